@@ -1,0 +1,38 @@
+# The two commands of the README:
+#   make test   set up, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test
+#   make run    set up, build optimised, start the game
+# Other targets: make bench (optimised benchmarks), make fuzz (libFuzzer harnesses with clang), make clean.
+
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+
+export ASAN_OPTIONS := abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
+
+.PHONY: setup test run bench fuzz clean
+
+setup:
+	@./scripts/setup.sh
+
+test: setup
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WERROR=ON -DTOVI_BENCH=OFF
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 300
+
+run: setup
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@echo "The game itself is not built yet: only the engine's libraries, tools and tests exist."
+
+bench: setup
+	cmake -S . -B $(RELEASE_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=ON
+	cmake --build $(RELEASE_DIR)-bench -j $(JOBS)
+
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_FUZZ=ON -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,18 @@
+// Small process-wide helpers: random numbers, memory swapping and a rectangle hit test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+// Thread-safe linear congruential random numbers, 0 to 32767; the seed starts at 1, so the first
+// result of the process is 41.
+int SafeRand();
+void SafeSeed(uint32_t seed);  // for tests that need a fixed sequence
+
+// Exchanges two non-overlapping blocks of `bytes` bytes.
+void SwapMemory(void* a, void* b, size_t bytes);
+
+// Index of the first rectangle holding the point (right and bottom edges excluded), or -1.
+int FindRectAtPoint(const win::RECT* rects, int count, int x, int y);

@@ -1,0 +1,58 @@
+#include "lib/utf16.h"
+
+#include <cstring>
+
+#include "platform/text_codec.h"
+
+int EncodeUtf16(char16_t* out, uint32_t code_point) {
+  if (code_point < 0x10000) {
+    out[0] = static_cast<char16_t>(code_point);
+    return 1;
+  }
+  out[0] = static_cast<char16_t>((code_point >> 10) + 0xD7C0);
+  out[1] = static_cast<char16_t>((code_point & 0x3FF) + 0xDC00);
+  return 2;
+}
+
+const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_point) {
+  if (text == nullptr || limit == 0) return nullptr;
+  char16_t first = text[0];
+  uint32_t value = first;
+  const char16_t* next = text + 1;
+  if (first >= 0xD800 && first <= 0xDBFF) {
+    // Join only with a real low surrogate that lies inside the limit (and so before the terminator).
+    bool second_allowed = limit < 0 || limit >= 2;
+    if (second_allowed && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
+      value = ((static_cast<uint32_t>(first) - 0xD7C0) << 10) | (static_cast<uint32_t>(text[1]) - 0xDC00);
+      next = text + 2;
+    }
+  }
+  if (code_point) *code_point = value;
+  return next;
+}
+
+int GetTextCellWidth(const char16_t* text) {
+  if (text == nullptr) return 0;
+  int cells = 0;
+  const char16_t* p = text;
+  while (*p) {
+    uint32_t cp = 0;
+    p = DecodeUtf16(p, -1, &cp);
+    cells += (cp < 256 || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 1 : 2;
+  }
+  return cells;
+}
+
+int AnsiToWide(char16_t* destination, int destination_length, const char* source, int source_length) {
+  if (destination == nullptr || destination_length <= 0 || source == nullptr) return 0;
+  size_t length = source_length < 0 ? std::strlen(source) : static_cast<size_t>(source_length);
+  std::u16string wide = Platform::Cp932ToUtf16(std::string_view(source, length));
+  size_t n = wide.size() < static_cast<size_t>(destination_length) ? wide.size()
+                                                                   : static_cast<size_t>(destination_length);
+  std::memcpy(destination, wide.data(), n * sizeof(char16_t));
+  return static_cast<int>(n);
+}
+
+std::u16string AnsiToWideString(std::string_view bytes) { return Platform::Cp932ToUtf16(bytes); }
+
+std::string WideToAnsiString(std::u16string_view text) { return Platform::Utf16ToCp932(text); }

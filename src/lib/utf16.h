@@ -1,0 +1,28 @@
+// UTF-16 code points, display cells and code page 932 text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Writes the code point as one unit (below 0x10000) or a surrogate pair; returns 1 or 2.
+int EncodeUtf16(char16_t* out, uint32_t code_point);
+
+// Reads one code point from `text`, which holds `limit` units (negative: up to its terminator).
+// A high surrogate joins only with a following low surrogate inside the limit; otherwise the lone
+// unit is one code point. Returns the position after the code point; null when the limit is 0 or the
+// text is at its terminator with no limit.
+const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_point);
+
+// Cells of a zero-terminated text: 1 for code points below 256 and half-width katakana
+// (U+FF61 to U+FF9F), 2 for every other.
+int GetTextCellWidth(const char16_t* text);
+
+// Code page 932 bytes to UTF-16 into a fixed destination; returns the units written (cut to fit,
+// no terminator added). A negative source length means up to the source's terminator.
+int AnsiToWide(char16_t* destination, int destination_length, const char* source, int source_length);
+
+// Convenience forms used across the engine.
+std::u16string AnsiToWideString(std::string_view bytes);
+std::string WideToAnsiString(std::u16string_view text);
