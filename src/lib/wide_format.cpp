@@ -23,7 +23,7 @@ int ParseCount(const char16_t*& p, int none) {
   int value = none;
   while (*p >= u'0' && *p <= u'9') {
     if (value < 0) value = 0;
-    if (value < 100000) value = value * 10 + (*p - u'0');
+    value = std::min(value * 10 + (*p - u'0'), 100000);
     ++p;
   }
   return value;
