@@ -1,0 +1,191 @@
+#include "lib/act.h"
+
+#include <array>
+#include <cstring>
+
+#include "lib/error.h"
+
+namespace {
+
+ACT g_nodes[kACTNodes];
+ACT* g_free_head = nullptr;
+ACT* g_levels[kACTLevels] = {};
+
+// Snapshots of the children being walked, one frame per nested RunACT. A snapshot keeps each
+// child's serial, so a child that was deleted (and perhaps made anew) during the walk is skipped.
+struct WalkEntry {
+  ACT* act;
+  uint32_t serial;
+};
+constexpr size_t kWalkCapacity = 4 * kACTNodes;
+std::array<WalkEntry, kWalkCapacity> g_walk;
+size_t g_walk_top = 0;
+
+void Clear(ACT* act) {
+  uint32_t serial = act->serial;
+  std::memset(static_cast<void*>(act), 0, sizeof(ACT));
+  act->serial = serial;
+}
+
+void PushFree(ACT* act) {
+  Clear(act);
+  act->flags = ACTF_FREE;
+  act->next = g_free_head;
+  g_free_head = act;
+}
+
+ACT* PopFree() {
+  ACT* act = g_free_head;
+  if (act == nullptr) RaiseError(u"act", 224, 0, u"MakeACT: Empty Memory!!");
+  g_free_head = act->next;
+  Clear(act);
+  ++act->serial;
+  return act;
+}
+
+bool IsNode(const ACT* act) { return act >= g_nodes && act < g_nodes + kACTNodes; }
+
+}  // namespace
+
+void InitACT() {
+  g_free_head = nullptr;
+  for (int i = kACTNodes - 1; i >= 0; --i) PushFree(&g_nodes[i]);
+  for (int level = 0; level < kACTLevels; ++level) {
+    ACT* root = PopFree();
+    root->flags = ACTF_ACTIVE;
+    g_levels[level] = root;
+  }
+  g_walk_top = 0;
+}
+
+ACT* MakeACT(ACTCallback callback, intptr_t user) {
+  ACT* act = PopFree();
+  act->callback = callback;
+  act->user = user;
+  act->flags = ACTF_ACTIVE;
+  if (callback) SendACTMessage(act, ACTMSG_CREATE, 0, 0);
+  return act;
+}
+
+void AttachACT(int level, ACT* act) {
+  if (level < 0 || level >= kACTLevels || g_levels[level] == nullptr || act == nullptr) return;
+  ACT* root = g_levels[level];
+  if (root->last_child == nullptr) {
+    act->next = act;
+  } else {
+    act->next = root->last_child->next;
+    root->last_child->next = act;
+  }
+  root->last_child = act;
+  act->parent = root;
+  SendACTMessage(act, ACTMSG_ATTACH, 0, 0);
+}
+
+void RunACT(ACT* act) {
+  if (act == nullptr || (act->flags & ACTF_FREE)) return;
+  SendACTMessage(act, ACTMSG_RUN, 0, 0);
+  if ((act->flags & ACTF_FREE) == 0 && act->last_child != nullptr) {
+    size_t base = g_walk_top;
+    ACT* child = act->last_child->next;
+    for (;;) {
+      if (g_walk_top == kWalkCapacity) {
+        g_walk_top = base;
+        RaiseError(u"act", 0, 0, u"RunACT: tasks nested too deeply");
+      }
+      g_walk[g_walk_top++] = {child, child->serial};
+      if (child == act->last_child) break;
+      child = child->next;
+    }
+    size_t end = g_walk_top;
+    try {
+      for (size_t i = base; i < end; ++i) {
+        WalkEntry entry = g_walk[i];
+        ACT* c = entry.act;
+        // Skip children that were deleted, re-made or moved elsewhere while the walk went on.
+        if (c->serial != entry.serial || (c->flags & ACTF_FREE) || c->parent != act) continue;
+        if (c->flags & ACTF_ACTIVE) RunACT(c);
+      }
+    } catch (...) {
+      g_walk_top = base;
+      throw;
+    }
+    g_walk_top = base;
+  }
+  if ((act->flags & ACTF_FREE) == 0) SendACTMessage(act, ACTMSG_AFTERRUN, 0, 0);
+}
+
+void RunACTLevels(int from, int to) {
+  if (to == -1) to = kACTLevels - 1;
+  if (from < 0) from = 0;
+  if (to >= kACTLevels) to = kACTLevels - 1;
+  for (int level = from; level <= to; ++level) {
+    if (g_levels[level]) RunACT(g_levels[level]);
+  }
+}
+
+intptr_t SendACTMessage(ACT* act, uint32_t message, intptr_t a, intptr_t b) {
+  if (act == nullptr || act->callback == nullptr) return 0;
+  return act->callback(act, message, a, b);
+}
+
+void UnlinkACTChild(ACT* parent, ACT* child) {
+  if (parent == nullptr || child == nullptr || parent->last_child == nullptr) return;
+  ACT* prev = parent->last_child;
+  ACT* cur = prev->next;
+  for (;;) {
+    if (cur == child) {
+      if (cur->next == cur) {
+        parent->last_child = nullptr;  // it was the only child
+      } else {
+        prev->next = cur->next;
+        if (parent->last_child == cur) parent->last_child = prev;
+      }
+      return;
+    }
+    if (cur == parent->last_child) return;  // went round: not a child
+    prev = cur;
+    cur = cur->next;
+  }
+}
+
+void KillACTTree(ACT* act) {
+  if (act == nullptr || (act->flags & ACTF_FREE)) return;
+  while (act->last_child != nullptr) {
+    ACT* child = act->last_child;
+    KillACTTree(child);
+    if (act->last_child == child) UnlinkACTChild(act, child);  // a callback kept it linked
+    if ((child->flags & ACTF_FREE) == 0) PushFree(child);
+  }
+  if (act->parent != nullptr) {
+    ACT* parent = act->parent;
+    SendACTMessage(parent, ACTMSG_CHILDREMOVED, reinterpret_cast<intptr_t>(act), 0);
+    UnlinkACTChild(parent, act);
+    act->parent = nullptr;
+    act->next = nullptr;
+  }
+  SendACTMessage(act, ACTMSG_DESTROY, 0, 0);
+}
+
+int DeleteACT(ACT* act) {
+  if (act == nullptr || !IsNode(act) || (act->flags & ACTF_FREE)) return 0;  // already free: ignored
+  KillACTTree(act);
+  if ((act->flags & ACTF_FREE) == 0) PushFree(act);
+  return 0;
+}
+
+void FreeAllACT() {
+  for (int level = 0; level < kACTLevels; ++level) {
+    if (g_levels[level] == nullptr) continue;
+    KillACTTree(g_levels[level]);
+    PushFree(g_levels[level]);
+    g_levels[level] = nullptr;
+  }
+}
+
+ACT* GetACTLevel(int level) { return (level >= 0 && level < kACTLevels) ? g_levels[level] : nullptr; }
+
+int CountFreeACT() {
+  int n = 0;
+  for (ACT* a = g_free_head; a; a = a->next) ++n;
+  return n;
+}
