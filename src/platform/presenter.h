@@ -1,0 +1,57 @@
+// The presentation target: where rectangles of the 32-bit back surface are copied to reach the
+// window. The desktop back end draws them into the window; the headless back end keeps an
+// 800 x 600 framebuffer and a log of the rectangles presented in each frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/win_types.h"
+
+namespace Platform {
+
+class PresentTarget {
+ public:
+  virtual ~PresentTarget() = default;
+
+  // Brackets one presentation of a frame.
+  virtual void BeginPresent() = 0;
+  virtual void EndPresent() = 0;
+  // Copies `rect` of a 32-bit bitmap to the same place of the target; parts outside the target are
+  // dropped. Returns false (and copies nothing) for other pixel formats.
+  virtual bool CopyRect(const win::RECT& rect, const BitmapDC& source) = 0;
+};
+
+// The window device context stand-in: the target that presents a window's pixels.
+void BindPresentTarget(win::HWND window, PresentTarget* target);  // null target unbinds
+PresentTarget* FindPresentTarget(win::HWND window);
+
+namespace Headless {
+
+class FramebufferPresenter : public PresentTarget {
+ public:
+  static constexpr int32_t kWidth = 800;
+  static constexpr int32_t kHeight = 600;
+
+  FramebufferPresenter();
+
+  void BeginPresent() override;
+  void EndPresent() override;
+  bool CopyRect(const win::RECT& rect, const BitmapDC& source) override;
+
+  // Pixels in rows from the top, kWidth per row, as the back surface stores them.
+  const std::vector<uint32_t>& Pixels() const { return pixels_; }
+  uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * kWidth + x]; }
+  // One entry per presentation, listing the rectangles copied in it (after cutting to the target).
+  const std::vector<std::vector<win::RECT>>& FrameLog() const { return frames_; }
+  void ClearLog() { frames_.clear(); }
+
+ private:
+  std::vector<uint32_t> pixels_;
+  std::vector<std::vector<win::RECT>> frames_;
+  bool in_frame_ = false;
+};
+
+}  // namespace Headless
+}  // namespace Platform
