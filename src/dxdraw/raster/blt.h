@@ -1,0 +1,103 @@
+// Blit parameters, the kernel type and the four kernel tables.
+//
+// Every blit of a 16-bit or 32-bit surface is done by a small kernel chosen from a constant table by the
+// low byte of BLTPARAM::dwFlags (alpha row x 16 + operation slot). The surfaces' dispatchers clip, fill
+// their own copy of BLTPARAM, compute the pointers and call the kernel.
+//
+// Pixel formats:
+//   16-bit: one little-endian word, bit 15 = transparent, bits 14-10 red, 9-5 green, 4-0 blue.
+//   32-bit: bytes blue, green, red, alpha; the alpha byte is stored inverted (0 = opaque, 255 = transparent).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+namespace DxDraw {
+class DxImage;
+}
+
+// Operation slots (dwFlags bits 0-3).
+enum : uint32_t {
+    BLTOP_COPY = 0,
+    BLTOP_BRIGHTNESS = 1,
+    BLTOP_BLEND = 2,
+    BLTOP_ADD = 3,
+    BLTOP_SUB = 4,
+    BLTOP_RULE = 5,
+    BLTOP_RULEHARD = 6,   // 16-bit only
+    BLTOP_EFFECTADD = 7,  // 16-bit only
+    BLTOP_EFFECTSUB = 8,  // 16-bit only
+    BLTOP_EFFECTCOPY = 9, // 16-bit only
+    BLTOP_XOR = 10,
+    BLTOP_DESTBLEND = 11,
+    BLTOP_DESTKEYBLEND = 12, // 16-bit only
+    BLTOP_AND = 13,          // 16-bit only
+    BLTOP_SLOT_MASK = 0x0F,
+};
+
+// Alpha rows (dwFlags bits 4-7): how the transparency of each written pixel is formed.
+enum : uint32_t {
+    BLTALPHA_SOURCE = 0x00, // the source's transparency
+    BLTALPHA_ADD = 0x10,    // 16-bit: opaque; 32-bit: opacities added
+    BLTALPHA_SUB = 0x20,    // 16-bit: transparent; 32-bit: source opacity taken from the destination's
+    BLTALPHA_KEEP = 0x30,   // 16-bit: inverse of the destination's bit 15; 32-bit: destination's alpha kept
+    BLTALPHA_ROW_MASK = 0xF0,
+};
+
+// Option bits and the shortcut switch.
+enum : uint32_t {
+    BLT_TRANSPARENT = 0x10000,   // 16-bit: skip sources with bit 15; 32-bit: weigh by the source's opacity
+    BLT_RULEINVERT = 0x20000,    // dispatchers turn it into dwRuleXor and clear it before a kernel runs
+    BLT_COLORKEY = 0x40000,      // 16-bit: skip sources equal to wColorKey; 32-bit: AND colours with dwColor
+    BLT_OPTION_MASK = 0xFF0000,  // the bits a kernel compares with its option modes
+    BLT_NOSHORTCUT = 0x10000000, // 32-bit blends go through the blend kernel even at level 0 and 256
+};
+
+struct BLTPARAM {
+    uint32_t dwFlags = 0;       // slot | row | option bits | BLT_NOSHORTCUT
+    int16_t nLevel = 0;         // level of the operation; each slot has its own range
+    uint16_t wColorKey = 0;     // 16-bit source key, low 15 bits compared
+    uint16_t wDestColorKey = 0; // 16-bit destination key of BLTOP_DESTKEYBLEND, low 15 bits compared
+    uint32_t dwColor = 0;       // 16-bit: AND colour of BLTOP_AND; 32-bit: colour mask of BLT_COLORKEY
+    DxDraw::DxImage* pRuleImage = nullptr; // rule image of BLTOP_RULE / BLTOP_RULEHARD
+    uint64_t dwRuleXor = 0;     // all ones when the rule image is inverted (16-bit rule kernels)
+};
+
+// Every table entry. Pitches are signed byte distances from one row to the next; width and height are
+// the numbers of pixels and rows (a count of 0 or less draws nothing). rule is null outside the rule
+// slots. A kernel writes only the destination rectangle.
+using BltKernel = void (*)(void* dest, const void* src, const void* rule, int32_t width,
+                           const BLTPARAM* param, int32_t destPitch, int32_t srcPitch, int32_t rulePitch,
+                           int32_t height);
+
+// Four rows of sixteen slots each; empty entries are null.
+inline constexpr int kBltTableSize = 64;
+using BltTable = BltKernel[kBltTableSize];
+
+extern const BltTable g_BltTable16;    // 16-bit, slots 0-13 in every row
+extern const BltTable g_BltTable16Mmx; // 16-bit faster variants, the same entries
+extern const BltTable g_BltTable32;    // 32-bit, slots 0-5, 10 and 11 in every row
+extern const BltTable g_BltTable32Mmx; // 32-bit faster variants (two pixels per step, even widths only)
+
+// The kernel for the low byte of flags, or null when the entry is empty or the row does not exist
+// (rows 4-15 are outside the tables).
+inline BltKernel FindBltKernel(const BltTable& table, uint32_t flags)
+{
+    uint32_t index = flags & 0xFF;
+    return index < kBltTableSize ? table[index] : nullptr;
+}
+
+// Processor state. g_bUseMmx chooses the faster tables and rectangle kernels in every dispatcher.
+extern win::BOOL g_bMmxPresent;
+extern win::BOOL g_bUseMmx;
+
+// 1 when the processor offers MMX, else 0. A test override replaces the processor's answer.
+win::BOOL IsMmxPresent();
+// Runs the processor test once at start-up and stores its result in g_bMmxPresent and g_bUseMmx.
+void DetectPixelMode();
+// Sets g_bUseMmx only when g_bMmxPresent is set, so the faster kernels can never be switched on without MMX.
+void SetUseMmx(win::BOOL use);
+
+// Replaces the processor's answer of IsMmxPresent (for tests): 0 or 1, or -1 to ask the processor again.
+void SetMmxPresentOverride(int present);
