@@ -1,0 +1,344 @@
+#include "lib/archive/saf_archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "lib/archive/archive_file.h"
+#include "lib/archive/member_readers.h"
+#include "lib/archive/saf_format.h"
+#include "lib/error.h"
+#include "lib/utf16.h"
+#include "platform/path_lookup.h"
+
+// Reads exact byte ranges of one archive: positions count from the archive's base, and nothing
+// past its extent is read.
+class SafSource {
+ public:
+  SafSource(const char16_t* path, uint64_t base, uint64_t extent)
+      : m_hFile(Platform::OpenFileForRead(path)), m_nBase(base), m_nExtent(extent) {}
+  ~SafSource() { Platform::CloseFile(m_hFile); }
+  SafSource(const SafSource&) = delete;
+  SafSource& operator=(const SafSource&) = delete;
+
+  bool IsOpen() const { return m_hFile != Platform::kInvalidFile; }
+
+  // Reads `length` bytes from `position`; false when they do not all lie in the archive.
+  bool Read(uint64_t position, void* buffer, uint64_t length) {
+    if (position > m_nExtent || length > m_nExtent - position) return false;
+    if (length == 0) return true;
+    if (Platform::SeekFile(m_hFile, static_cast<int64_t>(m_nBase + position), Platform::SeekOrigin::Begin) < 0) {
+      return false;
+    }
+    return Platform::ReadFile(m_hFile, buffer, static_cast<size_t>(length)) == static_cast<int64_t>(length);
+  }
+
+  std::vector<uint8_t> ReadBlock(uint64_t position, uint64_t length, bool* ok) {
+    std::vector<uint8_t> block;
+    *ok = position <= m_nExtent && length <= m_nExtent - position;
+    if (*ok) {
+      block.resize(static_cast<size_t>(length));
+      *ok = Read(position, block.data(), length);
+    }
+    return block;
+  }
+
+ private:
+  Platform::FileHandle m_hFile;
+  uint64_t m_nBase;
+  uint64_t m_nExtent;
+};
+
+namespace {
+
+// The assertion text of an unknown version byte, in code page 932 ("未対応のSAF形式").
+constexpr char kUnsupportedSafFormat[] = "\x96\xA2\x91\xCE\x89\x9E\x82\xCC\x53\x41\x46\x8C\x60\x8E\xAE";
+
+template <typename Archive>
+IArchive* LoadAs(const char16_t* path, uint64_t base, uint64_t extent) {
+  Archive* archive = new Archive;
+  if (!archive->Load(path, base, extent)) {
+    archive->Release();
+    return nullptr;
+  }
+  return archive;
+}
+
+uint64_t FileSizeOf(const char16_t* path) {
+  Platform::FileHandle file = Platform::OpenFileForRead(path);
+  int64_t size = Platform::FileSize(file);
+  Platform::CloseFile(file);
+  return size < 0 ? 0 : static_cast<uint64_t>(size);
+}
+
+bool IsPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+}  // namespace
+
+// ---- Loading ----
+
+bool CSafArchive::Load(const char16_t* path, uint64_t base, uint64_t extent) {
+  m_strPath = path ? path : u"";
+  m_nBase = base;
+  m_nExtent = extent;
+  SafSource source(m_strPath.c_str(), base, extent);
+  if (!source.IsOpen()) return false;
+  uint8_t start[2];
+  if (!source.Read(0, start, sizeof start) || start[1] != m_nVersion) return false;
+  m_nFlags = start[0];
+  return ReadTables(source) && !m_entries.empty() && FoldersFormATree();
+}
+
+uint32_t CSafArchive::AddName(std::u16string_view name) {
+  uint32_t index = static_cast<uint32_t>(m_names.size());
+  m_names += name;
+  m_names += u'\0';
+  return index;
+}
+
+bool CArchive5::ReadTables(SafSource& source) {
+  uint8_t header[Saf::kHeaderSize5];
+  if (!source.Read(0, header, sizeof header)) return false;
+  const uint32_t count = Saf::LoadU16(header + 2);
+  bool ok;
+  std::vector<uint8_t> table = source.ReadBlock(Saf::kHeaderSize5, uint64_t{count} * Saf::kEntrySize5, &ok);
+  if (!ok) return false;
+  if (m_nFlags & Saf::kFlagScrambled) Saf::ScrambleTable5(table.data(), table.size());
+
+  m_entries.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* raw = &table[i * Saf::kEntrySize5];
+    Entry& entry = m_entries[i];
+    entry.folder = (raw[0] & Saf::kFolderBit5) != 0;
+    raw[0] &= static_cast<uint8_t>(~Saf::kFolderBit5);
+    char16_t wide[Saf::kNameBytes5];
+    int units = AnsiToWide(wide, Saf::kNameBytes5, reinterpret_cast<const char*>(raw), Saf::kNameBytes5);
+    std::u16string_view name(wide, static_cast<size_t>(units));
+    name = name.substr(0, std::min(name.find(u' '), name.find(u'\0')));
+    entry.name = AddName(name);
+    entry.first = Saf::LoadU32(raw + Saf::kEntryNumbers5);
+    entry.size = Saf::LoadU32(raw + Saf::kEntryNumbers5 + 4);
+    entry.third = Saf::LoadU32(raw + Saf::kEntryNumbers5 + 8);
+  }
+  return true;
+}
+
+bool CArchive6::ReadTables(SafSource& source) {
+  uint8_t header[Saf::kHeaderSize6];
+  if (!source.Read(0, header, sizeof header)) return false;
+  const uint32_t count = Saf::LoadU16(header + 2);
+  const uint32_t pool_size = Saf::LoadU32(header + 4);
+  const uint64_t table_size = uint64_t{count} * Saf::kEntrySize6;
+  bool ok;
+  std::vector<uint8_t> table = source.ReadBlock(Saf::kHeaderSize6, table_size, &ok);
+  if (!ok) return false;
+  std::vector<uint8_t> pool = source.ReadBlock(Saf::kHeaderSize6 + table_size, pool_size, &ok);
+  if (!ok) return false;
+  if (m_nFlags & Saf::kFlagScrambled) {
+    Saf::ScrambleTable6(table.data(), table.size());
+    Saf::ScrambleNamePool6(pool.data(), pool.size());
+  }
+
+  m_entries.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* raw = &table[i * Saf::kEntrySize6];
+    Entry& entry = m_entries[i];
+    const uint32_t name_field = Saf::LoadU32(raw);
+    const uint32_t offset = name_field & ~Saf::kFolderBit6;
+    if (offset >= pool_size) return false;
+    const void* end = std::memchr(pool.data() + offset, 0, pool_size - offset);
+    if (!end) return false;
+    const char* name = reinterpret_cast<const char*>(pool.data() + offset);
+    entry.name = AddName(AnsiToWideString(std::string_view(name, static_cast<const char*>(end) - name)));
+    entry.folder = (name_field & Saf::kFolderBit6) != 0;
+    entry.first = Saf::LoadU32(raw + Saf::kEntryNumbers6);
+    entry.size = Saf::LoadU32(raw + Saf::kEntryNumbers6 + 4);
+    entry.third = Saf::LoadU32(raw + Saf::kEntryNumbers6 + 8);
+  }
+  return true;
+}
+
+bool CArchive6::PackedAsLzss() const { return (m_nFlags & Saf::kFlagLzss) != 0; }
+
+// A folder that contains itself or one of its ancestors would make the tree endless.
+bool CSafArchive::FoldersFormATree() const {
+  enum : uint8_t { kUnseen, kOnPath, kDone };
+  std::vector<uint8_t> state(m_entries.size(), kUnseen);
+  struct Frame {
+    uint32_t folder;
+    uint32_t next;
+  };
+  std::vector<Frame> path{{0, ChildrenOf(0).first}};
+  state[0] = kOnPath;
+  while (!path.empty()) {
+    Frame& frame = path.back();
+    Level level = ChildrenOf(frame.folder);
+    if (frame.next >= level.first + level.count) {
+      state[frame.folder] = kDone;
+      path.pop_back();
+      continue;
+    }
+    uint32_t child = frame.next++;
+    if (!m_entries[child].folder && child != 0) continue;
+    if (state[child] == kOnPath) return false;
+    if (state[child] == kUnseen) {
+      state[child] = kOnPath;
+      path.push_back({child, ChildrenOf(child).first});
+    }
+  }
+  return true;
+}
+
+// ---- Lookup ----
+
+CSafArchive::Level CSafArchive::ChildrenOf(uint32_t index) const {
+  const Entry& entry = m_entries[index];
+  if (uint64_t{entry.first} + entry.third > m_entries.size()) return {};
+  return {entry.first, entry.third};
+}
+
+std::u16string_view CSafArchive::NameOf(const Entry& entry) const {
+  return std::u16string_view(m_names.c_str() + entry.name);
+}
+
+int CSafArchive::FindInLevel(Level level, std::u16string_view name) const {
+  for (uint32_t i = level.first; i < level.first + level.count; ++i) {
+    if (Platform::EqualsIgnoringCase(NameOf(m_entries[i]), name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CSafArchive::Lookup(const char16_t* path) const {
+  if (!path) return -1;
+  std::u16string_view rest(path);
+  if (rest.size() >= 2 && rest[1] == u':') rest.remove_prefix(2);  // a drive part is ignored
+  Level level = ChildrenOf(0);
+  for (size_t end; (end = std::find_if(rest.begin(), rest.end(), IsPathSeparator) - rest.begin()) < rest.size();) {
+    int folder = FindInLevel(level, rest.substr(0, end));
+    if (folder < 0) return -1;
+    level = ChildrenOf(static_cast<uint32_t>(folder));
+    rest.remove_prefix(end + 1);
+  }
+  return FindInLevel(level, rest);
+}
+
+const CSafArchive::Entry* CSafArchive::FindMember(const char16_t* path) const {
+  int index = Lookup(path);
+  if (index < 0) return nullptr;
+  const Entry& entry = m_entries[index];
+  uint64_t start = uint64_t{entry.first} * Saf::kSectorSize;
+  if (start > m_nExtent || entry.size > m_nExtent - start) return nullptr;
+  return &entry;
+}
+
+// ---- IArchive ----
+
+win::HRESULT CSafArchive::QueryInterface(const win::IID& iid, void** out) {
+  return AnswerQueryInterface(this, IID_IArchive, nullptr, IID_IArchive, iid, out);
+}
+
+IArchiveFile* CSafArchive::OpenFile(const char16_t* path) {
+  const Entry* entry = FindMember(path);
+  if (!entry) return nullptr;
+  return OpenArchiveMember(this, m_strPath.c_str(), path, m_nBase + uint64_t{entry->first} * Saf::kSectorSize,
+                           entry->size);
+}
+
+IMappingFile* CSafArchive::OpenMapping(const char16_t* path) {
+  IArchiveFile* file = OpenFile(path);
+  if (!file) return nullptr;
+  IMappingFile* mapping = new CMappingFile(file);
+  file->Release();
+  return mapping;
+}
+
+IArchive* CSafArchive::OpenArchive(const char16_t* path) {
+  const Entry* entry = FindMember(path);
+  if (!entry) return nullptr;
+  return LoadSafArchive(m_strPath.c_str(), m_nBase + uint64_t{entry->first} * Saf::kSectorSize, entry->size);
+}
+
+std::list<ARCHIVEENTRYINFO> CSafArchive::Enumerate() {
+  std::list<ARCHIVEENTRYINFO> result;
+  std::vector<bool> visited(m_entries.size());
+  visited[0] = true;
+  struct Frame {
+    Level level;
+    uint32_t next;
+    size_t prefix_length;
+  };
+  std::u16string prefix;  // the folders of the current frame, each followed by "/"
+  std::vector<Frame> frames{{ChildrenOf(0), ChildrenOf(0).first, 0}};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next >= frame.level.first + frame.level.count) {
+      frames.pop_back();
+      continue;
+    }
+    const uint32_t index = frame.next++;
+    if (visited[index]) continue;
+    visited[index] = true;
+    const Entry& entry = m_entries[index];
+    prefix.resize(frame.prefix_length);
+    prefix += NameOf(entry);
+    if (entry.folder) {
+      prefix += u'/';
+      Level children = ChildrenOf(index);
+      frames.push_back({children, children.first, prefix.size()});
+      continue;
+    }
+    ARCHIVEENTRYINFO& info = result.emplace_back();
+    CopyToField(info.path, prefix);
+    info.size = entry.size;
+    info.offset = uint64_t{entry.first} * Saf::kSectorSize;
+  }
+  return result;
+}
+
+IArchive* CSafArchive::GetSelf() {
+  AddRef();
+  return this;
+}
+
+bool CSafArchive::IsCompressed(const char16_t* path) {
+  int index = Lookup(path);
+  return index >= 0 && m_entries[index].third != 0;
+}
+
+ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {
+  const Entry* entry = FindMember(path);
+  if (!entry) return nullptr;
+  IArchiveFile* file = OpenFile(path);
+  if (!file) return nullptr;
+  ICompressedFile* reader;
+  if (entry->third == 0) {
+    reader = new CFlatFile(file, file->GetSize());
+  } else if (PackedAsLzss()) {
+    reader = new CEggFile(file, entry->third);
+  } else {
+    reader = new CZipFile(file, entry->third);
+  }
+  file->Release();
+  return reader;
+}
+
+// ---- Factories ----
+
+IArchive* LoadSafArchive(const char16_t* path, uint64_t base, uint64_t extent) {
+  SafSource source(path, base, extent);
+  uint8_t start[4];
+  if (!source.IsOpen() || !source.Read(0, start, sizeof start)) return nullptr;
+  switch (start[1]) {
+    case 5: return LoadAs<CArchive5>(path, base, extent);
+    case 6: return LoadAs<CArchive6>(path, base, extent);
+    default:
+      AssertFailed(kUnsupportedSafFormat, "archive", 1787);
+      return nullptr;
+  }
+}
+
+IArchive* OpenSafArchive(const char16_t* path) { return LoadSafArchive(path, 0, FileSizeOf(path)); }
+
+IArchive* CreateArchive5(const char16_t* path) { return LoadAs<CArchive5>(path, 0, FileSizeOf(path)); }
+
+IArchive* CreateArchive6(const char16_t* path) { return LoadAs<CArchive6>(path, 0, FileSizeOf(path)); }
