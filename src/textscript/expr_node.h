@@ -1,0 +1,47 @@
+// The parameters of a statement node: a chain of cells, each holding an expression tree. The
+// compiler makes only single word or text nodes, so a parameter is in practice one text.
+// Both come from fixed-block pools sized for them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "lib/cstringw.h"
+#include "lib/pool.h"
+
+namespace TextScript {
+
+constexpr int32_t kExprWord = 1;  // a word or a text: the only kind the compiler makes
+
+class ExprNode : public PoolAllocated<ExprNode> {
+ public:
+  ExprNode() = default;
+  ExprNode(const ExprNode&) = delete;
+  ExprNode& operator=(const ExprNode&) = delete;
+  // Frees the chain hanging off this node and both subtrees.
+  ~ExprNode();
+
+  ExprNode* parent = nullptr;
+  ExprNode* left = nullptr;
+  ExprNode* right = nullptr;
+  ExprNode* next = nullptr;  // a further chain of nodes hanging off this one
+  int32_t kind = 0;
+  CStringW text;
+};
+
+// A node of the given kind with a copy of the text, with the children linked under it.
+ExprNode* MakeExprNode(int32_t kind, std::u16string_view text, ExprNode* left = nullptr,
+                       ExprNode* right = nullptr);
+
+class ParamCell : public PoolAllocated<ParamCell> {
+ public:
+  explicit ParamCell(ExprNode* expr) : expression(expr) {}
+  ~ParamCell() { delete expression; }
+  ParamCell(const ParamCell&) = delete;
+  ParamCell& operator=(const ParamCell&) = delete;
+
+  ParamCell* next = nullptr;  // the chain link
+  ExprNode* expression;       // owned
+};
+
+}  // namespace TextScript

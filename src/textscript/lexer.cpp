@@ -1,0 +1,147 @@
+#include "textscript/lexer.h"
+
+#include <string_view>
+
+#include "lib/utf16.h"
+#include "lib/wide.h"
+#include "textscript/script_error.h"
+#include "textscript/text_util.h"
+
+namespace TextScript {
+
+char16_t g_szToken[kTokenUnits];
+
+namespace {
+
+constexpr uint32_t kSharpLead = 0x81;   // the full-width number sign is 0x81 0x94
+constexpr uint32_t kSharpTrail = 0x94;
+
+// Reads the bytes up to the line end or the end of the text, which stays to be read. The bytes are
+// appended to `bytes` unless it is null.
+void ReadRestOfLine(ScriptReader& reader, std::string* bytes) {
+  uint32_t c;
+  while ((c = reader.GetChar()) != '\n' && c != 0) {
+    if (bytes) bytes->push_back(static_cast<char>(c));
+  }
+  reader.UngetChar(c);
+}
+
+// The rest of a line after the full-width number sign, converted, into g_szToken.
+int32_t ReadSharpLine(ScriptReader& reader, TokenValue* value) {
+  std::string bytes;
+  ReadRestOfLine(reader, &bytes);
+  CopyToField(g_szToken, AnsiToWideString(bytes));
+  value->text = g_szToken;
+  return SHARPLINE;
+}
+
+// The rest of a line after four slashes, one unit a byte without conversion, into g_szToken.
+int32_t ReadSlashLine(ScriptReader& reader, TokenValue* value) {
+  std::string bytes;
+  ReadRestOfLine(reader, &bytes);
+  size_t units = bytes.size() < kTokenUnits - 1 ? bytes.size() : kTokenUnits - 1;
+  for (size_t i = 0; i < units; ++i) g_szToken[i] = static_cast<uint8_t>(bytes[i]);
+  g_szToken[units] = 0;
+  value->text = g_szToken;
+  return SLASHLINE;
+}
+
+// A Japanese text line; following lines that start in their first column with a lead byte are
+// joined to it with LF. The line end that closes the text stays to be read as NL (also at the
+// end of the text).
+int32_t ReadText(ScriptReader& reader, TokenValue* value) {
+  std::string bytes;
+  for (;;) {
+    uint32_t c = reader.GetChar();
+    if (c != '\n' && c != 0) {
+      bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (c == '\n') {
+      uint32_t first = reader.GetChar();
+      reader.UngetChar(first);
+      if (IsLeadByte(first)) {
+        bytes.push_back('\n');
+        continue;
+      }
+    }
+    reader.UngetChar('\n');
+    break;
+  }
+  value->text = AnsiToWideString(bytes);
+  return TEXT;
+}
+
+// Reads a name into g_szToken with its ASCII letters upper-cased.
+void ReadUpperName(ScriptReader& reader) {
+  reader.ReadNameToken(g_szToken, kTokenUnits);
+  for (char16_t* unit = g_szToken; *unit; ++unit) *unit = ToUpperAscii(*unit);
+}
+
+int32_t ReadKeyword(ScriptReader& reader) {
+  ReadUpperName(reader);
+  Token token = FindKeyword(g_szToken);
+  if (token == TOKEN_END) throw ScriptError2(reader.Line(), u"コマンド名が違います。");
+  return token;
+}
+
+int32_t ReadWord(ScriptReader& reader, TokenValue* value, uint32_t first) {
+  reader.UngetChar(first);
+  if (IsDigit(first)) reader.ReadNumberToken(g_szToken, kTokenUnits);
+  else ReadUpperName(reader);
+  value->text = g_szToken;
+  return WORD;
+}
+
+}  // namespace
+
+int32_t yylex(TokenValue* value, ScriptReader* reader) {
+  ScriptReader& r = *reader;
+  value->text.clear();
+  for (;;) {
+    r.SkipBlanks();
+    uint32_t c = r.GetChar();
+    if (c == 0) return TOKEN_END;
+    if (c == kSharpLead) {
+      uint32_t c2 = r.GetChar();
+      if (c2 == kSharpTrail) return ReadSharpLine(r, value);
+      r.UngetChar(c2);
+    }
+    if (IsLeadByte(c)) {
+      r.UngetChar(c);
+      return ReadText(r, value);
+    }
+    if (c == '\n') return NL;
+    if (c == '@') return AT;
+    if (c == '/') {
+      uint32_t c2 = r.GetChar();
+      if (c2 != '/') {
+        r.UngetChar(c2);
+        return c;
+      }
+      uint32_t c3 = r.GetChar();
+      if (c3 == '/') {
+        uint32_t c4 = r.GetChar();
+        if (c4 == '/') return ReadSlashLine(r, value);
+        r.UngetChar(c4);
+      } else {
+        r.UngetChar(c3);
+      }
+      ReadRestOfLine(r, nullptr);  // a comment: the line end comes next as NL
+      continue;
+    }
+    if (c == '.') {
+      // A keyword; otherwise the dot is dropped and the next byte is taken as it stands.
+      uint32_t c2 = r.GetChar();
+      if (IsLetter(c2) || c2 == '_') {
+        r.UngetChar(c2);
+        return ReadKeyword(r);
+      }
+      c = c2;
+    }
+    if (IsDigit(c) || IsLetter(c)) return ReadWord(r, value, c);
+    return c;
+  }
+}
+
+}  // namespace TextScript

@@ -1,0 +1,28 @@
+// The script lexer: turns Shift-JIS script text, read through a ScriptReader, into the tokens of
+// keywords.h for the parser.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "textscript/keywords.h"
+#include "textscript/script_reader.h"
+
+namespace TextScript {
+
+// The process-wide token buffer, overwritten by each token that uses it (also by the table reader).
+constexpr size_t kTokenUnits = 1024;
+extern char16_t g_szToken[kTokenUnits];
+
+// The semantic value of a token: the text of WORD and TEXT, and a copy of g_szToken for SHARPLINE
+// and SLASHLINE; empty for the others.
+struct TokenValue {
+  std::u16string text;
+};
+
+// The next token of the text being read. Throws ScriptError2 "コマンド名が違います。" with the
+// current line for a dot followed by a name that is no keyword.
+int32_t yylex(TokenValue* value, ScriptReader* reader);
+
+}  // namespace TextScript

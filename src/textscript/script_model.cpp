@@ -1,0 +1,75 @@
+#include "textscript/script_model.h"
+
+#include "textscript/text_util.h"
+
+namespace TextScript {
+
+ScriptStateNode::~ScriptStateNode() { FreeParams(); }
+
+ScriptStateNode* ScriptStateNode::Execute() { return Next(); }
+
+ParamCell* ScriptStateNode::AddParam(ExprNode* expression) {
+  ParamCell* cell = new ParamCell(expression);
+  ParamCell** link = &params;
+  while (*link) link = &(*link)->next;
+  *link = cell;
+  return params;
+}
+
+void ScriptStateNode::FreeParams() {
+  while (params) {
+    ParamCell* cell = params;
+    params = cell->next;
+    delete cell;
+  }
+}
+
+const char16_t* ScriptStateNode::ParamText(int index) const {
+  const ParamCell* cell = params;
+  for (int i = 0; cell && i < index; ++i) cell = cell->next;
+  if (index < 0 || cell == nullptr || cell->expression == nullptr) return nullptr;
+  return cell->expression->text.GetString();
+}
+
+ScriptStateGroup* ScriptStateNode::Group() const { return static_cast<ScriptStateGroup*>(owner); }
+
+ScriptStateGroup::~ScriptStateGroup() {
+  while (Head()) delete Head();
+}
+
+ScriptStateNode* ScriptStateGroup::CreateNode() { return new ScriptStateNode(static_cast<uint32_t>(Line())); }
+
+int32_t ScriptStateGroup::OnMessage(uint32_t, intptr_t, intptr_t) { return 0; }
+
+void ScriptStateGroup::AppendNode(ScriptStateNode* node) { Insert(nullptr, node); }
+
+uint32_t ScriptStateGroup::NumberPages() {
+  uint32_t pages = 0;
+  for (ScriptStateNode* node = Head(); node; node = node->Next()) {
+    if (node->kind == KIND_PAGE) node->page = ++pages;
+  }
+  return pages;
+}
+
+ScriptStateNode* ScriptStateGroup::FindPageBreak(uint32_t page) const {
+  for (ScriptStateNode* node = Head(); node; node = node->Next()) {
+    if (node->kind == KIND_PAGE && node->page == page) return node;
+  }
+  return nullptr;
+}
+
+ScriptStateNode* ScriptStateGroup::FindLabel(std::u16string_view label) const {
+  for (ScriptStateNode* node = Head(); node; node = node->Next()) {
+    if (node->kind != KIND_LAB) continue;
+    const char16_t* name = node->ParamText(0);
+    if (name == nullptr || !EqualsNoCase(name, label)) continue;
+    ScriptStateNode* before = node->Prev();
+    if (before == nullptr || before->kind != KIND_PAGE) {
+      throw ScriptError2(static_cast<int32_t>(node->line), u"ラベルの直前にページ区切りがありません");
+    }
+    return before;
+  }
+  return nullptr;
+}
+
+}  // namespace TextScript

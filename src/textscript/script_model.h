@@ -1,0 +1,123 @@
+// The compiled script: a group holding one statement node per statement, page-break nodes between
+// the pages and an end node last. The game derives its own group and node classes from these; a
+// group makes its nodes through CreateNode, so a derived group makes derived nodes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "lib/cstringw.h"
+#include "lib/list.h"
+#include "textscript/expr_node.h"
+#include "textscript/script_error.h"
+#include "textscript/script_reader.h"
+
+struct ACT;
+
+namespace TextScript {
+
+enum NodeKind : uint8_t {
+  KIND_RETURN = 0,  // the end node
+  KIND_MESSAGE = 1,  // a text line
+  KIND_GRP = 2,
+  KIND_CHR = 3,
+  KIND_CHL = 4,
+  KIND_LAB = 5,
+  KIND_MENUEND = 6,   // never made
+  KIND_MAKEMENU = 7,  // never made
+  KIND_WAV = 8,
+  KIND_PST = 9,
+  KIND_SEL = 10,
+  KIND_RMS = 11,
+  KIND_CLM = 12,
+  KIND_LGR = 13,
+  KIND_VOI = 14,  // also "@"
+  KIND_JMP = 15,
+  KIND_RJP = 16,
+  KIND_PJP = 17,
+  KIND_RSP = 18,
+  KIND_RST = 19,
+  KIND_RSX = 20,
+  KIND_SFS = 21,
+  KIND_DON = 22,
+  KIND_DOF = 23,
+  KIND_TOF = 24,
+  KIND_IVG = 25,
+  KIND_SSL = 26,
+  KIND_END = 27,
+  KIND_END1 = 28,
+  KIND_END2 = 29,
+  KIND_SED = 30,
+  KIND_DGR = 31,
+  KIND_PAGE = 34,  // a page break: a run of blank lines
+  KIND_FLS = 35,
+  KIND_S1A = 36,
+  KIND_S1B = 37,
+  KIND_S1M = 38,
+  KIND_S2A = 39,
+  KIND_S2B = 40,
+  KIND_S2M = 41,
+};
+
+class ScriptStateGroup;
+
+class ScriptStateNode : public CDoubleListNode<ScriptStateNode> {
+ public:
+  explicit ScriptStateNode(uint32_t source_line) : line(source_line) {}
+  // Frees the parameters and leaves the group.
+  ~ScriptStateNode() override;
+
+  // The node to run next, or null to end the run. The base runs nothing and goes on to the next
+  // node; derived nodes carry out their kinds.
+  virtual ScriptStateNode* Execute();
+
+  // Appends a cell holding the expression (owned from now on); returns the chain's head.
+  ParamCell* AddParam(ExprNode* expression);
+  void FreeParams();
+  // The text of the parameter at `index` (0 is the first); null when there is none.
+  const char16_t* ParamText(int index) const;
+
+  // The group the node has been appended to; null before.
+  ScriptStateGroup* Group() const;
+
+  uint32_t line;               // the source line recorded when the node was made
+  uint8_t kind = KIND_RETURN;  // NodeKind, or a host's own value
+  uint8_t op = 0;              // "=", "+", "-", "<" or ">" for PST and PJP, else 0
+  uint32_t page = 0;           // 1 to N for page breaks, 0 for every other node
+  ParamCell* params = nullptr;
+};
+
+class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNode>, public ScriptReader {
+ public:
+  ScriptStateGroup() = default;
+  // Deletes every node, from the head on, while the derived parts of the group still exist.
+  ~ScriptStateGroup() override;
+
+  // A new node owned by this group, not yet appended, recording the reader's current line.
+  virtual ScriptStateNode* CreateNode();
+  // Called once when a run ends, whichever way; nothing in the base.
+  virtual void OnRunEnd() {}
+  // A hook through which running code reaches the host; 0 in the base.
+  virtual int32_t OnMessage(uint32_t message, intptr_t a, intptr_t b);
+
+  void AppendNode(ScriptStateNode* node);
+
+  // Gives the page-break nodes the numbers 1, 2, 3, ... in list order; returns how many there are.
+  uint32_t NumberPages();
+  // The page-break node numbered `page`; null when there is none.
+  ScriptStateNode* FindPageBreak(uint32_t page) const;
+  // The page-break node in front of the first LAB node naming this label (compared without regard
+  // to case); null when no LAB node names it. Throws ScriptError2 "ラベルの直前にページ区切りが
+  // ありません" with the LAB node's line when no page break comes directly before it.
+  ScriptStateNode* FindLabel(std::u16string_view label) const;
+
+  CStringW script_name;
+  // The last compile errors reported.
+  int32_t error_line = 0;
+  int32_t error_code = 0;
+  ScriptError2 last_error;
+  ACT* wait_task = nullptr;  // while set, the interpreter runs it before going on
+  ScriptStateNode* current_node = nullptr;
+};
+
+}  // namespace TextScript

@@ -1,0 +1,120 @@
+#include "textscript/script_reader.h"
+
+#include <cstring>
+
+#include "lib/error.h"
+#include "lib/utf16.h"
+
+namespace TextScript {
+
+void ScriptReader::BeginText(const char* text, size_t length) {
+  base_ = text;
+  if (text == nullptr) length = 0;
+  size_t start = length > 0 && text[0] == 0 ? kTextHeaderBytes : 0;
+  if (start > length) start = length;
+  read_ = text + start;
+  const void* zero = length > start ? std::memchr(read_, 0, length - start) : nullptr;
+  end_ = zero ? static_cast<const char*>(zero) : text + length;
+  std::memset(push_back_, 0xFF, sizeof(push_back_));
+  push_back_count_ = 0;
+  line_ = 1;
+}
+
+uint32_t ScriptReader::GetChar() {
+  uint32_t c;
+  if (push_back_count_ > 0) {
+    --push_back_count_;
+    c = push_back_[push_back_count_];
+    push_back_[push_back_count_] = 0xFF;
+  } else {
+    if (read_ >= end_) return 0;
+    c = static_cast<uint8_t>(*read_++);
+    if (c == '\r') {
+      if (read_ < end_ && *read_ == '\n') ++read_;
+      c = '\n';
+    }
+  }
+  if (c == '\n') ++line_;
+  return c;
+}
+
+void ScriptReader::UngetChar(uint32_t c) {
+  TOVI_ASSERT(push_back_count_ < kPushBackSlots);
+  if (push_back_count_ >= kPushBackSlots) return;
+  push_back_[push_back_count_++] = static_cast<uint8_t>(c);
+  if (c == '\n') --line_;
+}
+
+void ScriptReader::SkipBlanks() {
+  uint32_t c;
+  do c = GetChar();
+  while (IsBlank(c));
+  UngetChar(c);
+}
+
+void ScriptReader::SkipWhite() {
+  uint32_t c;
+  do c = GetChar();
+  while (IsBlank(c) || c == '\n');
+  UngetChar(c);
+}
+
+void ScriptReader::SkipLine() {
+  uint32_t c;
+  do c = GetChar();
+  while (c != '\n' && c != 0);
+  if (c == 0) UngetChar(c);
+}
+
+uint32_t ScriptReader::GetCharSkipComment() {
+  for (;;) {
+    uint32_t c = GetChar();
+    if (c != '/') return c;
+    uint32_t c2 = GetChar();
+    if (c2 != '/') {
+      UngetChar(c2);
+      return c;
+    }
+    do c = GetChar();
+    while (c != '\n' && c != 0);
+    UngetChar(c);
+  }
+}
+
+template <typename Predicate>
+size_t ScriptReader::ReadRun(char* buffer, size_t capacity, Predicate in_run) {
+  size_t stored = 0;
+  uint32_t c;
+  while (in_run(c = GetChar())) {
+    if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(c);
+  }
+  UngetChar(c);
+  if (capacity > 0) buffer[stored] = 0;
+  return stored;
+}
+
+size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) {
+  return ReadRun(buffer, capacity, [](uint32_t c) { return IsDigit(c); });
+}
+
+size_t ScriptReader::ReadName(char* buffer, size_t capacity) {
+  return ReadRun(buffer, capacity, [](uint32_t c) { return IsNameChar(c); });
+}
+
+void ScriptReader::ConvertRun(char16_t* destination, size_t capacity, const char* run, size_t length) {
+  if (capacity == 0) return;
+  int units = AnsiToWide(destination, static_cast<int>(capacity - 1), run, static_cast<int>(length));
+  destination[units] = 0;
+}
+
+void ScriptReader::ReadNumberToken(char16_t* destination, size_t capacity) {
+  char run[kRunBufferBytes];
+  ConvertRun(destination, capacity, run, ReadDigits(run, sizeof(run)));
+}
+
+void ScriptReader::ReadNameToken(char16_t* destination, size_t capacity) {
+  char run[kRunBufferBytes];
+  ConvertRun(destination, capacity, run, ReadName(run, sizeof(run)));
+}
+
+}  // namespace TextScript

@@ -1,0 +1,73 @@
+// The character reader under the script lexer and the table reader: reads Shift-JIS text byte by
+// byte, folds CR LF and lone CR into LF, counts lines and lets the caller push bytes back.
+//
+// The text ends at its first zero byte or after the length given, whichever comes first. The end
+// is sticky: once there, every read returns 0 and the reader never moves past it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace TextScript {
+
+// Bytes skipped at the start of a text whose first byte is zero (such a text carries a header).
+constexpr size_t kTextHeaderBytes = 128;
+// Narrow buffer of a digit run or a name, terminator included; longer runs are read whole and
+// stored cut.
+constexpr size_t kRunBufferBytes = 1024;
+
+inline bool IsBlank(uint32_t c) { return c == ' ' || c == '\t'; }
+inline bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+inline bool IsNameChar(uint32_t c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '@'; }
+// First byte of a double-byte character of code page 932.
+inline bool IsLeadByte(uint32_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+class ScriptReader {
+ public:
+  static constexpr int kPushBackSlots = 4;
+
+  // Starts reading `length` bytes at `text` from line 1 with nothing pushed back; a text whose
+  // first byte is zero starts after its header. The text must stay valid while it is read.
+  void BeginText(const char* text, size_t length);
+
+  // The next byte: pushed-back bytes first, then the text; LF for CR LF and for a lone CR; 0 at
+  // the end. Every LF handed out adds 1 to the line.
+  uint32_t GetChar();
+  // Pushes one byte back (last in, first out); pushing LF takes 1 from the line. The lexer never
+  // needs more than two; a push onto a full stack is dropped and fails an assertion.
+  void UngetChar(uint32_t c);
+
+  void SkipBlanks();  // past spaces and tabs; the next byte stays to be read
+  void SkipWhite();   // past spaces, tabs and line ends
+  void SkipLine();    // up to and including the next LF (or up to the end)
+  // GetChar that skips a "//" comment up to (not including) its LF or the end.
+  uint32_t GetCharSkipComment();
+
+  // Read a run of digits, or of name characters (letters, digits, "_", "@"), into a narrow
+  // buffer of `capacity` bytes, terminated; the byte after the run stays to be read. A run longer
+  // than the buffer is read whole and stored cut. Return the bytes stored.
+  size_t ReadDigits(char* buffer, size_t capacity);
+  size_t ReadName(char* buffer, size_t capacity);
+  // The same runs converted to UTF-16 into a destination of `capacity` units, terminated.
+  void ReadNumberToken(char16_t* destination, size_t capacity);
+  void ReadNameToken(char16_t* destination, size_t capacity);
+
+  int32_t Line() const { return line_; }
+  const char* TextBase() const { return base_; }
+  const char* ReadPointer() const { return read_; }
+
+ private:
+  template <typename Predicate>
+  size_t ReadRun(char* buffer, size_t capacity, Predicate in_run);
+  void ConvertRun(char16_t* destination, size_t capacity, const char* run, size_t length);
+
+  const char* base_ = nullptr;
+  const char* read_ = nullptr;
+  const char* end_ = nullptr;
+  uint8_t push_back_[kPushBackSlots] = {0xFF, 0xFF, 0xFF, 0xFF};  // a free slot holds 0xFF
+  int32_t push_back_count_ = 0;
+  int32_t line_ = 1;
+};
+
+}  // namespace TextScript

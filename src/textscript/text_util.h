@@ -1,0 +1,17 @@
+// Small text helpers of the script engine: ASCII case folding on UTF-16 text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace TextScript {
+
+inline char16_t ToUpperAscii(char16_t ch) { return ch >= u'a' && ch <= u'z' ? ch - (u'a' - u'A') : ch; }
+
+// A copy with the ASCII letters upper-cased; other units are kept.
+std::u16string UpperCased(std::u16string_view text);
+
+// Equality with ASCII letters compared without regard to case.
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace TextScript
