@@ -1,0 +1,8 @@
+#include "dxdraw/raster/kernels16.h"
+
+const BltTable g_BltTable16 = {
+    TOVI_KERNEL16_ROW(BLTALPHA_SOURCE),
+    TOVI_KERNEL16_ROW(BLTALPHA_ADD),
+    TOVI_KERNEL16_ROW(BLTALPHA_SUB),
+    TOVI_KERNEL16_ROW(BLTALPHA_KEEP),
+};

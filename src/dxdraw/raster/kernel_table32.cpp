@@ -1,0 +1,8 @@
+#include "dxdraw/raster/kernels32.h"
+
+const BltTable g_BltTable32 = {
+    TOVI_KERNEL32_ROW(BLTALPHA_SOURCE),
+    TOVI_KERNEL32_ROW(BLTALPHA_ADD),
+    TOVI_KERNEL32_ROW(BLTALPHA_SUB),
+    TOVI_KERNEL32_ROW(BLTALPHA_KEEP),
+};
