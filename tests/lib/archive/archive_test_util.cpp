@@ -1,0 +1,82 @@
+#include "archive_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "platform/text_codec.h"
+
+namespace ArchiveTest {
+
+TempFolder::TempFolder() {
+  static int counter = 0;
+  std::random_device random;
+  m_path = std::filesystem::temp_directory_path() /
+           ("tovi_archive_" + std::to_string(random()) + "_" + std::to_string(counter++));
+  std::filesystem::create_directories(m_path);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_path, ec);
+}
+
+std::u16string TempFolder::Wide(const std::string& relative) const {
+  return Platform::Utf8ToUtf16((m_path / relative).string());
+}
+
+std::u16string TempFolder::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+  std::filesystem::path path = m_path / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return Platform::Utf8ToUtf16(path.string());
+}
+
+Saf::Node File(std::u16string name, std::vector<uint8_t> data) {
+  Saf::Node node;
+  node.name = std::move(name);
+  node.data = std::move(data);
+  return node;
+}
+
+Saf::Node Folder(std::u16string name, std::vector<Saf::Node> children) {
+  Saf::Node node;
+  node.name = std::move(name);
+  node.folder = true;
+  node.children = std::move(children);
+  return node;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+  std::vector<uint8_t> data(size);
+  std::mt19937 random(seed);
+  for (size_t i = 0; i < size; ++i) {
+    // Runs of text-like bytes with occasional noise.
+    data[i] = (random() % 8 == 0) ? static_cast<uint8_t>(random()) : static_cast<uint8_t>('a' + (i / 7) % 26);
+  }
+  return data;
+}
+
+std::vector<uint8_t> BuildArchive(const Saf::Node& root, const Saf::WriteOptions& options) {
+  std::string error;
+  std::vector<uint8_t> archive = Saf::BuildArchive(root, options, &error);
+  EXPECT_FALSE(archive.empty()) << error;
+  return archive;
+}
+
+std::vector<uint8_t> ReadMember(IArchive* archive, const char16_t* path, bool* ok) {
+  uint64_t size = 0;
+  void* data = ReadArchiveMember(archive, path, nullptr, &size);
+  *ok = data != nullptr;
+  std::vector<uint8_t> bytes;
+  if (data) bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  std::free(data);
+  return bytes;
+}
+
+}  // namespace ArchiveTest

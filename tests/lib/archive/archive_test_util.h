@@ -1,0 +1,48 @@
+// Fixtures of the archive tests: temporary folders, archives written by the saf writer, and raw
+// edits of archive bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/archive/archive.h"
+#include "saf_writer.h"
+
+namespace ArchiveTest {
+
+// A fresh folder under the temporary folder, removed with its contents at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return m_path; }
+  // The UTF-16 form of a path below the folder.
+  std::u16string Wide(const std::string& relative = "") const;
+  // Writes a file (folders made as needed) and returns its UTF-16 path.
+  std::u16string WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+
+ private:
+  std::filesystem::path m_path;
+};
+
+Saf::Node File(std::u16string name, std::vector<uint8_t> data);
+Saf::Node Folder(std::u16string name, std::vector<Saf::Node> children);
+std::vector<uint8_t> Bytes(const std::string& text);
+// Bytes that repeat with some variation, so that every encoding has work to do.
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed = 1);
+
+// Builds an archive with the writer (failing the test when it cannot).
+std::vector<uint8_t> BuildArchive(const Saf::Node& root, const Saf::WriteOptions& options = {});
+
+// Holds an archive opened from a file; null when it did not open.
+using ArchivePtr = ComHolder<IArchive>;
+
+// The whole member through ReadArchiveMember; `ok` tells whether it gave a buffer.
+std::vector<uint8_t> ReadMember(IArchive* archive, const char16_t* path, bool* ok);
+
+}  // namespace ArchiveTest
