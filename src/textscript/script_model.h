@@ -1,6 +1,8 @@
 // The compiled script: a group holding one statement node per statement, page-break nodes between
 // the pages and an end node last. The game derives its own group and node classes from these; a
-// group makes its nodes through CreateNode, so a derived group makes derived nodes.
+// group makes its nodes through CreateNode, so a derived group makes derived nodes. Base nodes
+// come from the general heap; a derived node class may take its own pool sized for it
+// (PoolAllocated<Derived>, lib/pool.h).
 #pragma once
 
 #include <cstdint>

@@ -123,6 +123,23 @@ TEST_F(Variables, SnapshotIsAnIndependentCopy) {
   EXPECT_STREQ(copy_text->value.text, "name");
 }
 
+// A slot is restored by clearing the live table, setting the stored variables in their stored
+// (table) order and taking the snapshot: the order comes back the same, so a second save writes
+// the same data.
+TEST_F(Variables, RestoringInStoredOrderKeepsTheOrder) {
+  for (const char16_t* name : {u"C", u"B2", u"A", u"B1", u"b0", u"\u3042"}) g_LiveVariables.Set(name, 1);
+  SnapshotVariables();
+  std::vector<std::pair<std::u16string, int32_t>> stored;
+  g_PageSnapshot.ForEach([&](const ScriptVariable& v) { stored.emplace_back(v.name.View(), v.value.number); });
+
+  g_LiveVariables.Clear();
+  for (const auto& [name, value] : stored) g_LiveVariables.Set(name, value);
+  std::vector<std::string> before = Contents(g_PageSnapshot);
+  SnapshotVariables();
+  EXPECT_EQ(Contents(g_PageSnapshot), before);
+  EXPECT_EQ(before, (std::vector<std::string>{"A=1", "B2=1", "B1=1", "b0=1", "C=1", "\u3042=1"}));
+}
+
 TEST_F(Variables, ClearThenSetMakesANewVariable) {
   g_LiveVariables.Set(u"A", 5);
   g_LiveVariables.Clear();
