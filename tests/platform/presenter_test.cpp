@@ -1,0 +1,66 @@
+#include "platform/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Platform::Headless::FramebufferPresenter;
+
+// A 32-bit top-down bitmap whose pixel at (x, y) holds y * 1000 + x.
+struct Bitmap {
+  Bitmap(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>(y * 1000 + x);
+    }
+  }
+  Platform::BitmapDC dc() {
+    return {reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width, height, 32};
+  }
+  int32_t width, height;
+  std::vector<uint32_t> pixels;
+};
+
+TEST(FramebufferPresenter, CopiesRectanglesAndLogsThemPerFrame) {
+  FramebufferPresenter presenter;
+  Bitmap bitmap(800, 600);
+  presenter.BeginPresent();
+  EXPECT_TRUE(presenter.CopyRect({10, 20, 12, 22}, bitmap.dc()));
+  EXPECT_TRUE(presenter.CopyRect({790, 590, 900, 700}, bitmap.dc()));  // cut to the framebuffer
+  presenter.EndPresent();
+  presenter.BeginPresent();
+  presenter.EndPresent();
+
+  ASSERT_EQ(presenter.FrameLog().size(), 2u);
+  EXPECT_EQ(presenter.FrameLog()[0], std::vector<win::RECT>({{10, 20, 12, 22}, {790, 590, 800, 600}}));
+  EXPECT_TRUE(presenter.FrameLog()[1].empty());
+  EXPECT_EQ(presenter.Pixel(11, 21), 21011u);
+  EXPECT_EQ(presenter.Pixel(799, 599), 599799u);
+  EXPECT_EQ(presenter.Pixel(12, 21), 0u) << "outside the rectangle";
+}
+
+TEST(FramebufferPresenter, BottomUpSourcesAndRefusedFormats) {
+  FramebufferPresenter presenter;
+  Bitmap bitmap(4, 4);
+  // The same pixels seen as a bottom-up bitmap: the top row is the last one stored.
+  Platform::BitmapDC upside_down{reinterpret_cast<uint8_t*>(&bitmap.pixels[12]), -16, 4, 4, 32};
+  EXPECT_TRUE(presenter.CopyRect({0, 0, 4, 4}, upside_down));
+  EXPECT_EQ(presenter.Pixel(1, 0), 3001u);
+  Platform::BitmapDC sixteen = bitmap.dc();
+  sixteen.bit_count = 16;
+  EXPECT_FALSE(presenter.CopyRect({0, 0, 4, 4}, sixteen));
+  EXPECT_EQ(presenter.FrameLog().size(), 1u) << "a copy outside a bracket is a frame of its own";
+}
+
+TEST(PresentTargets, BoundToWindows) {
+  FramebufferPresenter presenter;
+  auto* window = reinterpret_cast<win::HWND>(uintptr_t{0x10});
+  EXPECT_EQ(Platform::FindPresentTarget(window), nullptr);
+  Platform::BindPresentTarget(window, &presenter);
+  EXPECT_EQ(Platform::FindPresentTarget(window), &presenter);
+  Platform::BindPresentTarget(window, nullptr);
+  EXPECT_EQ(Platform::FindPresentTarget(window), nullptr);
+}
+
+}  // namespace
