@@ -18,41 +18,43 @@ class DxImage;
 }
 
 // Operation slots (dwFlags bits 0-3).
-enum : uint32_t {
-    BLTOP_COPY = 0,
-    BLTOP_BRIGHTNESS = 1,
-    BLTOP_BLEND = 2,
-    BLTOP_ADD = 3,
-    BLTOP_SUB = 4,
-    BLTOP_RULE = 5,
-    BLTOP_RULEHARD = 6,   // 16-bit only
-    BLTOP_EFFECTADD = 7,  // 16-bit only
-    BLTOP_EFFECTSUB = 8,  // 16-bit only
-    BLTOP_EFFECTCOPY = 9, // 16-bit only
-    BLTOP_XOR = 10,
-    BLTOP_DESTBLEND = 11,
-    BLTOP_DESTKEYBLEND = 12, // 16-bit only
-    BLTOP_AND = 13,          // 16-bit only
-    BLTOP_SLOT_MASK = 0x0F,
-};
+inline constexpr uint32_t BLTOP_COPY = 0;
+inline constexpr uint32_t BLTOP_BRIGHTNESS = 1;
+inline constexpr uint32_t BLTOP_BLEND = 2;
+inline constexpr uint32_t BLTOP_ADD = 3;
+inline constexpr uint32_t BLTOP_SUB = 4;
+inline constexpr uint32_t BLTOP_RULE = 5;
+inline constexpr uint32_t BLTOP_RULEHARD = 6;   // 16-bit only
+inline constexpr uint32_t BLTOP_EFFECTADD = 7;  // 16-bit only
+inline constexpr uint32_t BLTOP_EFFECTSUB = 8;  // 16-bit only
+inline constexpr uint32_t BLTOP_EFFECTCOPY = 9; // 16-bit only
+inline constexpr uint32_t BLTOP_XOR = 10;
+inline constexpr uint32_t BLTOP_DESTBLEND = 11;
+inline constexpr uint32_t BLTOP_DESTKEYBLEND = 12; // 16-bit only
+inline constexpr uint32_t BLTOP_AND = 13;          // 16-bit only
+inline constexpr uint32_t BLTOP_SLOT_MASK = 0x0F;
 
 // Alpha rows (dwFlags bits 4-7): how the transparency of each written pixel is formed.
-enum : uint32_t {
-    BLTALPHA_SOURCE = 0x00, // the source's transparency
-    BLTALPHA_ADD = 0x10,    // 16-bit: opaque; 32-bit: opacities added
-    BLTALPHA_SUB = 0x20,    // 16-bit: transparent; 32-bit: source opacity taken from the destination's
-    BLTALPHA_KEEP = 0x30,   // 16-bit: inverse of the destination's bit 15; 32-bit: destination's alpha kept
-    BLTALPHA_ROW_MASK = 0xF0,
-};
+//   SOURCE: the source's transparency.
+//   ADD:    16-bit opaque; 32-bit the two opacities added.
+//   SUB:    16-bit transparent; 32-bit the source's opacity taken from the destination's.
+//   KEEP:   16-bit the inverse of the destination's bit 15; 32-bit the destination's alpha kept.
+inline constexpr uint32_t BLTALPHA_SOURCE = 0x00;
+inline constexpr uint32_t BLTALPHA_ADD = 0x10;
+inline constexpr uint32_t BLTALPHA_SUB = 0x20;
+inline constexpr uint32_t BLTALPHA_KEEP = 0x30;
+inline constexpr uint32_t BLTALPHA_ROW_MASK = 0xF0;
 
-// Option bits and the shortcut switch.
-enum : uint32_t {
-    BLT_TRANSPARENT = 0x10000,   // 16-bit: skip sources with bit 15; 32-bit: weigh by the source's opacity
-    BLT_RULEINVERT = 0x20000,    // dispatchers turn it into dwRuleXor and clear it before a kernel runs
-    BLT_COLORKEY = 0x40000,      // 16-bit: skip sources equal to wColorKey; 32-bit: AND colours with dwColor
-    BLT_OPTION_MASK = 0xFF0000,  // the bits a kernel compares with its option modes
-    BLT_NOSHORTCUT = 0x10000000, // 32-bit blends go through the blend kernel even at level 0 and 256
-};
+// Option bits (a kernel compares dwFlags & BLT_OPTION_MASK with exact values) and the shortcut switch.
+//   TRANSPARENT: 16-bit skip sources with bit 15; 32-bit weigh each source by its own opacity.
+//   RULEINVERT:  dispatchers turn it into dwRuleXor and clear it before a kernel runs.
+//   COLORKEY:    16-bit skip sources equal to wColorKey; 32-bit AND the source colours with dwColor.
+//   NOSHORTCUT:  32-bit blends go through the blend kernel even at level 0 and 256.
+inline constexpr uint32_t BLT_TRANSPARENT = 0x10000;
+inline constexpr uint32_t BLT_RULEINVERT = 0x20000;
+inline constexpr uint32_t BLT_COLORKEY = 0x40000;
+inline constexpr uint32_t BLT_OPTION_MASK = 0xFF0000;
+inline constexpr uint32_t BLT_NOSHORTCUT = 0x10000000;
 
 struct BLTPARAM {
     uint32_t dwFlags = 0;       // slot | row | option bits | BLT_NOSHORTCUT
