@@ -71,6 +71,12 @@ class CMappingFile : public CComImpl<IMappingFile> {
   size_t m_nViewLength = 0;
 };
 
+// The most that `stored` packed bytes can unpack to (zlib at most 1032 to 1, LZSS 144 bytes from
+// 17); a larger claimed size marks a damaged entry.
+inline uint64_t LargestUnpackedSize(uint64_t stored, bool lzss) {
+  return lzss ? stored * 9 + 144 : stored * 1032 + 4096;
+}
+
 // Where a view must start to show the byte at `absolute`: the largest multiple of the granularity
 // not above it.
 inline uint64_t AlignedMappingStart(uint64_t absolute, uint64_t granularity) {

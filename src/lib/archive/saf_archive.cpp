@@ -307,7 +307,9 @@ bool CSafArchive::IsCompressed(const char16_t* path) {
 
 ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {
   const Entry* entry = FindMember(path);
-  if (!entry) return nullptr;
+  if (!entry || (entry->third != 0 && entry->third > LargestUnpackedSize(entry->size, PackedAsLzss()))) {
+    return nullptr;
+  }
   IArchiveFile* file = OpenFile(path);
   if (!file) return nullptr;
   ICompressedFile* reader;
