@@ -1,14 +1,18 @@
-// Process-wide set-up of the drawing tests: the matrix stack exists from start to exit, as in the
-// program.
+// Process-wide set-up of the drawing tests, as the program does it at start: the matrix stack and
+// the surface library.
 #include <gtest/gtest.h>
 
 #include "dxdraw/matrix.h"
+#include "dxdraw/surface.h"
 
 namespace {
 
 class DrawEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { AllocMatrixStack(128); }
+  void SetUp() override {
+    AllocMatrixStack(128);
+    DxDraw::InitSurfaceLibrary();
+  }
   void TearDown() override { FreeMatrixStack(); }
 };
 

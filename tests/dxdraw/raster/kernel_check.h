@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <vector>
 
 #include "dxdraw/raster/blt.h"
@@ -46,11 +47,12 @@ template <class Pixel>
             Pixel expected = ReferencePixel<Pixel>(param, s, d, rule.Get(x, y));
             Pixel actual = dest.Get(x, y);
             if (actual != expected) {
-                return ::testing::AssertionFailure()
-                       << std::hex << "flags 0x" << param.dwFlags << std::dec << " level " << param.nLevel
-                       << " at (" << x << ", " << y << ") " << std::hex << "s 0x" << uint32_t(s) << " d 0x"
-                       << uint32_t(d) << " rule 0x" << uint32_t(rule.Get(x, y)) << ": got 0x" << uint32_t(actual)
-                       << ", expected 0x" << uint32_t(expected);
+                std::ostringstream message;
+                message << std::hex << "flags 0x" << param.dwFlags << std::dec << " level " << param.nLevel
+                        << " at (" << x << ", " << y << ")" << std::hex << " s 0x" << uint32_t(s) << " d 0x"
+                        << uint32_t(d) << " rule 0x" << uint32_t(rule.Get(x, y)) << ": got 0x" << uint32_t(actual)
+                        << ", expected 0x" << uint32_t(expected);
+                return ::testing::AssertionFailure() << message.str();
             }
         }
     }
