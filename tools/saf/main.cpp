@@ -1,6 +1,6 @@
 // saf: writes ".saf" archives and reads them back through the engine's archive layer.
 //   saf pack [--version 5|6] [--store|--zlib|--lzss] [--scramble] DIR OUT.saf
-//   saf list ARCHIVE            one member path per line, a tab, its stored size
+//   saf list ARCHIVE            one member path per line, a tab, its size (unpacked)
 //   saf extract ARCHIVE PATH    the member's bytes to standard output
 #include <cstdio>
 #include <cstdlib>
@@ -73,10 +73,17 @@ IArchive* OpenForReading(const std::string& path) {
 int List(const std::string& path) {
   ComHolder<IArchive> archive(OpenForReading(path));
   if (!archive.get()) return 1;
+  int status = 0;
   for (const ARCHIVEENTRYINFO& entry : archive->Enumerate()) {
-    std::printf("%s\t%llu\n", Platform::Utf16ToUtf8(entry.path).c_str(), static_cast<unsigned long long>(entry.size));
+    std::string path = Platform::Utf16ToUtf8(entry.path);
+    ComHolder<ICompressedFile> member(archive->OpenCompressed(entry.path));
+    if (!member.get()) {
+      status = Fail("damaged member '" + path + "'");
+      continue;
+    }
+    std::printf("%s\t%llu\n", path.c_str(), static_cast<unsigned long long>(member->GetSize()));
   }
-  return 0;
+  return status;
 }
 
 int Extract(const std::string& path, const std::string& member) {
