@@ -38,11 +38,7 @@ IArchiveFile* CDirArchive::OpenFile(const char16_t* path) {
 }
 
 IMappingFile* CDirArchive::OpenMapping(const char16_t* path) {
-  IArchiveFile* file = OpenFile(path);
-  if (!file) return nullptr;
-  IMappingFile* mapping = new CMappingFile(file);
-  file->Release();
-  return mapping;
+  return MappingOver(OpenFile(path));
 }
 
 IArchive* CDirArchive::OpenArchive(const char16_t* path) {

@@ -144,9 +144,12 @@ const void* CMappingFile::Map(uint64_t offset, uint32_t size) {
 }
 
 IMappingFile* CMappingFile::Clone() {
-  IArchiveFile* clone = m_pFile->Clone();
-  if (!clone) return nullptr;
-  IMappingFile* mapping = new CMappingFile(clone);
-  clone->Release();
+  return MappingOver(m_pFile->Clone());
+}
+
+IMappingFile* MappingOver(IArchiveFile* file) {
+  if (!file) return nullptr;
+  IMappingFile* mapping = new CMappingFile(file);
+  file->Release();
   return mapping;
 }

@@ -71,6 +71,9 @@ class CMappingFile : public CComImpl<IMappingFile> {
   size_t m_nViewLength = 0;
 };
 
+// A mapping over an opened file, which passes its reference to the mapping; null for null.
+IMappingFile* MappingOver(IArchiveFile* file);
+
 // The most that `stored` packed bytes can unpack to (zlib at most 1032 to 1, LZSS 144 bytes from
 // 17); a larger claimed size marks a damaged entry.
 inline uint64_t LargestUnpackedSize(uint64_t stored, bool lzss) {

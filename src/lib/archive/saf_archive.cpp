@@ -245,11 +245,7 @@ IArchiveFile* CSafArchive::OpenFile(const char16_t* path) {
 }
 
 IMappingFile* CSafArchive::OpenMapping(const char16_t* path) {
-  IArchiveFile* file = OpenFile(path);
-  if (!file) return nullptr;
-  IMappingFile* mapping = new CMappingFile(file);
-  file->Release();
-  return mapping;
+  return MappingOver(OpenFile(path));
 }
 
 IArchive* CSafArchive::OpenArchive(const char16_t* path) {
