@@ -72,12 +72,6 @@ int32_t ReadText(ScriptReader& reader, TokenValue* value) {
   return TEXT;
 }
 
-// Reads a name into g_szToken with its ASCII letters upper-cased.
-void ReadUpperName(ScriptReader& reader) {
-  reader.ReadNameToken(g_szToken, kTokenUnits);
-  for (char16_t* unit = g_szToken; *unit; ++unit) *unit = ToUpperAscii(*unit);
-}
-
 int32_t ReadKeyword(ScriptReader& reader) {
   ReadUpperName(reader);
   Token token = FindKeyword(g_szToken);
@@ -94,6 +88,11 @@ int32_t ReadWord(ScriptReader& reader, TokenValue* value, uint32_t first) {
 }
 
 }  // namespace
+
+void ReadUpperName(ScriptReader& reader) {
+  reader.ReadNameToken(g_szToken, kTokenUnits);
+  for (char16_t* unit = g_szToken; *unit; ++unit) *unit = ToUpperAscii(*unit);
+}
 
 int32_t yylex(TokenValue* value, ScriptReader* reader) {
   ScriptReader& r = *reader;

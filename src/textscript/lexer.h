@@ -21,6 +21,10 @@ struct TokenValue {
   std::u16string text;
 };
 
+// Reads a name (letters, digits, "_", "@") into g_szToken with its ASCII letters upper-cased; empty
+// when the next byte starts none. The byte after the name stays to be read.
+void ReadUpperName(ScriptReader& reader);
+
 // The next token of the text being read. Throws ScriptError2 "コマンド名が違います。" with the
 // current line for a dot followed by a name that is no keyword.
 int32_t yylex(TokenValue* value, ScriptReader* reader);

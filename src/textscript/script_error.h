@@ -14,6 +14,12 @@ struct ScriptError {
   int32_t code;
 };
 
+// The codes of the table of error texts, shared by compile and runtime errors.
+constexpr int32_t kScriptErrorCodeCount = 16;
+// The text of an error code ("0001: 不明なコマンドです", ...); the text of code 0 for a code
+// outside the table.
+const char16_t* ScriptErrorText(int32_t code);
+
 // An error given by its message.
 struct ScriptError2 {
   static constexpr size_t kMessageUnits = 1024;
@@ -26,5 +32,12 @@ struct ScriptError2 {
   int32_t line;
   char16_t message[kMessageUnits];
 };
+
+// Where a script error was met; names the error in the debug output.
+enum class ScriptStage { kCompile, kRuntime };
+
+// Writes "<source>(<line>): Compile Error: <message>" (or "Runtime Error") to the debug output and
+// throws the error object with the source, the line and the message.
+[[noreturn]] void RaiseScriptError(ScriptStage stage, const char16_t* source, int32_t line, const char16_t* message);
 
 }  // namespace TextScript

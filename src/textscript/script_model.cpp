@@ -1,5 +1,7 @@
 #include "textscript/script_model.h"
 
+#include <string>
+
 #include "textscript/text_util.h"
 
 namespace TextScript {
@@ -70,6 +72,27 @@ ScriptStateNode* ScriptStateGroup::FindLabel(std::u16string_view label) const {
     return before;
   }
   return nullptr;
+}
+
+ScriptStateNode* ScriptStateGroup::FindLabelOrRaise(std::u16string_view label) const {
+  ScriptStateNode* target = label.empty() ? nullptr : FindLabel(label);
+  if (target == nullptr) {
+    throw ScriptError2::Format(0, u"ラベルが見つかりません。[%s]", std::u16string(label).c_str());
+  }
+  return target;
+}
+
+void ScriptStateGroup::ReadReportingErrors(const char16_t* source, void (*read)(ScriptStateGroup& group)) {
+  try {
+    read(*this);
+  } catch (const ScriptError& error) {
+    error_line = error.line;
+    error_code = error.code;
+    RaiseScriptError(ScriptStage::kCompile, source, error.line, ScriptErrorText(error.code));
+  } catch (const ScriptError2& error) {
+    last_error = error;
+    RaiseScriptError(ScriptStage::kCompile, source, error.line, error.message);
+  }
 }
 
 }  // namespace TextScript

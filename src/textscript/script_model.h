@@ -11,6 +11,7 @@
 #include "lib/cstringw.h"
 #include "lib/list.h"
 #include "textscript/expr_node.h"
+#include "textscript/iv_table.h"
 #include "textscript/script_error.h"
 #include "textscript/script_reader.h"
 
@@ -112,14 +113,41 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   // to case); null when no LAB node names it. Throws ScriptError2 "ラベルの直前にページ区切りが
   // ありません" with the LAB node's line when no page break comes directly before it.
   ScriptStateNode* FindLabel(std::u16string_view label) const;
+  // FindLabel that throws ScriptError2 "ラベルが見つかりません。[<label>]" with line 0 when no LAB
+  // node names the label (an empty label names none); the node that jumps puts its own line in.
+  ScriptStateNode* FindLabelOrRaise(std::u16string_view label) const;
+
+  // Compiles a Shift-JIS source into this group: one node per statement, one page-break node per
+  // run of blank lines, then the end node; the page breaks are numbered 1, 2, 3, ... The source is
+  // `length` bytes long or ends earlier at a zero byte; one whose first byte is zero starts after
+  // its 128-byte header. Returns 0; every error is reported to the debug output and thrown as the
+  // error object with the script's name and the line, leaving the nodes made so far in the group.
+  int32_t Compile(const char* text, size_t length, const char* name);
+
+  // Reads the text of "iv.txt" (iv_table.h), of `length` bytes or up to a zero byte, into the jump
+  // and the judge table. Returns 0; an error is reported like a compile error of `file_name`, and
+  // the rows and records read before it stay.
+  int32_t LoadIVTable(const char* text, size_t length, const char16_t* file_name);
+  // The target of an IVG statement: the page break before the label of the first judge record of
+  // this number that holds, else of the jump table's row (0 is the first, -1 the last). Throws
+  // ScriptError2 (line 0, "ラベルが見つかりません。[<label>]") when the label is not in the
+  // script; a number outside the rows gives the empty label.
+  ScriptStateNode* JumpIV(int32_t number);
 
   CStringW script_name;
   // The last compile errors reported.
   int32_t error_line = 0;
   int32_t error_code = 0;
   ScriptError2 last_error;
+  IVJUMPTABLEGROUP jump_table;    // emptied after the judge table when the group goes
+  IVJUDGETABLEGROUP judge_table;
   ACT* wait_task = nullptr;  // while set, the interpreter runs it before going on
   ScriptStateNode* current_node = nullptr;
+
+ private:
+  // Runs a reading step over the text begun; a script error raised inside it is kept as the last
+  // error and thrown on as the error object of a compile error in `source`.
+  void ReadReportingErrors(const char16_t* source, void (*read)(ScriptStateGroup& group));
 };
 
 }  // namespace TextScript

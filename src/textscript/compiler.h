@@ -1,0 +1,31 @@
+// The script compiler's parser. ScriptStateGroup::Compile (script_model.h) is the entry; it runs
+// yyparse over the tokens of yylex (lexer.h).
+//
+// Grammar: a script is a sequence of lines. Each statement is one line: a command keyword (or a
+// text line, or "@") with its operands, ending with its own line end; each run of blank lines
+// (empty, "//" comment, number-sign and four-slash lines, in any mix) is one page break. The forms
+// and the node each makes are in the table of compiler.cpp.
+//
+// Each node records the line count at the moment it is made: for a statement, right after its line
+// end (so the line after the statement); for a page break, once the first token after the run has
+// been read (so the line that holds that token).
+#pragma once
+
+#include <cstdint>
+
+namespace TextScript {
+
+class ScriptStateGroup;
+
+// The group being compiled; set by Compile while it runs, read by yyerror.
+extern ScriptStateGroup* g_pCompilingGroup;
+
+// Parses the text that the group has begun reading, appending its nodes. Returns 0; errors leave it
+// thrown (ScriptError2 from the lexer, the error object from yyerror).
+int32_t yyparse(ScriptStateGroup* group);
+
+// Writes "<script>(<line>): <message>" with the compiling group's name and current line to the
+// debug output and throws the error object with them.
+[[noreturn]] void yyerror(const char16_t* message);
+
+}  // namespace TextScript
