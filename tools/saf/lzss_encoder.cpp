@@ -4,7 +4,8 @@
 
 #include "lib/archive/lzss.h"
 
-namespace Lzss {
+using namespace Lzss;
+
 namespace {
 
 // A match source must still be in the ring when its last byte is read.
@@ -48,7 +49,7 @@ class ItemWriter {
 
 }  // namespace
 
-std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
+std::vector<uint8_t> LzssEncode(const uint8_t* data, size_t size) {
   std::vector<int64_t> head(size_t{1} << kHashBits, -1);
   std::vector<int64_t> previous(size, -1);
   auto insert = [&](size_t position) {
@@ -91,5 +92,3 @@ std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
   }
   return writer.Take();
 }
-
-}  // namespace Lzss

@@ -6,8 +6,4 @@
 #include <cstdint>
 #include <vector>
 
-namespace Lzss {
-
-std::vector<uint8_t> Encode(const uint8_t* data, size_t size);
-
-}  // namespace Lzss
+std::vector<uint8_t> LzssEncode(const uint8_t* data, size_t size);

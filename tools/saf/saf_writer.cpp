@@ -76,7 +76,7 @@ void EncodeMember(PlannedEntry& entry, const WriteOptions& options) {
     entry.third = 0;
     return;
   }
-  entry.stored = options.encoding == Encoding::Zlib ? Deflate(data) : Lzss::Encode(data.data(), data.size());
+  entry.stored = options.encoding == Encoding::Zlib ? Deflate(data) : LzssEncode(data.data(), data.size());
   entry.third = static_cast<uint32_t>(data.size());
 }
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-namespace Lzss {
+using namespace Lzss;
 
-size_t Decode(uint8_t* output, size_t output_size, const uint8_t* input, size_t input_size) {
+size_t LzssDecode(uint8_t* output, size_t output_size, const uint8_t* input, size_t input_size) {
   std::array<uint8_t, kRingSize> ring{};
   size_t r = kRingStart;
   size_t in = 0;
@@ -38,5 +38,3 @@ size_t Decode(uint8_t* output, size_t output_size, const uint8_t* input, size_t 
   }
   return out;
 }
-
-}  // namespace Lzss

@@ -13,8 +13,9 @@ constexpr size_t kRingStart = 0xFEE;
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 18;
 
+}  // namespace Lzss
+
 // Decodes into `output`, never writing more than `output_size` bytes; returns the bytes produced.
 // The decode ends when the input is used up (also in the middle of an item) or the output is full.
-size_t Decode(uint8_t* output, size_t output_size, const uint8_t* input, size_t input_size);
-
-}  // namespace Lzss
+// Each decode starts from a zeroed ring of its own, so decodes may run on any thread.
+size_t LzssDecode(uint8_t* output, size_t output_size, const uint8_t* input, size_t input_size);

@@ -104,7 +104,7 @@ uint64_t CZipFile::InflateStreamed(void* buffer) {
 uint64_t CEggFile::ReadAll(void* buffer) {
   std::vector<uint8_t> stored(GetStoredSize());
   if (!ReadStored(stored.data())) return 0;
-  return Lzss::Decode(static_cast<uint8_t*>(buffer), m_nUnpackedSize, stored.data(), stored.size());
+  return LzssDecode(static_cast<uint8_t*>(buffer), m_nUnpackedSize, stored.data(), stored.size());
 }
 
 CMappingFile::CMappingFile(IArchiveFile* file) : m_pFile(file) {

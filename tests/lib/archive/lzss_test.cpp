@@ -9,7 +9,7 @@ namespace {
 
 std::vector<uint8_t> Decode(const std::vector<uint8_t>& input, size_t output_size) {
   std::vector<uint8_t> output(output_size, 0xCC);
-  output.resize(Lzss::Decode(output.data(), output.size(), input.data(), input.size()));
+  output.resize(LzssDecode(output.data(), output.size(), input.data(), input.size()));
   return output;
 }
 
@@ -73,12 +73,12 @@ TEST(LzssEncode, RoundTripsAndStaysInsideWrittenCells) {
       ArchiveTest::Bytes("abcabcabcabcabcabcabcabcabcabcabcabcabc"),
   };
   for (const std::vector<uint8_t>& input : inputs) {
-    std::vector<uint8_t> packed = Lzss::Encode(input.data(), input.size());
+    std::vector<uint8_t> packed = LzssEncode(input.data(), input.size());
     EXPECT_EQ(Decode(packed, input.size()), input) << input.size();
     EXPECT_TRUE(RefersOnlyToWrittenCells(packed)) << input.size();
   }
   std::vector<uint8_t> zeros(5000, 0);
-  EXPECT_LT(Lzss::Encode(zeros.data(), zeros.size()).size(), 700u);  // runs are packed
+  EXPECT_LT(LzssEncode(zeros.data(), zeros.size()).size(), 700u);  // runs are packed
 }
 
 }  // namespace
