@@ -66,6 +66,43 @@ struct BLTPARAM {
     uint64_t dwRuleXor = 0;     // all ones when the rule image is inverted (16-bit rule kernels)
 };
 
+// The highest level a slot accepts (the lowest is 0); 0 for slots that use no level. Dispatchers clamp
+// nLevel into this range, and the kernels clamp again so that no lookup can leave its table.
+constexpr int MaxBltLevel16(uint32_t slot)
+{
+    switch (slot) {
+    case BLTOP_COPY:
+    case BLTOP_XOR:
+    case BLTOP_AND:
+        return 0;
+    case BLTOP_BRIGHTNESS:
+    case BLTOP_ADD:
+    case BLTOP_RULE:
+    case BLTOP_EFFECTADD:
+        return 64;
+    default:
+        return 32;
+    }
+}
+
+constexpr int MaxBltLevel32(uint32_t slot)
+{
+    switch (slot) {
+    case BLTOP_BRIGHTNESS:
+    case BLTOP_BLEND:
+        return 512;
+    case BLTOP_RULE:
+        return 511;
+    case BLTOP_ADD:
+    case BLTOP_SUB:
+    case BLTOP_XOR:
+    case BLTOP_DESTBLEND:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
 // Every table entry. Pitches are signed byte distances from one row to the next; width and height are
 // the numbers of pixels and rows (a count of 0 or less draws nothing). rule is null outside the rule
 // slots. A kernel writes only the destination rectangle.

@@ -13,20 +13,6 @@
 
 namespace raster {
 
-// Highest level a 16-bit slot accepts; the kernels clamp into 0..max so no lookup leaves its table.
-constexpr int MaxLevel16(uint32_t slot)
-{
-    switch (slot) {
-    case BLTOP_BRIGHTNESS:
-    case BLTOP_ADD:
-    case BLTOP_RULE:
-    case BLTOP_EFFECTADD:
-        return 64;
-    default:
-        return 32;
-    }
-}
-
 // Slots 7 and 8 know only the exact key mode (their bit 15 marks effect pixels); slot 9 has no option modes.
 template <uint32_t Slot>
 constexpr OptionMode EffectiveOptionMode16(OptionMode mode)
@@ -73,7 +59,7 @@ struct Params16 {
 template <uint32_t Slot>
 inline Params16 MakeParams16(const BLTPARAM& param)
 {
-    int level = std::clamp<int>(param.nLevel, 0, MaxLevel16(Slot));
+    int level = std::clamp<int>(param.nLevel, 0, MaxBltLevel16(Slot));
     size_t level32 = size_t(std::min(level, 32));
     return Params16{level,
                     uint16_t(param.wColorKey & 0x7FFF),

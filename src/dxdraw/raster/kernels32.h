@@ -21,20 +21,6 @@ inline int MulDiv256(int x, int k) { return g_MulDiv256[size_t(k)][size_t(x)]; }
 // c over d at opacity a; the sum never exceeds 255.
 inline int AlphaBlend32(int c, int d, int a) { return MulDiv255(c, a) + MulDiv255(d, 255 - a); }
 
-// Highest level a 32-bit slot accepts; the kernels clamp into 0..max so no lookup leaves its table.
-constexpr int MaxLevel32(uint32_t slot)
-{
-    switch (slot) {
-    case BLTOP_BRIGHTNESS:
-    case BLTOP_BLEND:
-        return 512;
-    case BLTOP_RULE:
-        return 511;
-    default:
-        return 256;
-    }
-}
-
 // The per-call values of a 32-bit kernel.
 struct Params32 {
     int level;             // clamped into the slot's range
@@ -48,7 +34,7 @@ struct Params32 {
 template <uint32_t Slot>
 inline Params32 MakeParams32(const BLTPARAM& param)
 {
-    int level = std::clamp<int>(param.nLevel, 0, MaxLevel32(Slot));
+    int level = std::clamp<int>(param.nLevel, 0, MaxBltLevel32(Slot));
     bool brighten = level > 256;
     return Params32{level,
                     param.dwColor | 0xFF000000u,

@@ -36,6 +36,17 @@ TEST(KernelTables, FindUsesTheLowByteAndRejectsMissingRows)
     }
 }
 
+TEST(KernelTables, LevelRangesBySlot)
+{
+    //                       slot:  0  1   2   3   4   5   6   7   8   9   10 11  12  13
+    const int ranges16[] = {0, 64, 32, 64, 32, 64, 32, 64, 32, 32, 0, 32, 32, 0};
+    const int ranges32[] = {0, 512, 512, 256, 256, 511, 0, 0, 0, 0, 256, 256, 0, 0};
+    for (uint32_t slot = 0; slot < 14; ++slot) {
+        EXPECT_EQ(MaxBltLevel16(slot), ranges16[slot]) << "slot " << slot;
+        EXPECT_EQ(MaxBltLevel32(slot), ranges32[slot]) << "slot " << slot;
+    }
+}
+
 class PixelMode : public ::testing::Test {
 protected:
     void TearDown() override

@@ -12,23 +12,6 @@ namespace {
 using raster_test::KernelMatchesReference;
 using raster_test::TestImage;
 
-int MaxLevel16(uint32_t slot)
-{
-    switch (slot) {
-    case BLTOP_COPY:
-    case BLTOP_XOR:
-    case BLTOP_AND:
-        return 0; // no level
-    case BLTOP_BRIGHTNESS:
-    case BLTOP_ADD:
-    case BLTOP_RULE:
-    case BLTOP_EFFECTADD:
-        return 64;
-    default:
-        return 32;
-    }
-}
-
 // 32 x 32 pixels: column x holds source channel values and row y destination channel values such that
 // each channel meets every (source, destination) pair once. Bit 15 and the rule vary over the image.
 uint16_t Rgb(int r, int g, int b) { return uint16_t((r & 31) << 10 | (g & 31) << 5 | (b & 31)); }
@@ -55,7 +38,7 @@ TEST_P(Sweep16, EveryLevelRowAndOptionModeMatchesTheReference)
     const uint16_t key = uint16_t(SweepSource(7, 2) | 0x8000);
     for (uint32_t row : raster_test::kAlphaRows) {
         for (uint32_t options : raster_test::kOptionModes) {
-            for (int level = 0; level <= MaxLevel16(c.slot); ++level) {
+            for (int level = 0; level <= MaxBltLevel16(c.slot); ++level) {
                 for (uint64_t ruleXor : {0ull, ~0ull}) {
                     BLTPARAM param;
                     param.dwFlags = c.slot | row | options;

@@ -16,21 +16,6 @@ using raster_test::TestImage;
 constexpr uint32_t kSlots32[] = {BLTOP_COPY, BLTOP_BRIGHTNESS, BLTOP_BLEND, BLTOP_ADD,
                                  BLTOP_SUB,  BLTOP_RULE,       BLTOP_XOR,   BLTOP_DESTBLEND};
 
-int MaxLevel32(uint32_t slot)
-{
-    switch (slot) {
-    case BLTOP_COPY:
-        return 0; // no level
-    case BLTOP_BRIGHTNESS:
-    case BLTOP_BLEND:
-        return 512;
-    case BLTOP_RULE:
-        return 511;
-    default:
-        return 256;
-    }
-}
-
 // The option modes, and 0x30000, which only the rule kernel reads as transparent.
 constexpr uint32_t kOptionBits32[] = {0, BLT_TRANSPARENT, BLT_COLORKEY, BLT_TRANSPARENT | BLT_COLORKEY,
                                       BLT_TRANSPARENT | BLT_RULEINVERT};
@@ -77,7 +62,7 @@ std::vector<int> BoundaryLevels(uint32_t slot)
 {
     std::vector<int> levels;
     for (int level : {0, 1, 2, 127, 128, 129, 254, 255, 256, 257, 258, 383, 384, 509, 510, 511, 512}) {
-        if (level <= MaxLevel32(slot)) {
+        if (level <= MaxBltLevel32(slot)) {
             levels.push_back(level);
         }
     }
@@ -119,7 +104,7 @@ TEST_P(Sweep32, RandomPixelsMatchTheReference)
         for (uint32_t options : kOptionBits32) {
             for (int i = 0; i < 4; ++i) {
                 const Images32 images = RandomImages(random, 32);
-                int level = int(random() % uint32_t(MaxLevel32(slot) + 1));
+                int level = int(random() % uint32_t(MaxBltLevel32(slot) + 1));
                 BLTPARAM param = Param32(slot | row | options, level);
                 TestImage<uint32_t> dest = images.dest;
                 ASSERT_TRUE(KernelMatchesReference(FindBltKernel(g_BltTable32, param.dwFlags), param, dest,
