@@ -9,7 +9,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/raster/lookup_tables.h"
-#include "dxdraw/raster/pixel_access.h"
+#include "dxdraw/raster/kernel_common.h"
 
 namespace raster {
 

@@ -1,6 +1,6 @@
 #include "dxdraw/raster/rect_kernels.h"
 
-#include "dxdraw/raster/pixel_access.h"
+#include "dxdraw/raster/kernel_common.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Unaligned-safe pixel loads and stores: every access goes through memcpy, which compiles to a plain move.
+// What every kernel shares: pixel loads and stores, row addressing, the rectangles of one call and its
+// option mode.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 
 namespace raster {
 
+// Every pixel access goes through memcpy, which compiles to a plain move and is safe at any alignment (two
+// 16-bit pixels read as one 32-bit word may start at any even address).
 template <class T>
 inline T LoadPixel(const void* row, int32_t index)
 {
@@ -34,10 +37,6 @@ inline const void* RowAt(const void* first, int32_t pitch, int32_t row)
 {
     return static_cast<const uint8_t*>(first) + ptrdiff_t(pitch) * row;
 }
-
-} // namespace raster
-
-namespace raster {
 
 // The rectangles of one kernel call, as the kernel received them.
 struct BlitRects {
