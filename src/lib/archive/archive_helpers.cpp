@@ -17,7 +17,8 @@ void* ReadMember(IArchive* archive, const char16_t* path, void* buffer, uint64_t
   void* allocated = nullptr;
   if (!buffer) {
     if (member_size > SIZE_MAX - extra) return nullptr;
-    buffer = allocated = std::malloc(static_cast<size_t>(member_size + extra));
+    // At least one byte, so that an empty member gives a buffer too.
+    buffer = allocated = std::malloc(static_cast<size_t>(member_size + extra) + 1);
     if (!buffer) return nullptr;
   }
   *produced = member_size == 0 ? 0 : member->ReadAll(buffer);
