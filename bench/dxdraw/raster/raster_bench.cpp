@@ -19,81 +19,76 @@ namespace {
 
 // A source and a destination of the same size, filled with varied pixels of every opacity.
 class Buffers {
-public:
-    Buffers(int width, int height)
-        : width_(width), height_(height), src_(size_t(width) * size_t(height)), dest_(src_.size())
-    {
-        uint32_t state = 0x12345678;
-        for (size_t i = 0; i < src_.size(); ++i) {
-            state = state * 1664525u + 1013904223u;
-            src_[i] = state;
-            dest_[i] = state ^ 0x5A5AA5A5u;
-        }
-        srcImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, src_.data(), Pitch());
-        destImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, dest_.data(), Pitch());
+ public:
+  Buffers(int width, int height)
+      : width_(width), height_(height), src_(size_t(width) * size_t(height)), dest_(src_.size()) {
+    uint32_t state = 0x12345678;
+    for (size_t i = 0; i < src_.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      src_[i] = state;
+      dest_[i] = state ^ 0x5A5AA5A5u;
     }
-    ~Buffers()
-    {
-        pixman_image_unref(srcImage_);
-        pixman_image_unref(destImage_);
-    }
-    Buffers(const Buffers&) = delete;
-    Buffers& operator=(const Buffers&) = delete;
+    srcImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, src_.data(), Pitch());
+    destImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, dest_.data(), Pitch());
+  }
+  ~Buffers() {
+    pixman_image_unref(srcImage_);
+    pixman_image_unref(destImage_);
+  }
+  Buffers(const Buffers&) = delete;
+  Buffers& operator=(const Buffers&) = delete;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    int32_t Pitch() const { return width_ * 4; }
-    uint32_t* Dest() { return dest_.data(); }
-    const uint32_t* Src() const { return src_.data(); }
-    pixman_image_t* SrcImage() { return srcImage_; }
-    pixman_image_t* DestImage() { return destImage_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int32_t Pitch() const { return width_ * 4; }
+  uint32_t* Dest() { return dest_.data(); }
+  const uint32_t* Src() const { return src_.data(); }
+  pixman_image_t* SrcImage() { return srcImage_; }
+  pixman_image_t* DestImage() { return destImage_; }
 
-private:
-    int width_, height_;
-    std::vector<uint32_t> src_, dest_;
-    pixman_image_t* srcImage_;
-    pixman_image_t* destImage_;
+ private:
+  int width_, height_;
+  std::vector<uint32_t> src_, dest_;
+  pixman_image_t* srcImage_;
+  pixman_image_t* destImage_;
 };
 
-void ReportMegapixels(benchmark::State& state, const Buffers& buffers)
-{
-    double pixels = double(buffers.Width()) * buffers.Height() * double(state.iterations());
-    state.counters["Mpixels"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+void ReportMegapixels(benchmark::State& state, const Buffers& buffers) {
+  double pixels = double(buffers.Width()) * buffers.Height() * double(state.iterations());
+  state.counters["Mpixels"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
-void RunKernel(benchmark::State& state, uint32_t flags, int level)
-{
-    Buffers buffers(int(state.range(0)), int(state.range(1)));
-    BLTPARAM param;
-    param.dwFlags = flags;
-    param.nLevel = int16_t(level);
-    param.dwColor = 0xFFFFFFFF;
-    BltKernel kernel = FindBltKernel(g_BltTable32, flags);
-    for (auto _ : state) {
-        kernel(buffers.Dest(), buffers.Src(), nullptr, buffers.Width(), &param, buffers.Pitch(), buffers.Pitch(), 0,
-               buffers.Height());
-        benchmark::ClobberMemory();
-    }
-    ReportMegapixels(state, buffers);
+void RunKernel(benchmark::State& state, uint32_t flags, int level) {
+  Buffers buffers(int(state.range(0)), int(state.range(1)));
+  BLTPARAM param;
+  param.dwFlags = flags;
+  param.nLevel = int16_t(level);
+  param.dwColor = 0xFFFFFFFF;
+  BltKernel kernel = FindBltKernel(g_BltTable32, flags);
+  for (auto _ : state) {
+    kernel(buffers.Dest(), buffers.Src(), nullptr, buffers.Width(), &param, buffers.Pitch(), buffers.Pitch(), 0,
+           buffers.Height());
+    benchmark::ClobberMemory();
+  }
+  ReportMegapixels(state, buffers);
 }
 
-void RunPixman(benchmark::State& state, pixman_op_t op, int maskAlpha)
-{
-    Buffers buffers(int(state.range(0)), int(state.range(1)));
-    pixman_image_t* mask = nullptr;
-    if (maskAlpha >= 0) {
-        pixman_color_t colour{0, 0, 0, uint16_t(maskAlpha * 0x101)};
-        mask = pixman_image_create_solid_fill(&colour);
-    }
-    for (auto _ : state) {
-        pixman_image_composite32(op, buffers.SrcImage(), mask, buffers.DestImage(), 0, 0, 0, 0, 0, 0, buffers.Width(),
-                                 buffers.Height());
-        benchmark::ClobberMemory();
-    }
-    if (mask != nullptr) {
-        pixman_image_unref(mask);
-    }
-    ReportMegapixels(state, buffers);
+void RunPixman(benchmark::State& state, pixman_op_t op, int maskAlpha) {
+  Buffers buffers(int(state.range(0)), int(state.range(1)));
+  pixman_image_t* mask = nullptr;
+  if (maskAlpha >= 0) {
+    pixman_color_t colour{0, 0, 0, uint16_t(maskAlpha * 0x101)};
+    mask = pixman_image_create_solid_fill(&colour);
+  }
+  for (auto _ : state) {
+    pixman_image_composite32(op, buffers.SrcImage(), mask, buffers.DestImage(), 0, 0, 0, 0, 0, 0, buffers.Width(),
+                             buffers.Height());
+    benchmark::ClobberMemory();
+  }
+  if (mask != nullptr) {
+    pixman_image_unref(mask);
+  }
+  ReportMegapixels(state, buffers);
 }
 
 void Copy_Kernel(benchmark::State& state) { RunKernel(state, BLTOP_COPY, 0); }
@@ -105,29 +100,26 @@ void AlphaBlend_Pixman(benchmark::State& state) { RunPixman(state, PIXMAN_OP_OVE
 void Add_Kernel(benchmark::State& state) { RunKernel(state, BLTOP_ADD, 256); }
 void Add_Pixman(benchmark::State& state) { RunPixman(state, PIXMAN_OP_ADD, -1); }
 
-void Fill_Kernel(benchmark::State& state)
-{
-    Buffers buffers(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) {
-        Fill32(buffers.Dest(), buffers.Width(), buffers.Pitch(), 0x80336699, buffers.Height());
-        benchmark::ClobberMemory();
-    }
-    ReportMegapixels(state, buffers);
+void Fill_Kernel(benchmark::State& state) {
+  Buffers buffers(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) {
+    Fill32(buffers.Dest(), buffers.Width(), buffers.Pitch(), 0x80336699, buffers.Height());
+    benchmark::ClobberMemory();
+  }
+  ReportMegapixels(state, buffers);
 }
 
-void Fill_Pixman(benchmark::State& state)
-{
-    Buffers buffers(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) {
-        pixman_fill(buffers.Dest(), buffers.Width(), 32, 0, 0, buffers.Width(), buffers.Height(), 0x80336699);
-        benchmark::ClobberMemory();
-    }
-    ReportMegapixels(state, buffers);
+void Fill_Pixman(benchmark::State& state) {
+  Buffers buffers(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) {
+    pixman_fill(buffers.Dest(), buffers.Width(), 32, 0, 0, buffers.Width(), buffers.Height(), 0x80336699);
+    benchmark::ClobberMemory();
+  }
+  ReportMegapixels(state, buffers);
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Args({64, 64})->Args({800, 600})->Args({4096, 4096})->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({64, 64})->Args({800, 600})->Args({4096, 4096})->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(Copy_Kernel)->Apply(Sizes);
@@ -141,4 +133,4 @@ BENCHMARK(Add_Pixman)->Apply(Sizes);
 BENCHMARK(Fill_Kernel)->Apply(Sizes);
 BENCHMARK(Fill_Pixman)->Apply(Sizes);
 
-} // namespace
+}  // namespace

@@ -24,14 +24,14 @@ inline constexpr uint32_t BLTOP_BLEND = 2;
 inline constexpr uint32_t BLTOP_ADD = 3;
 inline constexpr uint32_t BLTOP_SUB = 4;
 inline constexpr uint32_t BLTOP_RULE = 5;
-inline constexpr uint32_t BLTOP_RULEHARD = 6;   // 16-bit only
-inline constexpr uint32_t BLTOP_EFFECTADD = 7;  // 16-bit only
-inline constexpr uint32_t BLTOP_EFFECTSUB = 8;  // 16-bit only
-inline constexpr uint32_t BLTOP_EFFECTCOPY = 9; // 16-bit only
+inline constexpr uint32_t BLTOP_RULEHARD = 6;    // 16-bit only
+inline constexpr uint32_t BLTOP_EFFECTADD = 7;   // 16-bit only
+inline constexpr uint32_t BLTOP_EFFECTSUB = 8;   // 16-bit only
+inline constexpr uint32_t BLTOP_EFFECTCOPY = 9;  // 16-bit only
 inline constexpr uint32_t BLTOP_XOR = 10;
 inline constexpr uint32_t BLTOP_DESTBLEND = 11;
-inline constexpr uint32_t BLTOP_DESTKEYBLEND = 12; // 16-bit only
-inline constexpr uint32_t BLTOP_AND = 13;          // 16-bit only
+inline constexpr uint32_t BLTOP_DESTKEYBLEND = 12;  // 16-bit only
+inline constexpr uint32_t BLTOP_AND = 13;           // 16-bit only
 inline constexpr uint32_t BLTOP_SLOT_MASK = 0x0F;
 
 // Alpha rows (dwFlags bits 4-7): how the transparency of each written pixel is formed.
@@ -57,74 +57,70 @@ inline constexpr uint32_t BLT_OPTION_MASK = 0xFF0000;
 inline constexpr uint32_t BLT_NOSHORTCUT = 0x10000000;
 
 struct BLTPARAM {
-    uint32_t dwFlags = 0;       // slot | row | option bits | BLT_NOSHORTCUT
-    int16_t nLevel = 0;         // level of the operation; each slot has its own range
-    uint16_t wColorKey = 0;     // 16-bit source key, low 15 bits compared
-    uint16_t wDestColorKey = 0; // 16-bit destination key of BLTOP_DESTKEYBLEND, low 15 bits compared
-    uint32_t dwColor = 0;       // 16-bit: AND colour of BLTOP_AND; 32-bit: colour mask of BLT_COLORKEY
-    DxDraw::DxImage* pRuleImage = nullptr; // rule image of BLTOP_RULE / BLTOP_RULEHARD
-    uint64_t dwRuleXor = 0;     // all ones when the rule image is inverted (16-bit rule kernels)
+  uint32_t dwFlags = 0;                   // slot | row | option bits | BLT_NOSHORTCUT
+  int16_t nLevel = 0;                     // level of the operation; each slot has its own range
+  uint16_t wColorKey = 0;                 // 16-bit source key, low 15 bits compared
+  uint16_t wDestColorKey = 0;             // 16-bit destination key of BLTOP_DESTKEYBLEND, low 15 bits compared
+  uint32_t dwColor = 0;                   // 16-bit: AND colour of BLTOP_AND; 32-bit: colour mask of BLT_COLORKEY
+  DxDraw::DxImage* pRuleImage = nullptr;  // rule image of BLTOP_RULE / BLTOP_RULEHARD
+  uint64_t dwRuleXor = 0;                 // all ones when the rule image is inverted (16-bit rule kernels)
 };
 
 // The highest level a slot accepts (the lowest is 0); 0 for slots that use no level. Dispatchers clamp
 // nLevel into this range, and the kernels clamp again so that no lookup can leave its table.
-constexpr int MaxBltLevel16(uint32_t slot)
-{
-    switch (slot) {
+constexpr int MaxBltLevel16(uint32_t slot) {
+  switch (slot) {
     case BLTOP_COPY:
     case BLTOP_XOR:
     case BLTOP_AND:
-        return 0;
+      return 0;
     case BLTOP_BRIGHTNESS:
     case BLTOP_ADD:
     case BLTOP_RULE:
     case BLTOP_EFFECTADD:
-        return 64;
+      return 64;
     default:
-        return 32;
-    }
+      return 32;
+  }
 }
 
-constexpr int MaxBltLevel32(uint32_t slot)
-{
-    switch (slot) {
+constexpr int MaxBltLevel32(uint32_t slot) {
+  switch (slot) {
     case BLTOP_BRIGHTNESS:
     case BLTOP_BLEND:
-        return 512;
+      return 512;
     case BLTOP_RULE:
-        return 511;
+      return 511;
     case BLTOP_ADD:
     case BLTOP_SUB:
     case BLTOP_XOR:
     case BLTOP_DESTBLEND:
-        return 256;
+      return 256;
     default:
-        return 0;
-    }
+      return 0;
+  }
 }
 
 // Every table entry. Pitches are signed byte distances from one row to the next; width and height are
 // the numbers of pixels and rows (a count of 0 or less draws nothing). rule is null outside the rule
 // slots. A kernel writes only the destination rectangle.
-using BltKernel = void (*)(void* dest, const void* src, const void* rule, int32_t width,
-                           const BLTPARAM* param, int32_t destPitch, int32_t srcPitch, int32_t rulePitch,
-                           int32_t height);
+using BltKernel = void (*)(void* dest, const void* src, const void* rule, int32_t width, const BLTPARAM* param,
+                           int32_t destPitch, int32_t srcPitch, int32_t rulePitch, int32_t height);
 
 // Four rows of sixteen slots each; empty entries are null.
 inline constexpr int kBltTableSize = 64;
 using BltTable = BltKernel[kBltTableSize];
 
-extern const BltTable g_BltTable16;    // 16-bit, slots 0-13 in every row
-extern const BltTable g_BltTable16Mmx; // 16-bit faster variants, the same entries
-extern const BltTable g_BltTable32;    // 32-bit, slots 0-5, 10 and 11 in every row
-extern const BltTable g_BltTable32Mmx; // 32-bit faster variants (two pixels per step, even widths only)
+extern const BltTable g_BltTable16;     // 16-bit, slots 0-13 in every row
+extern const BltTable g_BltTable16Mmx;  // 16-bit faster variants, the same entries
+extern const BltTable g_BltTable32;     // 32-bit, slots 0-5, 10 and 11 in every row
+extern const BltTable g_BltTable32Mmx;  // 32-bit faster variants (two pixels per step, even widths only)
 
 // The kernel for the low byte of flags, or null when the entry is empty or the row does not exist
 // (rows 4-15 are outside the tables).
-inline BltKernel FindBltKernel(const BltTable& table, uint32_t flags)
-{
-    uint32_t index = flags & 0xFF;
-    return index < kBltTableSize ? table[index] : nullptr;
+inline BltKernel FindBltKernel(const BltTable& table, uint32_t flags) {
+  uint32_t index = flags & 0xFF;
+  return index < kBltTableSize ? table[index] : nullptr;
 }
 
 // Processor state. g_bUseMmx chooses the faster tables and rectangle kernels in every dispatcher.

@@ -11,17 +11,14 @@ const BltTable g_BltTable16Mmx = {
     TOVI_KERNEL16_ROW(BLTALPHA_KEEP),
 };
 
-void Fill16Mmx(void* dest, int32_t width, int32_t pitch, uint16_t colour, int32_t height)
-{
-    Fill16(dest, width, pitch, colour, height);
+void Fill16Mmx(void* dest, int32_t width, int32_t pitch, uint16_t colour, int32_t height) {
+  Fill16(dest, width, pitch, colour, height);
 }
 
-void SetTransparent16Mmx(void* dest, int32_t width, int32_t pitch, int32_t height)
-{
-    SetTransparent16(dest, width, pitch, height);
+void SetTransparent16Mmx(void* dest, int32_t width, int32_t pitch, int32_t height) {
+  SetTransparent16(dest, width, pitch, height);
 }
 
-void ClearTransparent16Mmx(void* dest, int32_t width, int32_t pitch, int32_t height)
-{
-    ClearTransparent16(dest, width, pitch, height);
+void ClearTransparent16Mmx(void* dest, int32_t width, int32_t pitch, int32_t height) {
+  ClearTransparent16(dest, width, pitch, height);
 }

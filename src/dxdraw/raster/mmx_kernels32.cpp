@@ -11,17 +11,16 @@ const BltTable g_BltTable32Mmx = {
     TOVI_KERNEL32_ROW(BLTALPHA_KEEP),
 };
 
-void Fill32Mmx(void* dest, int32_t width, int32_t pitch, uint32_t colour, int32_t height)
-{
-    if (width <= 0 || height <= 0) {
-        return;
+void Fill32Mmx(void* dest, int32_t width, int32_t pitch, uint32_t colour, int32_t height) {
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  // Two pixels per 64-bit store; an odd width leaves its last column to the caller's Fill32.
+  const uint64_t pair = uint64_t(colour) << 32 | colour;
+  for (int32_t y = 0; y < height; ++y) {
+    void* row = raster::RowAt(dest, pitch, y);
+    for (int32_t i = 0; i < width / 2; ++i) {
+      raster::StorePixel(row, i, pair);
     }
-    // Two pixels per 64-bit store; an odd width leaves its last column to the caller's Fill32.
-    const uint64_t pair = uint64_t(colour) << 32 | colour;
-    for (int32_t y = 0; y < height; ++y) {
-        void* row = raster::RowAt(dest, pitch, y);
-        for (int32_t i = 0; i < width / 2; ++i) {
-            raster::StorePixel(row, i, pair);
-        }
-    }
+  }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 void Fill16(void* dest, int32_t width, int32_t pitch, uint16_t colour, int32_t height);
-void SetTransparent16(void* dest, int32_t width, int32_t pitch, int32_t height);   // OR 0x8000
-void ClearTransparent16(void* dest, int32_t width, int32_t pitch, int32_t height); // AND 0x7FFF
+void SetTransparent16(void* dest, int32_t width, int32_t pitch, int32_t height);    // OR 0x8000
+void ClearTransparent16(void* dest, int32_t width, int32_t pitch, int32_t height);  // AND 0x7FFF
 
 void Fill32(void* dest, int32_t width, int32_t pitch, uint32_t colour, int32_t height);
 // Alpha byte := alpha byte OR a; colours unchanged. a = 255 - opacity can only add transparency.

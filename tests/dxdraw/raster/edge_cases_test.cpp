@@ -6,17 +6,17 @@
 namespace {
 
 struct EdgeCase {
-    const char* what;
-    int bits; // 16 or 32
-    uint32_t flags;
-    int level;
-    uint32_t source;
-    uint32_t dest;
-    uint32_t expected;
-    uint32_t rule = 0;
-    uint16_t key = 0;
-    uint32_t colour = 0xFFFFFFFF; // 16-bit AND colour or 32-bit colour mask, as the dispatchers leave it
-    uint64_t ruleXor = 0;
+  const char* what;
+  int bits;  // 16 or 32
+  uint32_t flags;
+  int level;
+  uint32_t source;
+  uint32_t dest;
+  uint32_t expected;
+  uint32_t rule = 0;
+  uint16_t key = 0;
+  uint32_t colour = 0xFFFFFFFF;  // 16-bit AND colour or 32-bit colour mask, as the dispatchers leave it
+  uint64_t ruleXor = 0;
 };
 
 const EdgeCase kEdgeCases[] = {
@@ -49,23 +49,21 @@ const EdgeCase kEdgeCases[] = {
     {"rule at 64 is the source", 16, BLTOP_RULE, 64, 0x1234, 0x5678, 0x1234, 0x0000},
     {"hard rule at 0 is the destination", 16, BLTOP_RULEHARD, 0, 0x1234, 0x5678, 0x5678, 0x0000},
     {"hard rule at 32 is the source", 16, BLTOP_RULEHARD, 32, 0x1234, 0x5678, 0x1234, 0x001F},
-    {"hard rule keeps the destination with the source's bit", 16, BLTOP_RULEHARD, 5, 0x9234, 0x5678, 0xD678,
-     0x0005},
+    {"hard rule keeps the destination with the source's bit", 16, BLTOP_RULEHARD, 5, 0x9234, 0x5678, 0xD678, 0x0005},
     // 16-bit bitwise and effect slots
-    {"xor with the key alone keeps the source bit", 16, BLTOP_XOR | BLT_COLORKEY, 0, 0x8F0F, 0x00FF, 0x8FF0, 0,
-     0x0123},
+    {"xor with the key alone keeps the source bit", 16, BLTOP_XOR | BLT_COLORKEY, 0, 0x8F0F, 0x00FF, 0x8FF0, 0, 0x0123},
     {"and never clears bit 15 in row 0", 16, BLTOP_AND, 0, 0x9234, 0x0000, 0x9000, 0, 0, 0x8000 | 0x7C00},
-    {"effect add with both options draws keyed pixels", 16, BLTOP_EFFECTADD | 0x50000, 32, 0x0123, 0x0000, 0x0123,
-     0, 0x0123},
+    {"effect add with both options draws keyed pixels", 16, BLTOP_EFFECTADD | 0x50000, 32, 0x0123, 0x0000, 0x0123, 0,
+     0x0123},
     {"effect add with the key alone skips them", 16, BLTOP_EFFECTADD | BLT_COLORKEY, 32, 0x0123, 0x0000, 0x0000, 0,
      0x0123},
     {"effect copy skips a keyed plain pixel without options", 16, BLTOP_EFFECTCOPY, 16, 0x0123, 0x4444, 0x4444, 0,
      0x0123},
     {"effect copy writes an effect pixel with bit 15", 16, BLTOP_EFFECTCOPY, 32, 0xFFFF, 0x0000, 0xFFFF},
-    {"destination blend onto transparent copies the source", 16, BLTOP_DESTBLEND | BLTALPHA_ADD, 16, 0x1234,
-     0xFFFF, 0x1234},
-    {"destination blend onto transparent, keep row, is opaque", 16, BLTOP_DESTBLEND | BLTALPHA_KEEP, 16, 0x1234,
-     0xFFFF, 0x1234},
+    {"destination blend onto transparent copies the source", 16, BLTOP_DESTBLEND | BLTALPHA_ADD, 16, 0x1234, 0xFFFF,
+     0x1234},
+    {"destination blend onto transparent, keep row, is opaque", 16, BLTOP_DESTBLEND | BLTALPHA_KEEP, 16, 0x1234, 0xFFFF,
+     0x1234},
     {"destination key blend outside the key copies", 16, BLTOP_DESTKEYBLEND, 0, 0x1234, 0x5678, 0x1234},
 
     // 32-bit
@@ -85,40 +83,38 @@ const EdgeCase kEdgeCases[] = {
      0xFFFFFF00},
     {"xor at 256 is exact", 32, BLTOP_XOR, 256, 0x000F0F0F, 0x00FF00FF, 0x00F00FF0},
     {"xor at 0 keeps the destination", 32, BLTOP_XOR, 0, 0x000F0F0F, 0x00FF00FF, 0x00FF00FF},
-    {"colour key with a green byte of 0", 32, BLTOP_COPY | BLT_COLORKEY, 0, 0x00123456, 0x00000000, 0x00120056, 0,
-     0, 0xFFFF00FF},
+    {"colour key with a green byte of 0", 32, BLTOP_COPY | BLT_COLORKEY, 0, 0x00123456, 0x00000000, 0x00120056, 0, 0,
+     0xFFFF00FF},
     {"destination blend onto a clear destination", 32, BLTOP_DESTBLEND, 256, 0x00ABCDEF, 0xFF123456, 0xFF123456},
     {"brightness at 256 is unchanged", 32, BLTOP_BRIGHTNESS, 256, 0x00123456, 0x00000000, 0x00123456},
     {"brightness at 512 is white", 32, BLTOP_BRIGHTNESS, 512, 0x00123456, 0x00000000, 0x00FFFFFF},
     {"brightness at 257 is one step darker", 32, BLTOP_BRIGHTNESS, 257, 0x00808080, 0x00000000, 0x007F7F7F},
-    {"blend above 256 brightens and ignores the destination", 32, BLTOP_BLEND, 512, 0x00000000, 0x00123456,
-     0x00FFFFFF},
+    {"blend above 256 brightens and ignores the destination", 32, BLTOP_BLEND, 512, 0x00000000, 0x00123456, 0x00FFFFFF},
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.what; }
 
 class EdgeCases : public ::testing::TestWithParam<EdgeCase> {};
 
-TEST_P(EdgeCases, GiveTheStatedWord)
-{
-    const EdgeCase& c = GetParam();
-    BLTPARAM param;
-    param.dwFlags = c.flags;
-    param.nLevel = int16_t(c.level);
-    param.wColorKey = c.key;
-    param.dwColor = c.bits == 16 ? c.colour & 0xFFFF : c.colour;
-    param.dwRuleXor = c.ruleXor;
-    if (c.bits == 16) {
-        uint16_t s = uint16_t(c.source), d = uint16_t(c.dest), rule = uint16_t(c.rule);
-        FindBltKernel(g_BltTable16, c.flags)(&d, &s, &rule, 1, &param, 2, 2, 2, 1);
-        EXPECT_EQ(d, c.expected) << c.what;
-    } else {
-        uint32_t s = c.source, d = c.dest, rule = c.rule;
-        FindBltKernel(g_BltTable32, c.flags)(&d, &s, &rule, 1, &param, 4, 4, 4, 1);
-        EXPECT_EQ(d, c.expected) << c.what;
-    }
+TEST_P(EdgeCases, GiveTheStatedWord) {
+  const EdgeCase& c = GetParam();
+  BLTPARAM param;
+  param.dwFlags = c.flags;
+  param.nLevel = int16_t(c.level);
+  param.wColorKey = c.key;
+  param.dwColor = c.bits == 16 ? c.colour & 0xFFFF : c.colour;
+  param.dwRuleXor = c.ruleXor;
+  if (c.bits == 16) {
+    uint16_t s = uint16_t(c.source), d = uint16_t(c.dest), rule = uint16_t(c.rule);
+    FindBltKernel(g_BltTable16, c.flags)(&d, &s, &rule, 1, &param, 2, 2, 2, 1);
+    EXPECT_EQ(d, c.expected) << c.what;
+  } else {
+    uint32_t s = c.source, d = c.dest, rule = c.rule;
+    FindBltKernel(g_BltTable32, c.flags)(&d, &s, &rule, 1, &param, 4, 4, 4, 1);
+    EXPECT_EQ(d, c.expected) << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EdgeCases, ::testing::ValuesIn(kEdgeCases));
 
-} // namespace
+}  // namespace

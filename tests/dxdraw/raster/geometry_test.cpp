@@ -14,9 +14,9 @@ using raster_test::KernelMatchesReference;
 using raster_test::TestImage;
 
 struct TableCase {
-    const BltTable* table;
-    const char* name;
-    int bits;
+  const BltTable* table;
+  const char* name;
+  int bits;
 };
 
 const TableCase kTables[] = {
@@ -27,14 +27,14 @@ const TableCase kTables[] = {
 
 // Destination, source and rule layouts of one run; the three images never share a pitch.
 struct Layouts {
-    ImageLayout dest, src, rule;
+  ImageLayout dest, src, rule;
 };
 
 const Layouts kLayouts[] = {
     {{}, {}, {}},
     {{3, false, 0}, {1, true, 0}, {0, true, 0}},
     {{0, true, 0}, {2, false, 0}, {5, false, 0}},
-    {{1, false, 2}, {0, false, 2}, {2, true, 2}}, // rows start 2 bytes off their alignment
+    {{1, false, 2}, {0, false, 2}, {2, true, 2}},  // rows start 2 bytes off their alignment
     {{2, true, 2}, {3, true, 0}, {1, false, 2}},
 };
 
@@ -46,84 +46,78 @@ uint32_t DestPixel(int x, int y) { return uint32_t((x + 7) * 0xC2B2AE35u ^ (y + 
 uint32_t RulePixel(int x, int y) { return uint32_t(x * 0x165667B1u + y * 0x61C88647u); }
 
 template <class Pixel>
-void CheckEntry(BltKernel kernel, uint32_t index, const std::string& tableName)
-{
-    const uint32_t key = SourcePixel(2, 1); // a key that one pixel of each image matches
-    for (const Layouts& layouts : kLayouts) {
-        for (uint32_t options : {0u, BLT_TRANSPARENT | BLT_COLORKEY, BLT_COLORKEY}) {
-            for (int width = 1; width <= 9; ++width) {
-                TestImage<Pixel> dest(width, 3, layouts.dest), src(width, 3, layouts.src), rule(width, 3, layouts.rule);
-                dest.FillWith(DestPixel);
-                src.FillWith(SourcePixel);
-                rule.FillWith(RulePixel);
-                BLTPARAM param;
-                param.dwFlags = index | options;
-                param.nLevel = kMidLevel;
-                param.wColorKey = uint16_t(key);
-                param.wDestColorKey = uint16_t(DestPixel(1, 1));
-                param.dwColor = sizeof(Pixel) == 2 ? 0x8000 | 0x5A5A : 0xFF0FF0FF;
-                ASSERT_TRUE(KernelMatchesReference(kernel, param, dest, src, rule))
-                    << tableName << " index " << index << " width " << width;
-            }
-        }
+void CheckEntry(BltKernel kernel, uint32_t index, const std::string& tableName) {
+  const uint32_t key = SourcePixel(2, 1);  // a key that one pixel of each image matches
+  for (const Layouts& layouts : kLayouts) {
+    for (uint32_t options : {0u, BLT_TRANSPARENT | BLT_COLORKEY, BLT_COLORKEY}) {
+      for (int width = 1; width <= 9; ++width) {
+        TestImage<Pixel> dest(width, 3, layouts.dest), src(width, 3, layouts.src), rule(width, 3, layouts.rule);
+        dest.FillWith(DestPixel);
+        src.FillWith(SourcePixel);
+        rule.FillWith(RulePixel);
+        BLTPARAM param;
+        param.dwFlags = index | options;
+        param.nLevel = kMidLevel;
+        param.wColorKey = uint16_t(key);
+        param.wDestColorKey = uint16_t(DestPixel(1, 1));
+        param.dwColor = sizeof(Pixel) == 2 ? 0x8000 | 0x5A5A : 0xFF0FF0FF;
+        ASSERT_TRUE(KernelMatchesReference(kernel, param, dest, src, rule))
+            << tableName << " index " << index << " width " << width;
+      }
     }
+  }
 }
 
 class Geometry : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(Geometry, EveryKernelDrawsExactlyItsRectangle)
-{
-    const TableCase& c = GetParam();
-    for (uint32_t index = 0; index < uint32_t(kBltTableSize); ++index) {
-        BltKernel kernel = (*c.table)[index];
-        if (kernel == nullptr) {
-            continue;
-        }
-        if (c.bits == 16) {
-            CheckEntry<uint16_t>(kernel, index, c.name);
-        } else {
-            CheckEntry<uint32_t>(kernel, index, c.name);
-        }
+TEST_P(Geometry, EveryKernelDrawsExactlyItsRectangle) {
+  const TableCase& c = GetParam();
+  for (uint32_t index = 0; index < uint32_t(kBltTableSize); ++index) {
+    BltKernel kernel = (*c.table)[index];
+    if (kernel == nullptr) {
+      continue;
     }
+    if (c.bits == 16) {
+      CheckEntry<uint16_t>(kernel, index, c.name);
+    } else {
+      CheckEntry<uint32_t>(kernel, index, c.name);
+    }
+  }
 }
 
 template <class Pixel>
-void CheckEmptyRectangles(BltKernel kernel, uint32_t index)
-{
-    const struct {
-        int width, height;
-    } sizes[] = {{0, 2}, {2, 0}, {-1, 2}, {2, -3}, {0, 0}};
-    for (auto size : sizes) {
-        TestImage<Pixel> dest(2, 2), src(2, 2), rule(2, 2);
-        BLTPARAM param;
-        param.dwFlags = index;
-        param.nLevel = kMidLevel;
-        kernel(dest.First(), src.First(), rule.First(), size.width, &param, dest.Pitch(), src.Pitch(), rule.Pitch(),
-               size.height);
-        for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < 2; ++x) {
-                EXPECT_EQ(dest.Get(x, y), Pixel(0xA5A5A5A5u)) << "index " << index << " size " << size.width << " x "
-                                                               << size.height;
-            }
-        }
+void CheckEmptyRectangles(BltKernel kernel, uint32_t index) {
+  const struct { int width, height; } sizes[] = {{0, 2}, {2, 0}, {-1, 2}, {2, -3}, {0, 0}};
+  for (auto size : sizes) {
+    TestImage<Pixel> dest(2, 2), src(2, 2), rule(2, 2);
+    BLTPARAM param;
+    param.dwFlags = index;
+    param.nLevel = kMidLevel;
+    kernel(dest.First(), src.First(), rule.First(), size.width, &param, dest.Pitch(), src.Pitch(), rule.Pitch(),
+           size.height);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(dest.Get(x, y), Pixel(0xA5A5A5A5u))
+            << "index " << index << " size " << size.width << " x " << size.height;
+      }
     }
+  }
 }
 
-TEST_P(Geometry, EmptyOrNegativeSizesDrawNothing)
-{
-    const TableCase& c = GetParam();
-    for (uint32_t index = 0; index < uint32_t(kBltTableSize); ++index) {
-        if (BltKernel kernel = (*c.table)[index]) {
-            if (c.bits == 16) {
-                CheckEmptyRectangles<uint16_t>(kernel, index);
-            } else {
-                CheckEmptyRectangles<uint32_t>(kernel, index);
-            }
-        }
+TEST_P(Geometry, EmptyOrNegativeSizesDrawNothing) {
+  const TableCase& c = GetParam();
+  for (uint32_t index = 0; index < uint32_t(kBltTableSize); ++index) {
+    if (BltKernel kernel = (*c.table)[index]) {
+      if (c.bits == 16) {
+        CheckEmptyRectangles<uint16_t>(kernel, index);
+      } else {
+        CheckEmptyRectangles<uint32_t>(kernel, index);
+      }
     }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Geometry, ::testing::ValuesIn(kTables),
                          [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -7,218 +7,213 @@ namespace raster_ref {
 namespace {
 
 // A channel value computed in double precision, truncated toward zero and limited as the tables are.
-int Truncate16(double value)
-{
-    int v = int(value);
-    return std::clamp(v, 0, 31);
+int Truncate16(double value) {
+  int v = int(value);
+  return std::clamp(v, 0, 31);
 }
 
 template <class ChannelFunction>
-int PerChannel16(uint16_t s, uint16_t d, ChannelFunction f)
-{
-    int result = 0;
-    for (int shift : {0, 5, 10}) {
-        result |= f((s >> shift) & 31, (d >> shift) & 31) << shift;
-    }
-    return result;
+int PerChannel16(uint16_t s, uint16_t d, ChannelFunction f) {
+  int result = 0;
+  for (int shift : {0, 5, 10}) {
+    result |= f((s >> shift) & 31, (d >> shift) & 31) << shift;
+  }
+  return result;
 }
 
-} // namespace
+}  // namespace
 
 int Blend16(int k, int x, int y) { return Truncate16(y * (1 - k / 32.0) + x * (k / 32.0)); }
 
-int Add16(int k, int x, int y)
-{
-    if (k <= 32) {
-        return Truncate16(y + x * (k / 32.0));
-    }
-    double c = (k - 32) / 32.0;
-    return Truncate16(x * (1 - c) + 31 * c);
+int Add16(int k, int x, int y) {
+  if (k <= 32) {
+    return Truncate16(y + x * (k / 32.0));
+  }
+  double c = (k - 32) / 32.0;
+  return Truncate16(x * (1 - c) + 31 * c);
 }
 
 int Sub16(int k, int x, int y) { return Truncate16(y - x * (k / 32.0)); }
 
-uint16_t Blit16(const BLTPARAM& param, uint16_t s, uint16_t d, uint16_t rule)
-{
-    const uint32_t slot = param.dwFlags & 0xF;
-    const uint32_t row = param.dwFlags & 0xF0;
-    const uint32_t options = param.dwFlags & 0xFF0000;
-    const int k = param.nLevel;
-    const int key = param.wColorKey & 0x7FFF;
-    const bool sourceBit = (s & 0x8000) != 0;
-    const bool keyed = (s & 0x7FFF) == key;
+uint16_t Blit16(const BLTPARAM& param, uint16_t s, uint16_t d, uint16_t rule) {
+  const uint32_t slot = param.dwFlags & 0xF;
+  const uint32_t row = param.dwFlags & 0xF0;
+  const uint32_t options = param.dwFlags & 0xFF0000;
+  const int k = param.nLevel;
+  const int key = param.wColorKey & 0x7FFF;
+  const bool sourceBit = (s & 0x8000) != 0;
+  const bool keyed = (s & 0x7FFF) == key;
 
-    bool skip = false;
-    if (slot == BLTOP_EFFECTADD || slot == BLTOP_EFFECTSUB) {
-        skip = options == 0x40000 && keyed;
-    } else if (slot != BLTOP_EFFECTCOPY) {
-        skip = (options == 0x50000 && (sourceBit || keyed)) || (options == 0x40000 && keyed) ||
-               (options == 0x10000 && sourceBit);
-    }
-    if (skip) {
-        return d;
-    }
+  bool skip = false;
+  if (slot == BLTOP_EFFECTADD || slot == BLTOP_EFFECTSUB) {
+    skip = options == 0x40000 && keyed;
+  } else if (slot != BLTOP_EFFECTCOPY) {
+    skip = (options == 0x50000 && (sourceBit || keyed)) || (options == 0x40000 && keyed) ||
+           (options == 0x10000 && sourceBit);
+  }
+  if (skip) {
+    return d;
+  }
 
-    const uint16_t sc = s & 0x7FFF;
-    const uint16_t dc = d & 0x7FFF;
-    auto blend = [k](int x, int y) { return Blend16(k, x, y); };
-    auto add = [k](int x, int y) { return Add16(k, x, y); };
-    auto sub = [k](int x, int y) { return Sub16(k, x, y); };
-    auto brighten = [k](int x, int) { return Add16(k, x, 0); };
-    int colour = 0;
-    switch (slot) {
+  const uint16_t sc = s & 0x7FFF;
+  const uint16_t dc = d & 0x7FFF;
+  auto blend = [k](int x, int y) { return Blend16(k, x, y); };
+  auto add = [k](int x, int y) { return Add16(k, x, y); };
+  auto sub = [k](int x, int y) { return Sub16(k, x, y); };
+  auto brighten = [k](int x, int) { return Add16(k, x, 0); };
+  int colour = 0;
+  switch (slot) {
     case BLTOP_COPY:
-        colour = sc;
-        break;
+      colour = sc;
+      break;
     case BLTOP_BRIGHTNESS:
-        colour = PerChannel16(sc, dc, brighten);
-        break;
+      colour = PerChannel16(sc, dc, brighten);
+      break;
     case BLTOP_BLEND:
-        colour = PerChannel16(sc, dc, blend);
-        break;
+      colour = PerChannel16(sc, dc, blend);
+      break;
     case BLTOP_ADD:
-        colour = PerChannel16(sc, dc, add);
-        break;
+      colour = PerChannel16(sc, dc, add);
+      break;
     case BLTOP_SUB:
-        colour = PerChannel16(sc, dc, sub);
-        break;
+      colour = PerChannel16(sc, dc, sub);
+      break;
     case BLTOP_RULE: {
-        int m = (rule ^ uint16_t(param.dwRuleXor)) & 0x1F;
-        int weight = m == 0 ? 0 : m + 1;
-        int f = std::clamp(weight + k - 32, 0, 32);
-        colour = PerChannel16(sc, dc, [f](int x, int y) { return Blend16(f, x, y); });
-        break;
+      int m = (rule ^ uint16_t(param.dwRuleXor)) & 0x1F;
+      int weight = m == 0 ? 0 : m + 1;
+      int f = std::clamp(weight + k - 32, 0, 32);
+      colour = PerChannel16(sc, dc, [f](int x, int y) { return Blend16(f, x, y); });
+      break;
     }
     case BLTOP_RULEHARD: {
-        int m = (rule ^ uint16_t(param.dwRuleXor)) & 0x1F;
-        colour = m < k ? sc : dc;
-        break;
+      int m = (rule ^ uint16_t(param.dwRuleXor)) & 0x1F;
+      colour = m < k ? sc : dc;
+      break;
     }
     case BLTOP_EFFECTADD:
-        colour = sourceBit ? PerChannel16(sc, dc, add) : PerChannel16(sc, dc, brighten);
-        break;
+      colour = sourceBit ? PerChannel16(sc, dc, add) : PerChannel16(sc, dc, brighten);
+      break;
     case BLTOP_EFFECTSUB:
-        colour = sourceBit ? PerChannel16(sc, dc, sub) : PerChannel16(sc, dc, brighten);
-        break;
+      colour = sourceBit ? PerChannel16(sc, dc, sub) : PerChannel16(sc, dc, brighten);
+      break;
     case BLTOP_EFFECTCOPY:
-        if (!sourceBit && keyed) {
-            return d;
-        }
-        colour = sourceBit ? PerChannel16(sc, dc, blend) : sc;
-        break;
-    case BLTOP_XOR:
-        colour = sc ^ dc;
-        break;
-    case BLTOP_DESTBLEND:
-        colour = (d & 0x8000) != 0 ? sc : PerChannel16(sc, dc, blend);
-        break;
-    case BLTOP_DESTKEYBLEND:
-        colour = dc == (param.wDestColorKey & 0x7FFF) ? PerChannel16(sc, dc, blend) : sc;
-        break;
-    case BLTOP_AND:
-        colour = sc & param.dwColor & 0x7FFF;
-        break;
-    default:
+      if (!sourceBit && keyed) {
         return d;
-    }
-
-    switch (row) {
-    case BLTALPHA_SOURCE:
-        return uint16_t(colour | (s & 0x8000));
-    case BLTALPHA_ADD:
-        return uint16_t(colour);
-    case BLTALPHA_SUB:
-        return uint16_t(colour | 0x8000);
+      }
+      colour = sourceBit ? PerChannel16(sc, dc, blend) : sc;
+      break;
+    case BLTOP_XOR:
+      colour = sc ^ dc;
+      break;
+    case BLTOP_DESTBLEND:
+      colour = (d & 0x8000) != 0 ? sc : PerChannel16(sc, dc, blend);
+      break;
+    case BLTOP_DESTKEYBLEND:
+      colour = dc == (param.wDestColorKey & 0x7FFF) ? PerChannel16(sc, dc, blend) : sc;
+      break;
+    case BLTOP_AND:
+      colour = sc & param.dwColor & 0x7FFF;
+      break;
     default:
-        return uint16_t(colour | (~d & 0x8000));
-    }
+      return d;
+  }
+
+  switch (row) {
+    case BLTALPHA_SOURCE:
+      return uint16_t(colour | (s & 0x8000));
+    case BLTALPHA_ADD:
+      return uint16_t(colour);
+    case BLTALPHA_SUB:
+      return uint16_t(colour | 0x8000);
+    default:
+      return uint16_t(colour | (~d & 0x8000));
+  }
 }
 
 int P(int x, int k) { return x * k / 255; }
 int Q(int x, int k) { return x * k / 256; }
 
-uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule)
-{
-    const uint32_t slot = param.dwFlags & 0xF;
-    const uint32_t row = param.dwFlags & 0xF0;
-    const uint32_t options = param.dwFlags & 0xFF0000;
-    const int L = param.nLevel;
-    bool transparent = options == 0x50000 || options == 0x10000;
-    bool masked = options == 0x50000 || options == 0x40000;
-    if (slot == BLTOP_RULE) {
-        transparent = (param.dwFlags & 0x10000) != 0;
-        masked = true;
-    }
-    const int as = int(s >> 24);
-    const int ad = int(d >> 24);
-    const int os = 255 - as;
-    const int od = 255 - ad;
-    auto blend = [](int c, int dv, int a) { return P(c, a) + P(dv, 255 - a); };
-    auto brightness = [L](int sv) { return L <= 256 ? Q(sv, L) : Q(sv, 512 - L) + Q(255, L - 256); };
+uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule) {
+  const uint32_t slot = param.dwFlags & 0xF;
+  const uint32_t row = param.dwFlags & 0xF0;
+  const uint32_t options = param.dwFlags & 0xFF0000;
+  const int L = param.nLevel;
+  bool transparent = options == 0x50000 || options == 0x10000;
+  bool masked = options == 0x50000 || options == 0x40000;
+  if (slot == BLTOP_RULE) {
+    transparent = (param.dwFlags & 0x10000) != 0;
+    masked = true;
+  }
+  const int as = int(s >> 24);
+  const int ad = int(d >> 24);
+  const int os = 255 - as;
+  const int od = 255 - ad;
+  auto blend = [](int c, int dv, int a) { return P(c, a) + P(dv, 255 - a); };
+  auto brightness = [L](int sv) { return L <= 256 ? Q(sv, L) : Q(sv, 512 - L) + Q(255, L - 256); };
 
-    uint32_t out = 0;
-    for (int shift : {0, 8, 16}) {
-        int sv = int(s >> shift) & 255;
-        const int dv = int(d >> shift) & 255;
-        if (masked) {
-            sv &= int(param.dwColor >> shift) & 255;
-        }
-        int v = 0;
-        switch (slot) {
-        case BLTOP_COPY:
-            v = transparent ? blend(sv, dv, os) : sv;
-            break;
-        case BLTOP_BRIGHTNESS:
-            v = transparent ? blend(brightness(sv), dv, os) : brightness(sv);
-            break;
-        case BLTOP_BLEND:
-            if (L > 256) {
-                v = transparent ? blend(brightness(sv), dv, os) : brightness(sv);
-            } else {
-                v = transparent ? blend(sv, dv, Q(os, L)) : Q(sv, L) + Q(dv, 256 - L);
-            }
-            break;
-        case BLTOP_ADD:
-            v = std::min(255, dv + (transparent ? P(Q(sv, L), os) : Q(sv, L)));
-            break;
-        case BLTOP_SUB:
-            v = std::max(0, dv - (transparent ? P(Q(sv, L), os) : Q(sv, L)));
-            break;
-        case BLTOP_RULE: {
-            int t = std::clamp(int(rule & 255) + L - 256, 0, 255);
-            v = blend(sv, dv, transparent ? P(os, t) : t);
-            break;
-        }
-        case BLTOP_XOR:
-            v = dv ^ (transparent ? P(Q(sv, L), os) : Q(sv, L));
-            break;
-        case BLTOP_DESTBLEND:
-            v = blend(sv, dv, Q(transparent ? P(os, od) : od, L));
-            break;
-        default:
-            return d;
-        }
-        out |= uint32_t(v) << shift;
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    int sv = int(s >> shift) & 255;
+    const int dv = int(d >> shift) & 255;
+    if (masked) {
+      sv &= int(param.dwColor >> shift) & 255;
     }
+    int v = 0;
+    switch (slot) {
+      case BLTOP_COPY:
+        v = transparent ? blend(sv, dv, os) : sv;
+        break;
+      case BLTOP_BRIGHTNESS:
+        v = transparent ? blend(brightness(sv), dv, os) : brightness(sv);
+        break;
+      case BLTOP_BLEND:
+        if (L > 256) {
+          v = transparent ? blend(brightness(sv), dv, os) : brightness(sv);
+        } else {
+          v = transparent ? blend(sv, dv, Q(os, L)) : Q(sv, L) + Q(dv, 256 - L);
+        }
+        break;
+      case BLTOP_ADD:
+        v = std::min(255, dv + (transparent ? P(Q(sv, L), os) : Q(sv, L)));
+        break;
+      case BLTOP_SUB:
+        v = std::max(0, dv - (transparent ? P(Q(sv, L), os) : Q(sv, L)));
+        break;
+      case BLTOP_RULE: {
+        int t = std::clamp(int(rule & 255) + L - 256, 0, 255);
+        v = blend(sv, dv, transparent ? P(os, t) : t);
+        break;
+      }
+      case BLTOP_XOR:
+        v = dv ^ (transparent ? P(Q(sv, L), os) : Q(sv, L));
+        break;
+      case BLTOP_DESTBLEND:
+        v = blend(sv, dv, Q(transparent ? P(os, od) : od, L));
+        break;
+      default:
+        return d;
+    }
+    out |= uint32_t(v) << shift;
+  }
 
-    int alpha = ad;
-    if (slot != BLTOP_DESTBLEND) {
-        switch (row) {
-        case BLTALPHA_SOURCE:
-            alpha = as;
-            break;
-        case BLTALPHA_ADD:
-            alpha = 255 - std::min(255, os + od);
-            break;
-        case BLTALPHA_SUB:
-            alpha = 255 - std::max(0, od - os);
-            break;
-        default:
-            alpha = ad;
-            break;
-        }
+  int alpha = ad;
+  if (slot != BLTOP_DESTBLEND) {
+    switch (row) {
+      case BLTALPHA_SOURCE:
+        alpha = as;
+        break;
+      case BLTALPHA_ADD:
+        alpha = 255 - std::min(255, os + od);
+        break;
+      case BLTALPHA_SUB:
+        alpha = 255 - std::max(0, od - os);
+        break;
+      default:
+        alpha = ad;
+        break;
     }
-    return out | uint32_t(alpha) << 24;
+  }
+  return out | uint32_t(alpha) << 24;
 }
 
-} // namespace raster_ref
+}  // namespace raster_ref

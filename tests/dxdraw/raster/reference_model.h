@@ -23,4 +23,4 @@ int Q(int x, int k);
 // One pixel of a 32-bit blit: the destination's new value.
 uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule);
 
-} // namespace raster_ref
+}  // namespace raster_ref

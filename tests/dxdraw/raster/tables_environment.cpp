@@ -6,11 +6,11 @@
 namespace {
 
 class BlendTablesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { BuildBlendTables16(); }
+ public:
+  void SetUp() override { BuildBlendTables16(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const g_blendTables =
     ::testing::AddGlobalTestEnvironment(new BlendTablesEnvironment);
 
-} // namespace
+}  // namespace
