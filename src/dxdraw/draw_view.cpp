@@ -123,29 +123,21 @@ intptr_t DrawView::OnMessage(uint32_t message, intptr_t a, intptr_t b) {
 
 void DrawView::Update() { RunCallback(); }
 
-void DrawView::SetPivot(float x, float y, float z) {
-  pivot_[0] = x;
-  pivot_[1] = y;
-  pivot_[2] = z;
+namespace {
+
+template <typename T>
+void Assign3(T* v, T x, T y, T z) {
+  v[0] = x;
+  v[1] = y;
+  v[2] = z;
 }
 
-void DrawView::SetScale(float x, float y, float z) {
-  scale_[0] = x;
-  scale_[1] = y;
-  scale_[2] = z;
-}
+}  // namespace
 
-void DrawView::SetRotation(int32_t x, int32_t y, int32_t z) {
-  rotation_[0] = x;
-  rotation_[1] = y;
-  rotation_[2] = z;
-}
-
-void DrawView::SetRotation2(int32_t x, int32_t y, int32_t z) {
-  rotation2_[0] = x;
-  rotation2_[1] = y;
-  rotation2_[2] = z;
-}
+void DrawView::SetPivot(float x, float y, float z) { Assign3(pivot_, x, y, z); }
+void DrawView::SetScale(float x, float y, float z) { Assign3(scale_, x, y, z); }
+void DrawView::SetRotation(int32_t x, int32_t y, int32_t z) { Assign3(rotation_, x, y, z); }
+void DrawView::SetRotation2(int32_t x, int32_t y, int32_t z) { Assign3(rotation2_, x, y, z); }
 
 // ---- DrawGroup ----
 

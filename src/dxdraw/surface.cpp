@@ -240,24 +240,19 @@ int32_t DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
 }
 
 int32_t DxSurface16::FillRect(const win::RECT* rect, uint32_t colour, int32_t opacity) {
-  if (!GetBits()) return 0;
-  const win::RECT area = IntersectRects(rect ? *rect : GetBoundsRect(), GetBoundsRect());
-  if (IsRectEmpty(area)) return 1;
   const auto value = static_cast<uint16_t>(opacity ? (colour & 0x7FFF) : (colour | 0x8000));
-  (g_bUseMmx ? Fill16Mmx : Fill16)(GetPixelAddress(area.left, area.top), Width(area), GetPitch(), value, Height(area));
-  UpdateModifiedRect(rect ? &area : nullptr);
-  return 1;
+  return ForArea(rect, [&](const win::RECT& area) {
+    (g_bUseMmx ? Fill16Mmx : Fill16)(GetPixelAddress(area.left, area.top), Width(area), GetPitch(), value,
+                                     Height(area));
+  });
 }
 
 int32_t DxSurface16::SetOpacity(const win::RECT* rect, int32_t opacity) {
-  if (!GetBits()) return 0;
-  const win::RECT area = IntersectRects(rect ? *rect : GetBoundsRect(), GetBoundsRect());
-  if (IsRectEmpty(area)) return 1;
   auto* kernel = opacity == 0 ? (g_bUseMmx ? SetTransparent16Mmx : SetTransparent16)
                               : (g_bUseMmx ? ClearTransparent16Mmx : ClearTransparent16);
-  kernel(GetPixelAddress(area.left, area.top), Width(area), GetPitch(), Height(area));
-  UpdateModifiedRect(&area);
-  return 1;
+  return ForArea(rect, [&](const win::RECT& area) {
+    kernel(GetPixelAddress(area.left, area.top), Width(area), GetPitch(), Height(area));
+  });
 }
 
 // ---- DxSurface32 ----
@@ -320,28 +315,22 @@ int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
 }
 
 int32_t DxSurface32::FillRect(const win::RECT* rect, uint32_t colour, int32_t opacity) {
-  if (!GetBits()) return 0;
-  const win::RECT area = IntersectRects(rect ? *rect : GetBoundsRect(), GetBoundsRect());
-  if (IsRectEmpty(area)) return 1;
   const uint32_t value = ((255u - static_cast<uint8_t>(opacity)) << 24) | (colour & 0xFFFFFF);
-  const int32_t pitch = GetPitch();
-  const int32_t height = Height(area);
-  SplitEvenWidth(
-      GetPixelAddress(area.left, area.top), Width(area),
-      [&](uint8_t* dest, int32_t width) { Fill32Mmx(dest, width, pitch, value, height); },
-      [&](uint8_t* dest, int32_t width) { Fill32(dest, width, pitch, value, height); });
-  UpdateModifiedRect(rect ? &area : nullptr);
-  return 1;
+  return ForArea(rect, [&](const win::RECT& area) {
+    const int32_t pitch = GetPitch();
+    const int32_t height = Height(area);
+    SplitEvenWidth(
+        GetPixelAddress(area.left, area.top), Width(area),
+        [&](uint8_t* dest, int32_t width) { Fill32Mmx(dest, width, pitch, value, height); },
+        [&](uint8_t* dest, int32_t width) { Fill32(dest, width, pitch, value, height); });
+  });
 }
 
 int32_t DxSurface32::SetOpacity(const win::RECT* rect, int32_t opacity) {
-  if (!GetBits()) return 0;
-  const win::RECT area = IntersectRects(rect ? *rect : GetBoundsRect(), GetBoundsRect());
-  if (IsRectEmpty(area)) return 1;
-  OrAlpha32(GetPixelAddress(area.left, area.top), Width(area), GetPitch(), Height(area),
-            static_cast<uint8_t>(255 - static_cast<uint8_t>(opacity)));
-  UpdateModifiedRect(&area);
-  return 1;
+  return ForArea(rect, [&](const win::RECT& area) {
+    OrAlpha32(GetPixelAddress(area.left, area.top), Width(area), GetPitch(), Height(area),
+              static_cast<uint8_t>(255 - static_cast<uint8_t>(opacity)));
+  });
 }
 
 int32_t DxSurface32::StretchBlt(const win::RECT* dest_rect, DxSurface* source, const win::RECT* source_rect) {

@@ -7,6 +7,7 @@
 
 #include "dxdraw/image.h"
 #include "dxdraw/raster/blt.h"
+#include "dxdraw/rect_util.h"
 #include "platform/win_types.h"
 
 namespace DxDraw {
@@ -76,6 +77,17 @@ class DxSurface : public DxImage {
   // The destination rectangle of a blit or fill: `rect` cut to the clip (or this surface's clip)
   // and to the pixels that exist once the origin offset is applied.
   win::RECT CutToSurface(const win::RECT& rect, const win::RECT* clip) const;
+  // Runs a fill-like operation on `rect` cut to the surface (null: the whole surface, which also
+  // marks the whole surface modified). 0 without pixels; 1 otherwise, also when nothing is left.
+  template <typename Operation>
+  int32_t ForArea(const win::RECT* rect, Operation operation) {
+    if (!GetBits()) return 0;
+    const win::RECT area = IntersectRects(rect ? *rect : GetBoundsRect(), GetBoundsRect());
+    if (IsRectEmpty(area)) return 1;
+    operation(area);
+    UpdateModifiedRect(rect ? &area : nullptr);
+    return 1;
+  }
   int32_t origin_x_ = 0;
   int32_t origin_y_ = 0;
 

@@ -23,6 +23,13 @@ class SceneTest : public ::testing::Test {
 
   // One turn of the frame function's drawing: the root draws, the screen surface presents.
   void Frame() { root->Draw(&context); }
+  // An opaque sprite showing the whole of `source`, attached to the screen surface at (x, y).
+  DxDraw::DxSprite* AddSprite(DxDraw::DxSurface* source, int32_t x, int32_t y) {
+    auto* sprite = new DxDraw::DxSprite(source, nullptr, 0);
+    sprite->SetPositionInt(x, y);
+    screen->AddChild(sprite);
+    return sprite;
+  }
   // The rectangles of the last presentation.
   const std::vector<win::RECT>& LastPresented() const { return presenter.FrameLog().back(); }
 

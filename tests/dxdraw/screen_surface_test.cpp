@@ -13,12 +13,7 @@ using Rects = std::vector<win::RECT>;
 
 class ScreenSurface : public SceneTest {
  protected:
-  DxSprite* AddSprite(int32_t x, int32_t y) {
-    auto* sprite = new DxSprite(source.get(), nullptr, 0);
-    sprite->SetPositionInt(x, y);
-    screen->AddChild(sprite);
-    return sprite;
-  }
+  DxSprite* AddSprite(int32_t x, int32_t y) { return SceneTest::AddSprite(source.get(), x, y); }
   SurfacePtr source = MakePattern32(10, 10);
 };
 

@@ -19,13 +19,7 @@ class Sprites : public SceneTest {
     screen->SetListMode(1);
     Frame();  // an empty first frame
   }
-  // A 20 x 10 opaque sprite, attached to the screen surface.
-  DxSprite* AddSprite(int32_t x, int32_t y) {
-    auto* sprite = new DxSprite(source.get(), nullptr, 0);
-    sprite->SetPositionInt(x, y);
-    screen->AddChild(sprite);
-    return sprite;
-  }
+  DxSprite* AddSprite(int32_t x, int32_t y) { return SceneTest::AddSprite(source.get(), x, y); }
   SurfacePtr source = MakePattern32(20, 10);
 };
 

@@ -20,25 +20,23 @@ inline SurfacePtr MakeSurface(int32_t bits, int32_t width, int32_t height) {
   return surface;
 }
 
-inline uint32_t Pixel32(const DxDraw::DxImage& image, int32_t x, int32_t y) {
-  uint32_t value;
-  std::memcpy(&value, image.GetPixelAddress(x, y), 4);
+// Pixel (x, y) of an image whose pixels are of type T.
+template <typename T>
+T PixelAt(const DxDraw::DxImage& image, int32_t x, int32_t y) {
+  T value;
+  std::memcpy(&value, image.GetPixelAddress(x, y), sizeof(T));
   return value;
 }
 
-inline void SetPixel32(DxDraw::DxImage& image, int32_t x, int32_t y, uint32_t value) {
-  std::memcpy(image.GetPixelAddress(x, y), &value, 4);
+template <typename T>
+void SetPixelAt(DxDraw::DxImage& image, int32_t x, int32_t y, T value) {
+  std::memcpy(image.GetPixelAddress(x, y), &value, sizeof(T));
 }
 
-inline uint16_t Pixel16(const DxDraw::DxImage& image, int32_t x, int32_t y) {
-  uint16_t value;
-  std::memcpy(&value, image.GetPixelAddress(x, y), 2);
-  return value;
-}
-
-inline void SetPixel16(DxDraw::DxImage& image, int32_t x, int32_t y, uint16_t value) {
-  std::memcpy(image.GetPixelAddress(x, y), &value, 2);
-}
+inline uint32_t Pixel32(const DxDraw::DxImage& image, int32_t x, int32_t y) { return PixelAt<uint32_t>(image, x, y); }
+inline uint16_t Pixel16(const DxDraw::DxImage& image, int32_t x, int32_t y) { return PixelAt<uint16_t>(image, x, y); }
+inline void SetPixel32(DxDraw::DxImage& image, int32_t x, int32_t y, uint32_t v) { SetPixelAt(image, x, y, v); }
+inline void SetPixel16(DxDraw::DxImage& image, int32_t x, int32_t y, uint16_t v) { SetPixelAt(image, x, y, v); }
 
 // An opaque 32-bit surface whose pixel (x, y) holds the colour (y << 8) | x + 0x10000 x `seed`.
 inline SurfacePtr MakePattern32(int32_t width, int32_t height, uint32_t seed = 1) {

@@ -11,58 +11,47 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// A leaf that writes what happens to it into a shared log.
-class Probe : public ssView {
+// A view (Base = ssView) or group (Base = ssGroup) that writes what happens to it into a shared
+// log and answers messages other than VM_COUNT with a chosen result.
+template <typename Base>
+class Recording : public Base {
  public:
-  Probe(Log* log, std::string name, intptr_t result = 1) : log_(log), name_(std::move(name)), result_(result) {}
+  Recording(Log* log, std::string name, intptr_t result = 1) : log_(log), name_(std::move(name)), result_(result) {}
 
   intptr_t OnMessage(uint32_t message, intptr_t a, intptr_t b) override {
     log_->push_back(name_ + ":msg" + std::to_string(message));
-    if (message == VM_COUNT) return ssView::OnMessage(message, a, b);
+    if (message == VM_COUNT) return Base::OnMessage(message, a, b);
     return result_;
   }
   void SetFlag(uint16_t mask, int32_t on) override {
     log_->push_back(name_ + ":flag" + std::to_string(mask) + "=" + std::to_string(on));
-    ssView::SetFlag(mask, on);
+    Base::SetFlag(mask, on);
   }
+
+ protected:
+  ~Recording() override { log_->push_back(name_ + ":deleted"); }
+
+  Log* log_;
+  std::string name_;
+
+ private:
+  intptr_t result_;
+};
+
+class Probe : public Recording<ssView> {
+ public:
+  using Recording::Recording;
   void Update() override {
     log_->push_back(name_ + ":update");
     if (destroy_on_update_) Destroy();
   }
   void DestroyOnUpdate() { destroy_on_update_ = true; }
 
- protected:
-  ~Probe() override { log_->push_back(name_ + ":deleted"); }
-
  private:
-  Log* log_;
-  std::string name_;
-  intptr_t result_;
   bool destroy_on_update_ = false;
 };
 
-class ProbeGroup : public ssGroup {
- public:
-  ProbeGroup(Log* log, std::string name, intptr_t result = 1) : log_(log), name_(std::move(name)), result_(result) {}
-
-  intptr_t OnMessage(uint32_t message, intptr_t a, intptr_t b) override {
-    log_->push_back(name_ + ":msg" + std::to_string(message));
-    if (message == VM_COUNT) return ssGroup::OnMessage(message, a, b);
-    return result_;
-  }
-  void SetFlag(uint16_t mask, int32_t on) override {
-    log_->push_back(name_ + ":flag" + std::to_string(mask) + "=" + std::to_string(on));
-    ssView::SetFlag(mask, on);
-  }
-
- protected:
-  ~ProbeGroup() override { log_->push_back(name_ + ":deleted"); }
-
- private:
-  Log* log_;
-  std::string name_;
-  intptr_t result_;
-};
+using ProbeGroup = Recording<ssGroup>;
 
 // A root group with three leaves a, b, c; the log starts empty.
 class ViewTree : public ::testing::Test {
