@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dxdraw/raster/blt.h"
+#include "dxdraw/raster/kernels16.h"
+#include "dxdraw/raster/kernels32.h"
 
 namespace {
 
@@ -18,6 +20,11 @@ TEST(KernelTables, FilledEntriesByFormat) {
       EXPECT_EQ(g_BltTable32Mmx[index] != nullptr, Filled32(slot)) << "index " << index;
     }
   }
+}
+
+TEST(KernelTables, RowZeroCopiesAreTheNamedKernels) {
+  EXPECT_EQ(g_BltTable16[BLTOP_COPY], BltCopy16);
+  EXPECT_EQ(g_BltTable32[BLTOP_COPY], BltCopy32);
 }
 
 TEST(KernelTables, FindUsesTheLowByteAndRejectsMissingRows) {
