@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lex_helpers.h"
+#include "lib/error.h"
+#include "script_dump.h"
+#include "textscript/compiler.h"
+#include "textscript/script_model.h"
+#include "textscript/variables.h"
+
+namespace {
+
+using namespace TextScript;
+using namespace textscript_test;
+
+class Compiler : public testing::Test {
+ protected:
+  void SetUp() override { g_LiveVariables.Clear(); }
+  void TearDown() override { g_LiveVariables.Clear(); }
+
+  // The dump of a source given in UTF-16 (converted to Shift-JIS).
+  std::string Compiled(std::u16string_view source) {
+    ScriptStateGroup group;
+    CompileSource(group, Sjis(source));
+    return DumpNodes(group);
+  }
+};
+
+TEST_F(Compiler, SampleStoryGivesTheExpectedNodes) {
+  ScriptStateGroup group;
+  CompileSource(group, ReadTestFile("sample_story.txt"), "sample_story.txt");
+  EXPECT_EQ(DumpNodes(group), ReadTestFile("sample_story.dump"));
+  EXPECT_EQ(std::u16string(group.script_name.GetString()), u"sample_story.txt");
+
+  // The variables of PST, PJP, RSP and DON are declared, upper-cased; numbers and the other
+  // statements' words are not.
+  for (const char16_t* name : {u"KINDNESS", u"STEPS", u"FLAG_A", u"COUNT"}) {
+    const ScriptVariable* variable = g_LiveVariables.Find(kVariableInteger, name);
+    ASSERT_NE(variable, nullptr) << Utf8(name);
+    EXPECT_EQ(variable->value.number, 0);
+  }
+  EXPECT_EQ(g_LiveVariables.Size(), 4u);
+
+  // The labels are found through their page breaks.
+  EXPECT_EQ(group.FindLabel(u"start")->page, 2u);
+  EXPECT_EQ(group.FindLabel(u"ENDING")->page, 5u);
+}
+
+TEST_F(Compiler, HeaderIsSkipped) {
+  std::string sample = ReadTestFile("sample_story.txt");
+  ScriptStateGroup plain;
+  CompileSource(plain, sample);
+
+  std::string headed(128, 'h');
+  headed[0] = 0;
+  ScriptStateGroup group;
+  CompileSource(group, headed + sample);
+  EXPECT_EQ(DumpNodes(group), DumpNodes(plain));
+
+  // A headed text of the header's size or less holds nothing, and nothing past it is read.
+  for (size_t size : {1, 2, 127, 128}) {
+    ScriptStateGroup empty;
+    CompileSource(empty, std::string(size, '\0'));
+    EXPECT_EQ(DumpNodes(empty), "1 RETURN\n") << size;
+  }
+}
+
+TEST_F(Compiler, SourceEndsAtItsLengthOrAtAZeroByte) {
+  for (const std::string& source : {std::string(".GRP a\n.GRP b\n", 7), std::string(".GRP a\n\0.GRP b\n", 15)}) {
+    ScriptStateGroup group;
+    CompileSource(group, source);
+    EXPECT_EQ(DumpNodes(group), "2 GRP \"A\"\n2 RETURN\n");
+  }
+}
+
+TEST_F(Compiler, PagesLinesAndForms) {
+  struct Case {
+    const char16_t* source;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {u"", "1 RETURN\n"},
+      // Leading blank lines make a page break, numbered 1, with the line of the token after them.
+      {u"\n\nあ\n", "3 PAGE 1\n4 MESSAGE \"あ\"\n4 RETURN\n"},
+      // One break per run, whatever its length and mix of blank, comment and heading lines. (A line
+      // that starts with a Japanese character would continue the text above it.)
+      {u"あ\n い\n\nう\n\n\n\nえ\n",
+       "2 MESSAGE \"あ\"\n3 MESSAGE \"い\"\n4 PAGE 1\n5 MESSAGE \"う\"\n8 PAGE 2\n9 MESSAGE \"え\"\n9 RETURN\n"},
+      {u"あ\n// note\n＃heading\n////x\n  \nい\n",
+       "2 MESSAGE \"あ\"\n6 PAGE 1\n7 MESSAGE \"い\"\n7 RETURN\n"},
+      // A break before a joined text carries the text's last line (the token after the run).
+      {u"\nあ\nい\n.SED\n", "3 PAGE 1\n4 MESSAGE \"あ\\nい\"\n5 SED\n5 RETURN\n"},
+      {u"あ\n\n", "2 MESSAGE \"あ\"\n3 PAGE 1\n3 RETURN\n"},
+      // CR LF, a lone CR and LF each end a line.
+      {u".S1M\r\n.S2M\r.SED\n.DOF\n", "2 S1M\n3 S2M\n4 SED\n5 DOF\n5 RETURN\n"},
+      // Operator forms.
+      {u".PST a - 5\n.PST b + 1\n.PST c = 2\n",
+       "2 PST '-' \"A\" \"5\"\n3 PST '+' \"B\" \"1\"\n4 PST '=' \"C\" \"2\"\n4 RETURN\n"},
+      {u".PJP a < b l1\n.PJP 1 > c l2\n.PJP d = 2 l3\n",
+       "2 PJP '<' \"A\" \"B\" \"L1\"\n3 PJP '>' \"1\" \"C\" \"L2\"\n4 PJP '=' \"D\" \"2\" \"L3\"\n4 RETURN\n"},
+      // Optional operands.
+      {u".GRP a\n.GRP a b\n.END\n.END x\n.END1\n.END1 y\n.END2\n.END2 z\n",
+       "2 GRP \"A\"\n3 GRP \"A\" \"B\"\n4 END\n5 END \"X\"\n6 END1\n7 END1 \"Y\"\n8 END2\n9 END2 \"Z\"\n9 RETURN\n"},
+      {u".RST A\n.rsx b\n", "2 RST \"A\"\n3 RSX \"B\"\n3 RETURN\n"},
+      // A statement followed by a comment; a last text line without a line end.
+      {u".JMP far // to the end\nおわり", "2 JMP \"FAR\"\n2 MESSAGE \"おわり\"\n2 RETURN\n"},
+      // Texts keep ASCII and slashes; "@" is a voice.
+      {u".SEL yes はい // そう\n@v01\n", "2 SEL \"YES\" \"はい // そう\"\n3 VOI \"V01\"\n3 RETURN\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Compiled(c.source), c.dump) << Utf8(c.source);
+}
+
+TEST_F(Compiler, PjpDeclaresOnlyNamedSides) {
+  Compiled(u".PJP 1 < left l\n.PJP right > 2 l\n.PJP 3 = 4 l\n");
+  EXPECT_NE(g_LiveVariables.Find(kVariableInteger, u"LEFT"), nullptr);
+  EXPECT_NE(g_LiveVariables.Find(kVariableInteger, u"RIGHT"), nullptr);
+  EXPECT_EQ(g_LiveVariables.Size(), 2u);
+}
+
+TEST_F(Compiler, DeclaringKeepsAnExistingValue) {
+  g_LiveVariables.Set(u"SCORE", 7);
+  Compiled(u".PST score + 1\n.RSP score\n");
+  EXPECT_EQ(g_LiveVariables.Find(kVariableInteger, u"SCORE")->value.number, 7);
+}
+
+TEST_F(Compiler, HostNodesComeFromTheHostGroup) {
+  static int made = 0;
+  struct HostNode : ScriptStateNode {
+    explicit HostNode(uint32_t line) : ScriptStateNode(line) { ++made; }
+  };
+  struct HostGroup : ScriptStateGroup {
+    ScriptStateNode* CreateNode() override { return new HostNode(static_cast<uint32_t>(Line())); }
+  };
+  HostGroup group;
+  CompileSource(group, Sjis(u"あ\n\n.SED\n"));
+  EXPECT_EQ(made, 4);  // text, page break, SED, end
+}
+
+struct BrokenSource {
+  const char16_t* source;
+  int32_t line;
+  const char16_t* message;
+};
+
+TEST_F(Compiler, BrokenSourcesStopWithNameLineAndText) {
+  const BrokenSource cases[] = {
+      {u".JMP\n", 2, u"syntax error"},                    // operand missing: found at the line end
+      {u".JMP start", 1, u"syntax error"},                // last statement without a line end
+      {u"あ\n\n.GRP a b c\n", 3, u"syntax error"},        // one word too many
+      {u"word\n", 1, u"syntax error"},                    // a line must open with a command
+      {u"_name\n", 1, u"syntax error"},
+      {u".PST a * 1\n", 1, u"syntax error"},              // no such operator
+      {u".PJP a + b l\n", 1, u"syntax error"},            // "+" only assigns
+      {u".SEL label\n", 2, u"syntax error"},              // the choice's text is missing
+      {u".S1M x\n", 1, u"syntax error"},
+      {u".GRP a\n.\n", 3, u"syntax error"},               // a lone dot: the line end is a plain byte
+      {u"＃heading", 1, u"syntax error"},                 // a heading line needs its line end
+      {u"\n\n.RST ab\n", 4, u"変数名は１文字にして下さい"},  // after the statement's line end
+      {u".GRP a\n.XYZ b\n", 2, u"コマンド名が違います。"},
+      {u"あ\n.Grp a\n.nothing\n", 3, u"コマンド名が違います。"},
+  };
+  for (const BrokenSource& c : cases) {
+    SCOPED_TRACE(Utf8(c.source));
+    ScriptStateGroup group;
+    ErrorObject error;
+    testing::internal::CaptureStderr();
+    try {
+      CompileSource(group, Sjis(c.source), "broken.txt");
+      ADD_FAILURE() << "compiled";
+    } catch (const ErrorObject& thrown) {
+      error = thrown;
+    }
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debug.find(Utf8(c.message)), std::string::npos) << debug;
+    EXPECT_EQ(std::u16string(error.Source), u"broken.txt");
+    EXPECT_EQ(error.Line, c.line);
+    EXPECT_EQ(std::u16string(error.Message), c.message);
+    EXPECT_EQ(error.Type, kErrorTypeError);
+    // The nodes made so far stay, without an end node.
+    if (group.Tail()) {
+      EXPECT_NE(group.Tail()->kind, KIND_RETURN);
+    }
+  }
+}
+
+TEST_F(Compiler, ErrorsAreWrittenToTheDebugOutput) {
+  ScriptStateGroup parse_failure;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(CompileSource(parse_failure, ".JMP\n", "a.txt"), ErrorObject);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a.txt(2): syntax error\n");
+
+  ScriptStateGroup lexer_failure;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(CompileSource(lexer_failure, "\n.ABC\n", "b.txt"), ErrorObject);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), Utf8(u"b.txt(2): Compile Error: コマンド名が違います。\n"));
+  // The script error is kept in the group.
+  EXPECT_EQ(lexer_failure.last_error.line, 2);
+  EXPECT_EQ(std::u16string(lexer_failure.last_error.message), u"コマンド名が違います。");
+}
+
+TEST_F(Compiler, CompilingGroupIsSetOnlyWhileCompiling) {
+  ScriptStateGroup group;
+  CompileSource(group, ".SED\n");
+  EXPECT_EQ(g_pCompilingGroup, nullptr);
+  EXPECT_THROW(CompileSource(group, ".SED"), ErrorObject);
+  EXPECT_EQ(g_pCompilingGroup, nullptr);
+}
+
+TEST(ScriptErrorTexts, TableAndOutOfRange) {
+  EXPECT_EQ(std::u16string(ScriptErrorText(0)), u"0000: None");
+  EXPECT_EQ(std::u16string(ScriptErrorText(4)), u"0004: ラベルが定義されていません");
+  EXPECT_EQ(std::u16string(ScriptErrorText(15)), u"0015: 文字列以外で全角文字が使われています");
+  EXPECT_EQ(std::u16string(ScriptErrorText(16)), u"0000: None");
+  EXPECT_EQ(std::u16string(ScriptErrorText(-1)), u"0000: None");
+}
+
+// Damaged copies of the sample either compile or stop with the error object; under the sanitizers
+// no damage reads past the text.
+TEST_F(Compiler, DamagedSourcesNeverReadPastTheText) {
+  const std::string sample = ReadTestFile("sample_story.txt");
+  std::mt19937 random(12345);
+  testing::internal::CaptureStderr();  // the reports of the failed compiles
+  for (int round = 0; round < 400; ++round) {
+    std::string text = sample.substr(0, random() % (sample.size() + 1));
+    for (int flips = random() % 8; flips > 0 && !text.empty(); --flips) {
+      text[random() % text.size()] = static_cast<char>(random() % 256);
+    }
+    ScriptStateGroup group;
+    try {
+      CompileSource(group, text);
+    } catch (const ErrorObject&) {
+    }
+    g_LiveVariables.Clear();
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
