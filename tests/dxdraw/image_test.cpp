@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dxdraw/dib_section.h"
 #include "platform/bitmap.h"
 
 namespace {
@@ -93,6 +94,40 @@ TEST(DxImage, DeviceContextLoansNest) {
   EXPECT_EQ(image.GetDCCount(), 0u);
   EXPECT_NE(image.GetDC(), nullptr);
   image.ReleaseDC();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DibSection, SizesPaletteAndFailures) {
+  struct Case {
+    int32_t width, height, bits;
+    bool created;
+    int32_t row_size, palette;
+    uint32_t header_size;
+  };
+  const Case cases[] = {{100, 75, 24, true, 300, 0, 40},  {3, 2, 24, true, 12, 0, 40},
+                        {10, 4, 8, true, 12, 256, 1064}, {9, 1, 1, true, 4, 2, 48},
+                        {5, -5, 32, true, 20, 0, 40},    {0, 5, 24, false, 0, 0, 0},
+                        {4, 0, 24, false, 0, 0, 0}};
+  for (const Case& c : cases) {
+    DxDraw::DibSection dib;
+    EXPECT_EQ(dib.Create(c.width, c.height, c.bits), c.created) << c.width << "x" << c.height << "x" << c.bits;
+    EXPECT_EQ(dib.GetRowSize(), c.row_size) << c.width << "x" << c.bits;
+    EXPECT_EQ(dib.GetPaletteCount(), c.palette) << c.bits;
+    EXPECT_EQ(dib.GetHeaderSize(), c.header_size) << c.bits;
+    if (c.created) {
+      EXPECT_EQ(dib.GetImageSize(), static_cast<uint32_t>(c.row_size * (c.height < 0 ? -c.height : c.height)));
+      EXPECT_EQ(dib.GetHeader()->biHeight, c.height);
+      ASSERT_NE(dib.GetBits(), nullptr);
+      dib.GetBits()[dib.GetImageSize() - 1] = 1;  // the whole image is addressable
+    }
+  }
+  DxDraw::DibSection failing;
+  Platform::Headless::FailBitmapAllocations(1);
+  EXPECT_FALSE(failing.Create(4, 4, 24));
+  EXPECT_EQ(failing.GetHeader(), nullptr);
 }
 
 }  // namespace
