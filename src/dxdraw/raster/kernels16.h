@@ -184,7 +184,7 @@ void RunPairs16(const BlitRects& r, const Params16& p) {
   for (int32_t y = 0; y < r.height; ++y) {
     void* destRow = RowAt(r.dest, r.destPitch, y);
     const void* srcRow = RowAt(r.src, r.srcPitch, y);
-    if (Slot == BLTOP_COPY && Row == BLTALPHA_SOURCE) {
+    if constexpr (Slot == BLTOP_COPY && Row == BLTALPHA_SOURCE) {
       std::memcpy(destRow, srcRow, size_t(r.width) * 2);
       continue;
     }

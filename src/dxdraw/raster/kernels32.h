@@ -101,14 +101,14 @@ void RunPixels32(const BlitRects& r, const Params32& p) {
     void* destRow = RowAt(r.dest, destPitch, y);
     const void* srcRow = RowAt(r.src, srcPitch, y);
     const void* ruleRow = Slot == BLTOP_RULE ? RowAt(r.rule, r.rulePitch, y) : nullptr;
-    if (Slot == BLTOP_COPY && Row == BLTALPHA_SOURCE && !Transparent && !ColourKey) {
+    if constexpr (Slot == BLTOP_COPY && Row == BLTALPHA_SOURCE && !Transparent && !ColourKey) {
       std::memcpy(destRow, srcRow, size_t(r.width) * 4);
       continue;
     }
     for (int32_t x = 0; x < r.width; ++x) {
       auto s = LoadPixel<uint32_t>(srcRow, x);
       auto d = LoadPixel<uint32_t>(destRow, x);
-      if (ColourKey) {
+      if constexpr (ColourKey) {
         s &= p.colourMask;
       }
       const int srcAlpha = int(s >> 24);
