@@ -81,7 +81,11 @@ ssGroup::~ssGroup() {
 }
 
 bool ssGroup::AddChild(ssView* view) {
-  const bool acceptable = view != nullptr && view != static_cast<ssView*>(this) && view->parent_ == nullptr;
+  bool acceptable = view != nullptr && view->parent_ == nullptr;
+  // A group may not hold itself or one of its ancestors.
+  for (const ssView* ancestor = this; acceptable && ancestor; ancestor = ancestor->parent_) {
+    acceptable = ancestor != view;
+  }
   TOVI_ASSERT(acceptable);
   if (!acceptable) return false;
   if (tail_) {

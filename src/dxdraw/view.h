@@ -76,9 +76,9 @@ class ssView {
 
 class ssGroup : public virtual ssView {
  public:
-  // Appends the view as the new last child and sends it VM_ATTACHED. A null view, this group itself
-  // or a view still attached somewhere is refused with a failed assertion; the result says whether
-  // the view was attached.
+  // Appends the view as the new last child and sends it VM_ATTACHED. A null view, a view still
+  // attached somewhere, this group or its top ancestor is refused with a failed assertion; the
+  // result says whether the view was attached.
   bool AddChild(ssView* view);
   // Unlinks the view from the ring; its own fields stay as they are. Nothing happens when it is not
   // a child of this group.

@@ -216,8 +216,11 @@ TEST_F(ViewTree, AddingAViewThatIsAttachedElsewhereIsRefused) {
   EXPECT_FALSE(other->AddChild(b));
   EXPECT_FALSE(other->AddChild(nullptr));
   EXPECT_FALSE(root->AddChild(root));
+  ProbeGroup* inner = new ProbeGroup(&log, "inner");
+  root->AddChild(inner);
+  EXPECT_FALSE(inner->AddChild(root)) << "a detached ancestor would close a loop";
   SetAssertHandler(previous);
-  EXPECT_EQ(g_failed_checks, 3);
+  EXPECT_EQ(g_failed_checks, 4);
   EXPECT_EQ(other->GetFirstChild(), nullptr);
   EXPECT_EQ(b->GetParent(), root);
   EXPECT_EQ(a->GetNextSibling(), b);
