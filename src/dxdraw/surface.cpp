@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "dxdraw/raster/lookup_tables.h"
 #include "dxdraw/raster/rect_kernels.h"
@@ -16,6 +15,10 @@ namespace {
 constexpr int32_t kPositionLimit = 1 << 28;
 
 int32_t ClampPosition(int32_t v) { return std::clamp(v, -kPositionLimit, kPositionLimit); }
+
+win::RECT ClampRect(const win::RECT& r) {
+  return {ClampPosition(r.left), ClampPosition(r.top), ClampPosition(r.right), ClampPosition(r.bottom)};
+}
 
 int32_t Width(const win::RECT& r) { return r.right - r.left; }
 int32_t Height(const win::RECT& r) { return r.bottom - r.top; }
@@ -61,6 +64,24 @@ struct BltPlan {
   int32_t src_x;   // the source pixel under dest's top-left corner
   int32_t src_y;
 };
+
+// Cuts a blit's rectangles: the source rectangle to the source (moving the destination alike), the
+// destination to the clip and to this surface. Returns 0 when the blit fails, 1 when nothing is left
+// to draw, 2 with a plan to draw.
+int32_t PlanBlt(int32_t x, int32_t y, const DxSurface& source, const win::RECT* source_rect,
+                       const win::RECT& clip_cut, BltPlan* plan) {
+  const win::RECT wanted = ClampRect(source_rect ? *source_rect : source.GetBoundsRect());
+  if (IsRectEmpty(wanted) || IsRectEmpty(IntersectRects(wanted, source.GetClipRect()))) return 0;
+  const win::RECT cut = IntersectRects(wanted, source.GetBoundsRect());
+  if (IsRectEmpty(cut)) return 0;
+  x = ClampPosition(x) + (cut.left - wanted.left);
+  y = ClampPosition(y) + (cut.top - wanted.top);
+  plan->dest = IntersectRects({x, y, x + Width(cut), y + Height(cut)}, clip_cut);
+  if (IsRectEmpty(plan->dest)) return 1;
+  plan->src_x = cut.left + plan->dest.left - x;
+  plan->src_y = cut.top + plan->dest.top - y;
+  return 2;
+}
 
 // The rule pointer and pitch of a rule slot; false when the rule image cannot serve the source: it
 // is missing, of another depth, or smaller than the source.
@@ -167,7 +188,7 @@ DxSurface* DxSurface::Duplicate(int32_t mode, const win::RECT* rect) {
 int32_t DxSurface::BltSprite(int32_t x, int32_t y, DxSurface* source, const SPRITEINFO* info, const win::RECT* clip,
                              const BLTPARAM* param) {
   if (!info) return 0;
-  return Blt(x - info->anchor_x, y - info->anchor_y, source, &info->rect, clip, param);
+  return Blt(ClampPosition(x) - info->anchor_x, ClampPosition(y) - info->anchor_y, source, &info->rect, clip, param);
 }
 
 int32_t DxSurface::StretchBlt(const win::RECT*, DxSurface*, const win::RECT*) { return 0; }
@@ -191,24 +212,6 @@ void DxSurface::UpdateModifiedRect(const win::RECT* rect) {
 win::RECT DxSurface::CutToSurface(const win::RECT& rect, const win::RECT* clip) const {
   const win::RECT addressable = OffsetRect(GetBoundsRect(), -origin_x_, -origin_y_);
   return IntersectRects(IntersectRects(rect, clip ? *clip : clip_), addressable);
-}
-
-// Cuts a blit's rectangles: the source rectangle to the source (moving the destination alike), the
-// destination to the clip and to this surface. Returns 0 when the blit fails, 1 when nothing is left
-// to draw, 2 with a plan to draw.
-static int32_t PlanBlt(int32_t x, int32_t y, const DxSurface& source, const win::RECT* source_rect,
-                       const win::RECT& clip_cut, BltPlan* plan) {
-  const win::RECT wanted = source_rect ? *source_rect : source.GetBoundsRect();
-  if (IsRectEmpty(wanted) || IsRectEmpty(IntersectRects(wanted, source.GetClipRect()))) return 0;
-  const win::RECT cut = IntersectRects(wanted, source.GetBoundsRect());
-  if (IsRectEmpty(cut)) return 0;
-  x = ClampPosition(x) + (cut.left - wanted.left);
-  y = ClampPosition(y) + (cut.top - wanted.top);
-  plan->dest = IntersectRects({x, y, x + Width(cut), y + Height(cut)}, clip_cut);
-  if (IsRectEmpty(plan->dest)) return 1;
-  plan->src_x = cut.left + plan->dest.left - x;
-  plan->src_y = cut.top + plan->dest.top - y;
-  return 2;
 }
 
 // ---- DxSurface16 ----

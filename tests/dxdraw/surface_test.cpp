@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,6 +83,21 @@ TEST(SurfaceBlt, NullSourceAndMismatchedDepthsFail) {
   EXPECT_EQ(dest32->Blt(0, 0, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(dest16->Blt(0, 0, source32.get(), nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(dest16->GetModifiedRect(), (win::RECT{}));
+}
+
+TEST(SurfaceBlt, ExtremeCoordinatesStayWellDefined) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  SurfacePtr dest = MakeSurface(32, 8, 8);
+  SurfacePtr source = MakePattern32(4, 4);
+  const win::RECT huge{kMin, kMin, kMax, kMax};
+  EXPECT_EQ(dest->Blt(kMax, kMin, source.get(), &huge, &huge, nullptr), 1);
+  EXPECT_EQ(dest->Fill(kMax, kMax, kMax, kMax, 0, 255), 1);
+  EXPECT_EQ(dest->GetModifiedRect(), (win::RECT{})) << "nothing reached the surface";
+  // The source's pixel 0 lies at x - source left = 0.
+  EXPECT_EQ(dest->Blt(kMin, kMin, source.get(), &huge, nullptr, nullptr), 1);
+  EXPECT_EQ(dest->GetModifiedRect(), (win::RECT{0, 0, 4, 4}));
+  EXPECT_EQ(Pixel32(*dest, 3, 3), Pixel32(*source, 3, 3));
 }
 
 TEST(SurfaceBlt, OriginOffsetMovesOnlyThePixels) {
