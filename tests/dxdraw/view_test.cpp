@@ -133,6 +133,11 @@ TEST_F(ViewTree, Routes) {
   log.clear();
   EXPECT_EQ(root->SendMessage(ROUTE_FIND, 77, 0, 0), reinterpret_cast<intptr_t>(static_cast<ssView*>(x)));
   EXPECT_EQ(root->SendMessage(9, 77, 0, 0), 1) << "unknown route";
+  ProbeGroup* empty = new ProbeGroup(&log, "empty", 0);
+  root->AddChild(empty);
+  log.clear();
+  EXPECT_EQ(empty->SendMessage(ROUTE_FIRSTCHILD, 77, 0, 0), 1) << "no child takes it";
+  EXPECT_TRUE(log.empty());
 }
 
 TEST(ViewRoutes, FindPrefersAGroupBeforeItsChildrenAndGivesNullWhenNobodyAnswers) {
