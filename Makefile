@@ -1,5 +1,6 @@
 # The two commands of the README:
-#   make test   set up, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test
+#   make test   set up, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test,
+#               then build the libFuzzer harnesses with clang and run each for a few seconds
 #   make run    set up, build optimised, start the game
 # Other targets: make bench (optimised benchmarks), make fuzz (libFuzzer harnesses with clang), make clean.
 
@@ -20,6 +21,8 @@ test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WERROR=ON -DTOVI_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	$(MAKE) --no-print-directory fuzz
+	ctest --test-dir $(FUZZ_DIR) -R '_fuzz_short$$' -j $(JOBS) --output-on-failure --timeout 120
 
 run: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
@@ -31,8 +34,8 @@ bench: setup
 	cmake --build $(RELEASE_DIR)-bench -j $(JOBS)
 
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_FUZZ=ON -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_FUZZ=ON -DTOVI_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 clean:
 	rm -rf build
