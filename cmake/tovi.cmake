@@ -1,4 +1,28 @@
 # Helpers shared by every subsystem's build file.
+
+# The subsystem folders, lower layers first; a folder's library may only depend on the ones before it.
+# src/, tests/ and bench/ mirror each other: each adds those of its folders that have a build file.
+set(TOVI_SUBSYSTEMS
+  platform        # our stand-in for the operating system
+  lib             # engine base
+  lib/archive     # archive layer
+  lib/xml         # XML reader
+  lib/sqlite      # SQLite wrapper
+  textscript      # script engine
+  dxdraw/raster   # pixel kernels
+  dxdraw          # display and drawing
+  sound           # sound engine
+  script          # game application
+)
+
+macro(tovi_add_subsystem_folders)
+  foreach(dir IN LISTS TOVI_SUBSYSTEMS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()
+
 #
 # tovi_library(NAME [DEPS lib...] [PKG pkg-config-module...])
 #   A static library from the *.cpp files of the calling folder (not its subfolders).
