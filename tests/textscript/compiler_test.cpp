@@ -113,6 +113,19 @@ TEST_F(Compiler, PagesLinesAndForms) {
   for (const Case& c : cases) EXPECT_EQ(Compiled(c.source), c.dump) << Utf8(c.source);
 }
 
+TEST_F(Compiler, LabelsMustFollowAPageBreak) {
+  ScriptStateGroup group;
+  CompileSource(group, Sjis(u"あ\n.LAB early\n\n.LAB fine\n"));
+  EXPECT_EQ(group.FindLabel(u"FINE")->page, 1u);
+  try {
+    group.FindLabel(u"EARLY");
+    ADD_FAILURE() << "found";
+  } catch (const ScriptError2& error) {
+    EXPECT_EQ(error.line, 3);  // the LAB node's line
+    EXPECT_EQ(std::u16string(error.message), u"ラベルの直前にページ区切りがありません");
+  }
+}
+
 TEST_F(Compiler, PjpDeclaresOnlyNamedSides) {
   Compiled(u".PJP 1 < left l\n.PJP right > 2 l\n.PJP 3 = 4 l\n");
   EXPECT_NE(g_LiveVariables.Find(kVariableInteger, u"LEFT"), nullptr);

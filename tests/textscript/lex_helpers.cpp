@@ -1,6 +1,6 @@
 #include "lex_helpers.h"
 
-#include <memory>
+#include <algorithm>
 
 #include "lib/utf16.h"
 #include "platform/text_codec.h"
@@ -12,6 +12,12 @@ namespace textscript_test {
 using namespace TextScript;
 
 std::string Sjis(std::u16string_view text) { return WideToAnsiString(text); }
+
+std::unique_ptr<char[]> ExactCopy(std::string_view text) {
+  std::unique_ptr<char[]> copy(new char[text.size()]);
+  std::copy(text.begin(), text.end(), copy.get());
+  return copy;
+}
 
 std::string Utf8(std::u16string_view text) { return Platform::Utf16ToUtf8(text); }
 
@@ -38,9 +44,7 @@ std::string Describe(int32_t token, const TokenValue& value) {
 }  // namespace
 
 std::vector<std::string> Lex(std::string_view source) {
-  // A private copy of exactly the source's size, so that a read past its end shows under ASan.
-  std::unique_ptr<char[]> text(new char[source.size()]);
-  std::copy(source.begin(), source.end(), text.get());
+  std::unique_ptr<char[]> text = ExactCopy(source);
   ScriptReader reader;
   reader.BeginText(text.get(), source.size());
   std::vector<std::string> tokens;

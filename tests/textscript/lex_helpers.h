@@ -2,6 +2,7 @@
 // transcripts.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@ namespace textscript_test {
 
 // The UTF-16 text as code page 932 bytes (line ends and ASCII are kept as they are).
 std::string Sjis(std::u16string_view text);
+
+// A private copy of exactly the text's bytes, without a terminator, so that a read past its end
+// shows under the sanitizers.
+std::unique_ptr<char[]> ExactCopy(std::string_view text);
 
 // UTF-8 for test messages.
 std::string Utf8(std::u16string_view text);

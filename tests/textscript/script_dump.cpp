@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 
 #include "lex_helpers.h"
@@ -69,15 +68,11 @@ std::string ReadTestFile(const std::string& name) {
 }
 
 void CompileSource(ScriptStateGroup& group, const std::string& source, const char* name) {
-  std::unique_ptr<char[]> text(new char[source.size()]);
-  std::copy(source.begin(), source.end(), text.get());
-  group.Compile(text.get(), source.size(), name);
+  group.Compile(ExactCopy(source).get(), source.size(), name);
 }
 
 void LoadIV(ScriptStateGroup& group, const std::string& text, const char16_t* name) {
-  std::unique_ptr<char[]> copy(new char[text.size()]);
-  std::copy(text.begin(), text.end(), copy.get());
-  group.LoadIVTable(copy.get(), text.size(), name);
+  group.LoadIVTable(ExactCopy(text).get(), text.size(), name);
 }
 
 }  // namespace textscript_test

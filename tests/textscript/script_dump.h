@@ -17,7 +17,7 @@ std::string DumpIVTables(const TextScript::ScriptStateGroup& group);
 // The bytes of a file under tests/data/textscript.
 std::string ReadTestFile(const std::string& name);
 
-// Compiles the source (exactly its bytes, so that a read past them shows under the sanitizers).
+// Compile or load an exact copy of the text (ExactCopy).
 void CompileSource(TextScript::ScriptStateGroup& group, const std::string& source, const char* name = "test.txt");
 void LoadIV(TextScript::ScriptStateGroup& group, const std::string& text, const char16_t* name = u"iv.txt");
 
