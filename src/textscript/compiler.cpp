@@ -30,11 +30,11 @@ constexpr int kMaxOperands = 4;
 constexpr int kMaxParams = kMaxOperands + 1;  // a text statement's own text comes first
 
 struct StatementForm {
-  int32_t opener;                         // the first token of the line
-  uint8_t kind;                           // the node made
-  Operand operands[kMaxOperands + 1];     // what follows the opener, up to kEnd
-  uint8_t declared = 0;                   // bit i: parameter i names a variable to declare
-  bool single_character = false;          // the parameter must be one character long
+  int32_t opener;                      // the first token of the line
+  uint8_t kind;                        // the node made
+  Operand operands[kMaxOperands + 1];  // what follows the opener, up to kEnd
+  uint8_t declared = 0;                // bit i: parameter i names a variable to declare
+  bool single_character = false;       // the parameter must be one character long
 };
 
 using enum Operand;

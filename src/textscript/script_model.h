@@ -3,8 +3,12 @@
 // group makes its nodes through CreateNode, so a derived group makes derived nodes. Base nodes
 // come from the general heap; a derived node class may take its own pool sized for it
 // (PoolAllocated<Derived>, lib/pool.h).
+//
+// A group is filled by Compile (compiler.cpp) after LoadIVTable (iv_table.cpp) has read the jump
+// and judge tables of "iv.txt" into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
