@@ -45,7 +45,7 @@ CStringW::Data* CStringW::Allocate(int capacity) {
 }
 
 void CStringW::Release(Data* data) noexcept {
-  if (data->refs.load(std::memory_order_relaxed) < 0) return;  // the static empty string
+  if (data == reinterpret_cast<Data*>(&g_empty)) return;  // the static empty string is never counted
   if (data->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     data->~Data();
     std::free(data);

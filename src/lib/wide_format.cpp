@@ -54,7 +54,10 @@ std::string NarrowSpec(const Spec& spec, const char* length, char conversion) {
   if (spec.alt) s += '#';
   if (spec.zero) s += '0';
   if (spec.width >= 0) s += std::to_string(spec.width);
-  if (spec.precision >= 0) s += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    s += '.';
+    s += std::to_string(spec.precision);
+  }
   s += length;
   s += conversion;
   return s;

@@ -15,8 +15,13 @@ std::vector<std::string> g_log;
 std::string Name(ACT* act) { return act ? std::string(reinterpret_cast<const char*>(act->user)) : "-"; }
 
 intptr_t Logger(ACT* act, uint32_t message, intptr_t a, intptr_t) {
-  std::string line = Name(act) + ":" + std::to_string(message);
-  if (message == ACTMSG_CHILDREMOVED) line += ":" + Name(reinterpret_cast<ACT*>(a));
+  std::string line = Name(act);
+  line += ':';
+  line += std::to_string(message);
+  if (message == ACTMSG_CHILDREMOVED) {
+    line += ':';
+    line += Name(reinterpret_cast<ACT*>(a));
+  }
   g_log.push_back(line);
   return 0;
 }

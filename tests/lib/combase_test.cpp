@@ -47,11 +47,10 @@ TEST(CComImpl, ReleaseOfZeroCountFailsItsCheckAndKeepsTheObject) {
   g_deleted = 0;
   g_checks.clear();
   AssertHandler previous = SetAssertHandler(&RecordCheck);
-  {
-    CThing thing(0);
-    EXPECT_EQ(thing.Release(), 0u);
-    EXPECT_EQ(g_deleted, 0);
-  }
+  auto* thing = new CThing(0);
+  EXPECT_EQ(thing->Release(), 0u);
+  EXPECT_EQ(g_deleted, 0);
+  delete thing;
   SetAssertHandler(previous);
   ASSERT_EQ(g_checks.size(), 1u);
   EXPECT_EQ(g_checks[0], "0@lib/combase:33");
