@@ -146,7 +146,8 @@ DxSurface::DxSurface(int32_t bit_count) : DxImage(bit_count) {}
 
 int32_t DxSurface::Create(int32_t width, int32_t height) {
   const int32_t created = DxImage::Create(width, height);
-  clip_ = created ? GetBoundsRect() : win::RECT{};
+  if (!created && GetBits()) return 0;  // refused while lent: the pixels, clip and changes stay
+  clip_ = GetBoundsRect();              // empty without pixels
   modified_ = {};
   return created;
 }

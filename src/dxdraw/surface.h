@@ -32,7 +32,8 @@ enum DuplicateMode : int32_t {
 class DxSurface : public DxImage {
  public:
   // Sets the clip rectangle to the whole surface, or to empty when the pixels cannot be made (the
-  // result is then 0 and every drawing operation draws nothing).
+  // result is then 0 and every drawing operation draws nothing). While a device context is lent the
+  // surface is left as it is and the result is 0.
   int32_t Create(int32_t width, int32_t height) override;
 
   virtual uint32_t AddRef();

@@ -127,6 +127,19 @@ TEST(SurfaceBlt, SurfacesWithoutPixelsDrawNothing) {
   EXPECT_EQ(broken->Duplicate(DxDraw::DUPLICATE_COPY, nullptr), nullptr);
 }
 
+TEST(SurfaceBlt, ARefusedCreateLeavesALentSurfaceDrawable) {
+  SurfacePtr surface = MakeSurface(32, 4, 4);
+  surface->Fill(0, 0, 1, 1, 0, 255);
+  ASSERT_NE(surface->GetDC(), nullptr);
+  EXPECT_EQ(surface->Create(8, 8), 0) << "the lent pixels stay";
+  EXPECT_EQ(surface->GetClipRect(), (win::RECT{0, 0, 4, 4}));
+  EXPECT_EQ(surface->GetModifiedRect(), (win::RECT{0, 0, 1, 1}));
+  SurfacePtr source = MakePattern32(2, 2);
+  EXPECT_EQ(surface->Blt(2, 2, source.get(), nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(Pixel32(*surface, 3, 3), Pixel32(*source, 1, 1));
+  surface->ReleaseDC();
+}
+
 TEST(SurfaceBlt, KernelSelectionAndLevels32) {
   struct Case {
     const char* name;
