@@ -136,3 +136,8 @@ void SetUseMmx(win::BOOL use);
 
 // Replaces the processor's answer of IsMmxPresent (for tests): 0 or 1, or -1 to ask the processor again.
 void SetMmxPresentOverride(int present);
+
+// Ends the processor's MMX state after a faster kernel, so that floating-point code may run again: the
+// 32-bit faster kernels call it before they return, and the 16-bit dispatcher after each kernel call. The
+// faster kernels use SSE registers only, which need no such step, so it does nothing.
+inline void EndMmxState() {}

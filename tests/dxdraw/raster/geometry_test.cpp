@@ -1,5 +1,6 @@
-// Every kernel of the 16-bit tables and the plain 32-bit table on small rectangles of every width from 1 to
-// 9, with padded, negative and misaligned pitches, under guard bytes: the right pixels, and nothing else.
+// Every kernel of the four tables on small rectangles of every width from 1 to 9, with padded, negative and
+// misaligned pitches and every start alignment, under guard bytes: the right pixels, and nothing else. The
+// faster 32-bit table draws as its dispatcher does, with an odd last column by the plain table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,18 +12,21 @@ namespace {
 
 using raster_test::ImageLayout;
 using raster_test::KernelMatchesReference;
+using raster_test::SplitBlitMatchesReference;
 using raster_test::TestImage;
 
 struct TableCase {
   const BltTable* table;
   const char* name;
   int bits;
+  bool split = false;  // the faster 32-bit table: even part of the width only
 };
 
 const TableCase kTables[] = {
     {&g_BltTable16, "Plain16", 16},
     {&g_BltTable16Mmx, "Mmx16", 16},
     {&g_BltTable32, "Plain32", 32},
+    {&g_BltTable32Mmx, "Mmx32", 32, true},
 };
 
 // Destination, source and rule layouts of one run; the three images never share a pitch.
@@ -36,6 +40,9 @@ const Layouts kLayouts[] = {
     {{0, true, 0}, {2, false, 0}, {5, false, 0}},
     {{1, false, 2}, {0, false, 2}, {2, true, 2}},  // rows start 2 bytes off their alignment
     {{2, true, 2}, {3, true, 0}, {1, false, 2}},
+    {{0, false, 4}, {1, false, 8}, {2, true, 12}},  // every 4-byte position in a 16-byte line
+    {{1, true, 12}, {0, true, 6}, {3, false, 4}},
+    {{2, false, 8}, {2, false, 14}, {0, false, 10}},
 };
 
 // A level inside every slot's range in both formats, away from the ends.
@@ -46,7 +53,7 @@ uint32_t DestPixel(int x, int y) { return uint32_t((x + 7) * 0xC2B2AE35u ^ (y + 
 uint32_t RulePixel(int x, int y) { return uint32_t(x * 0x165667B1u + y * 0x61C88647u); }
 
 template <class Pixel>
-void CheckEntry(BltKernel kernel, uint32_t index, const std::string& tableName) {
+void CheckEntry(const TableCase& table, uint32_t index) {
   const uint32_t key = SourcePixel(2, 1);  // a key that one pixel of each image matches
   for (const Layouts& layouts : kLayouts) {
     for (uint32_t options : {0u, BLT_TRANSPARENT | BLT_COLORKEY, BLT_COLORKEY}) {
@@ -60,9 +67,18 @@ void CheckEntry(BltKernel kernel, uint32_t index, const std::string& tableName) 
         param.nLevel = kMidLevel;
         param.wColorKey = uint16_t(key);
         param.wDestColorKey = uint16_t(DestPixel(1, 1));
-        param.dwColor = sizeof(Pixel) == 2 ? 0x8000 | 0x5A5A : 0xFF0FF0FF;
-        ASSERT_TRUE(KernelMatchesReference(kernel, param, dest, src, rule))
-            << tableName << " index " << index << " width " << width;
+        // As the dispatchers leave it: the 16-bit AND colour with bit 15, the 32-bit mask all ones
+        // without the colour key.
+        param.dwColor = sizeof(Pixel) == 2 ? 0x8000 | 0x5A5A : (options & BLT_COLORKEY) ? 0xFF0FF0FF : 0xFFFFFFFF;
+        if constexpr (sizeof(Pixel) == 4) {
+          if (table.split) {
+            ASSERT_TRUE(SplitBlitMatchesReference(*table.table, param, dest, src, rule))
+                << table.name << " index " << index << " width " << width;
+            continue;
+          }
+        }
+        ASSERT_TRUE(KernelMatchesReference((*table.table)[index], param, dest, src, rule))
+            << table.name << " index " << index << " width " << width;
       }
     }
   }
@@ -73,14 +89,13 @@ class Geometry : public ::testing::TestWithParam<TableCase> {};
 TEST_P(Geometry, EveryKernelDrawsExactlyItsRectangle) {
   const TableCase& c = GetParam();
   for (uint32_t index = 0; index < uint32_t(kBltTableSize); ++index) {
-    BltKernel kernel = (*c.table)[index];
-    if (kernel == nullptr) {
+    if ((*c.table)[index] == nullptr) {
       continue;
     }
     if (c.bits == 16) {
-      CheckEntry<uint16_t>(kernel, index, c.name);
+      CheckEntry<uint16_t>(c, index);
     } else {
-      CheckEntry<uint32_t>(kernel, index, c.name);
+      CheckEntry<uint32_t>(c, index);
     }
   }
 }

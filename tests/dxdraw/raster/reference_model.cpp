@@ -216,4 +216,73 @@ uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule) {
   return out | uint32_t(alpha) << 24;
 }
 
+uint32_t BlitMmx32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule) {
+  const uint32_t slot = param.dwFlags & 0xF;
+  const uint32_t row = param.dwFlags & 0xF0;
+  const bool transparent = (param.dwFlags & BLT_TRANSPARENT) != 0;
+  const int L = param.nLevel;
+  s &= param.dwColor | 0xFF000000u;
+  const int as = int(s >> 24);
+  const int ad = int(d >> 24);
+  const int os = 255 - as;
+  const int od = 255 - ad;
+  auto w = [](int a) { return a == 0 ? 0 : a + 1; };
+  auto mixW = [w](int x, int y, int a) { return (x * w(a) + y * (256 - w(a))) / 256; };
+  auto mixA = [w](int x, int y, int A) { return (x * (256 - w(A)) + y * w(A)) / 256; };
+  auto brightness = [L](int sv) { return L <= 256 ? Q(sv, L) : (sv * (512 - L) + 255 * (L - 256)) / 256; };
+  const int t = std::clamp(int(rule & 255) + L - 256, 0, 255);
+
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    const int sv = int(s >> shift) & 255;
+    const int dv = int(d >> shift) & 255;
+    int v = 0;
+    switch (slot) {
+      case BLTOP_COPY:
+        v = transparent ? mixA(sv, dv, as) : sv;
+        break;
+      case BLTOP_BRIGHTNESS:
+        v = transparent ? mixA(brightness(sv), dv, as) : brightness(sv);
+        break;
+      case BLTOP_BLEND:
+        if (L > 256) {
+          v = transparent ? mixA(brightness(sv), dv, as) : brightness(sv);
+        } else {
+          v = transparent ? mixW(sv, dv, Q(os, L)) : (sv * L + dv * (256 - L)) / 256;
+        }
+        break;
+      case BLTOP_ADD:
+        v = std::min(255, dv + (transparent ? sv * w(Q(os, L)) / 256 : Q(sv, L)));
+        break;
+      case BLTOP_SUB:
+        v = std::max(0, 256 * dv - sv * (transparent ? w(Q(os, L)) : L)) / 256;
+        break;
+      case BLTOP_RULE:
+        v = mixW(sv, dv, transparent ? t * w(os) / 256 : t);
+        break;
+      case BLTOP_XOR:
+        v = dv ^ (transparent ? sv * w(Q(os, L)) / 256 : Q(sv, L));
+        break;
+      case BLTOP_DESTBLEND:
+        v = mixW(sv, dv, transparent ? Q(os, L) * (256 - w(ad)) / 256 : Q(od, L));
+        break;
+      default:
+        return d;
+    }
+    out |= uint32_t(v) << shift;
+  }
+
+  int alpha = ad;
+  if (slot != BLTOP_DESTBLEND) {
+    if (row == BLTALPHA_SOURCE) {
+      alpha = as;
+    } else if (row == BLTALPHA_ADD) {
+      alpha = std::max(0, ad + as - 255);
+    } else if (row == BLTALPHA_SUB) {
+      alpha = std::min(255, ad + 255 - as);
+    }
+  }
+  return out | uint32_t(alpha) << 24;
+}
+
 }  // namespace raster_ref

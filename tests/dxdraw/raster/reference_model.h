@@ -23,4 +23,8 @@ int Q(int x, int k);
 // One pixel of a 32-bit blit: the destination's new value.
 uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule);
 
+// One pixel of a 32-bit blit by the faster (two-pixel) kernels, whose blends take a weight w(a) (0 for 0,
+// a + 1 otherwise) and one division by 256.
+uint32_t BlitMmx32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule);
+
 }  // namespace raster_ref

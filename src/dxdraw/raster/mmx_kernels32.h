@@ -1,0 +1,258 @@
+// The faster 32-bit kernels: two pixels per step, generated from one template over the vector policy,
+// operation slot and alpha row.
+//
+// Each pixel pair is widened to eight 16-bit lanes (blue, green, red, alpha of each pixel), multiplied
+// by 16-bit weights and shifted right by 8; colour products never exceed 16 bits. Blends use one weight
+// w(a) from 0 to 256 and one division by 256, with w(0) = 0 and w(a) = a + 1 otherwise:
+//   mixW(x, y, a) = (x * w(a) + y * (256 - w(a))) >> 8     x weighted by a
+//   mixA(x, y, A) = (x * (256 - w(A)) + y * w(A)) >> 8     x weighted by the opacity of alpha byte A
+// so their rounding differs slightly from the plain kernels'. The alpha bytes are formed as in the plain
+// kernels. The kernels test only the BLT_TRANSPARENT bit and always AND the source with dwColor (all ones
+// unless the dispatcher was given BLT_COLORKEY). They draw width / 2 pairs per row; the dispatcher draws
+// an odd last column with the plain kernel.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "dxdraw/raster/blt.h"
+#include "dxdraw/raster/kernel_common.h"
+#include "dxdraw/raster/simd_lanes.h"
+
+namespace raster {
+
+// The per-call values of a faster 32-bit kernel, each repeated into every lane.
+template <class L>
+struct MmxParams32 {
+  using V = typename L::V;
+  int level;          // clamped into the slot's range
+  V colourMask;       // dwColor with the alpha byte kept
+  V alphaBytes;       // 0xFF000000 in each pixel
+  V levelWeight;      // L
+  V levelRest;        // 256 - L
+  V brightenWeight;   // brightness above 256: 256 - j, with j = L - 256
+  V brightenLift;     // and 255 * j
+  V ruleOffset;       // L - 256, added to the rule's blue byte
+};
+
+template <class L, uint32_t Slot>
+MmxParams32<L> MakeMmxParams32(const BLTPARAM& param) {
+  const int level = std::clamp<int>(param.nLevel, 0, MaxBltLevel32(Slot));
+  const int capped = std::min(level, 256);
+  const int lift = std::max(level - 256, 0);
+  return MmxParams32<L>{level,
+                        L::Splat32(param.dwColor | 0xFF000000u),
+                        L::Splat32(0xFF000000u),
+                        L::Splat16(uint16_t(capped)),
+                        L::Splat16(uint16_t(256 - capped)),
+                        L::Splat16(uint16_t(256 - lift)),
+                        L::Splat16(uint16_t(255 * lift)),
+                        L::Splat16(uint16_t(level - 256))};
+}
+
+// Lane arithmetic on widened pixel pairs (every value 0-255, weights 0-256).
+template <class L>
+struct MmxMath32 {
+  using V = typename L::V;
+
+  // floor(x * k / 256)
+  static V Scale(V x, V k) { return L::template Shr16<8>(L::Mul16(x, k)); }
+
+  // (x * wx + y * (256 - wx)) >> 8
+  static V Mix(V x, V y, V wx) {
+    V wy = L::Sub16(L::Splat16(256), wx);
+    return L::template Shr16<8>(L::Add16(L::Mul16(x, wx), L::Mul16(y, wy)));
+  }
+
+  // w(a): 0 for 0, a + 1 otherwise (the compare gives -1 where a > 0).
+  static V Weight(V a) { return L::Sub16(a, L::Greater16(a, L::Splat16(0))); }
+
+  // The alpha byte of each pixel in all four of its lanes, and the opacity 255 - A.
+  static V Alpha(V pixels) { return L::template Broadcast4<3>(pixels); }
+  static V Opacity(V pixels) { return L::Xor(Alpha(pixels), L::Splat16(0xFF)); }
+};
+
+// The colour lanes of one widened pixel pair; the alpha lanes are ignored by the caller. s is already
+// masked; rule holds the widened rule pixels (rule slot only).
+template <class L, uint32_t Slot, bool Transparent>
+typename L::V PairColour32(typename L::V s, typename L::V d, typename L::V rule, const MmxParams32<L>& p) {
+  using M = MmxMath32<L>;
+  using V = typename L::V;
+  // w(Q(o_s, L)): the source's opacity scaled by the level, as a weight.
+  auto scaledOpacityWeight = [&] { return M::Weight(M::Scale(M::Opacity(s), p.levelWeight)); };
+  // The brightness value b, and its blend over d by the source's own opacity.
+  auto brightness = [&] {
+    if (p.level <= 256) {
+      return M::Scale(s, p.levelWeight);
+    }
+    return L::template Shr16<8>(L::Add16(L::Mul16(s, p.brightenWeight), p.brightenLift));
+  };
+  auto overDest = [&](V c) { return M::Mix(c, d, L::Sub16(L::Splat16(256), M::Weight(M::Alpha(s)))); };
+
+  if constexpr (Slot == BLTOP_COPY) {
+    static_assert(Transparent, "the opaque copy needs no widening");
+    return overDest(s);
+  } else if constexpr (Slot == BLTOP_BRIGHTNESS) {
+    return Transparent ? overDest(brightness()) : brightness();
+  } else if constexpr (Slot == BLTOP_BLEND) {
+    // Levels above 256 run the brightness slot instead (see RunMmxSlot32).
+    return Transparent ? M::Mix(s, d, scaledOpacityWeight()) : M::Mix(s, d, p.levelWeight);
+  } else if constexpr (Slot == BLTOP_ADD || Slot == BLTOP_SUB || Slot == BLTOP_XOR) {
+    const V weight = Transparent ? scaledOpacityWeight() : p.levelWeight;
+    if constexpr (Slot == BLTOP_ADD) {
+      return L::Add16(d, M::Scale(s, weight));  // saturated at 255 when narrowed
+    } else if constexpr (Slot == BLTOP_SUB) {
+      return L::template Shr16<8>(L::SubSat16(L::template Shl16<8>(d), L::Mul16(s, weight)));
+    } else {
+      return L::Xor(d, M::Scale(s, weight));
+    }
+  } else if constexpr (Slot == BLTOP_RULE) {
+    // t = clamp(blue + L - 256, 0, 255), per pixel.
+    V t = L::Add16(L::template Broadcast4<0>(rule), p.ruleOffset);
+    t = L::Min16(L::And(t, L::Greater16(t, L::Splat16(0))), L::Splat16(255));
+    if constexpr (Transparent) {
+      t = M::Scale(t, M::Weight(M::Opacity(s)));
+    }
+    return M::Mix(s, d, M::Weight(t));
+  } else {
+    static_assert(Slot == BLTOP_DESTBLEND);
+    V a;
+    if constexpr (Transparent) {
+      a = M::Scale(M::Scale(M::Opacity(s), p.levelWeight), L::Sub16(L::Splat16(256), M::Weight(M::Alpha(d))));
+    } else {
+      a = M::Scale(M::Opacity(d), p.levelWeight);
+    }
+    return M::Mix(s, d, M::Weight(a));
+  }
+}
+
+// Slots whose opaque form needs no widening: the copy, and add, subtract and XOR at the full level,
+// where Q(s, 256) = s makes them saturating byte sums, differences and a plain XOR.
+template <uint32_t Slot>
+constexpr bool IsByteForm32(bool fullLevel) {
+  return Slot == BLTOP_COPY || (fullLevel && (Slot == BLTOP_ADD || Slot == BLTOP_SUB || Slot == BLTOP_XOR));
+}
+
+// The colour bytes of four pixels (alpha bytes ignored by the caller).
+template <class L, uint32_t Slot, bool Transparent, bool ByteForm>
+typename L::V Colour32(typename L::V s, typename L::V d, typename L::V rule, const MmxParams32<L>& p) {
+  if constexpr (ByteForm) {
+    if constexpr (Slot == BLTOP_COPY) {
+      return s;
+    } else if constexpr (Slot == BLTOP_ADD) {
+      return L::AddSat8(d, s);
+    } else if constexpr (Slot == BLTOP_SUB) {
+      return L::SubSat8(d, s);
+    } else {
+      static_assert(Slot == BLTOP_XOR);
+      return L::Xor(d, s);
+    }
+  } else {
+    auto pair = [&](auto widen) {
+      return PairColour32<L, Slot, Transparent>(widen(s), widen(d), Slot == BLTOP_RULE ? widen(rule) : rule, p);
+    };
+    return L::Narrow16(pair([](auto v) { return L::WidenLow8(v); }), pair([](auto v) { return L::WidenHigh8(v); }));
+  }
+}
+
+// The alpha bytes of the written pixels by row: the source's, the opacities added (255 - min(255,
+// o_s + o_d)), the source's taken from the destination's (255 - max(0, o_d - o_s)), or the destination's.
+template <class L, uint32_t Row>
+typename L::V RowAlpha32(typename L::V s, typename L::V d) {
+  const auto ones = L::Splat32(0xFFFFFFFFu);
+  if constexpr (Row == BLTALPHA_SOURCE) {
+    return s;
+  } else if constexpr (Row == BLTALPHA_ADD) {
+    return L::Xor(L::AddSat8(L::Xor(s, ones), L::Xor(d, ones)), ones);
+  } else if constexpr (Row == BLTALPHA_SUB) {
+    return L::Xor(L::SubSat8(L::Xor(d, ones), L::Xor(s, ones)), ones);
+  } else {
+    static_assert(Row == BLTALPHA_KEEP);
+    return d;
+  }
+}
+
+// Up to four pixels at dest, src and rule: Load and Store move four pixels or the low two.
+template <class L, uint32_t Slot, uint32_t Row, bool Transparent, bool ByteForm, class Load, class Store>
+inline void DrawPixels32(void* dest, const void* src, const void* rule, const MmxParams32<L>& p, Load load,
+                         Store store) {
+  using V = typename L::V;
+  const V s = L::And(load(src), p.colourMask);
+  const V d = load(dest);
+  const V r = Slot == BLTOP_RULE ? load(rule) : s;
+  const V colour = Colour32<L, Slot, Transparent, ByteForm>(s, d, r, p);
+  // The destination blend never writes the alpha byte.
+  constexpr uint32_t row = Slot == BLTOP_DESTBLEND ? BLTALPHA_KEEP : Row;
+  store(dest, L::Select(p.alphaBytes, RowAlpha32<L, row>(s, d), colour));
+}
+
+template <class L, uint32_t Slot, uint32_t Row, bool Transparent, bool ByteForm>
+void RunMmxPixels32(const BlitRects& r, const MmxParams32<L>& p) {
+  // Rows lie whole pixels apart, as in the plain kernels that draw the odd last column.
+  const int32_t destPitch = r.destPitch / 4 * 4;
+  const int32_t srcPitch = r.srcPitch / 4 * 4;
+  const int32_t pairs = r.width / 2;
+  auto load4 = [](const void* at) { return L::Load(at); };
+  auto store4 = [](void* at, typename L::V v) { L::Store(at, v); };
+  auto load2 = [](const void* at) { return L::LoadLow(at); };
+  auto store2 = [](void* at, typename L::V v) { L::StoreLow(at, v); };
+  for (int32_t y = 0; y < r.height; ++y) {
+    auto* destRow = static_cast<uint8_t*>(RowAt(r.dest, destPitch, y));
+    const auto* srcRow = static_cast<const uint8_t*>(RowAt(r.src, srcPitch, y));
+    const auto* ruleRow = Slot == BLTOP_RULE ? static_cast<const uint8_t*>(RowAt(r.rule, r.rulePitch, y)) : nullptr;
+    auto at = [](auto* row, int32_t pixel) { return row == nullptr ? row : row + size_t(pixel) * 4; };
+    int32_t x = 0;
+    for (; x + 4 <= pairs * 2; x += 4) {
+      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(at(destRow, x), at(srcRow, x), at(ruleRow, x), p, load4,
+                                                        store4);
+    }
+    if (x < pairs * 2) {
+      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(at(destRow, x), at(srcRow, x), at(ruleRow, x), p, load2,
+                                                        store2);
+    }
+  }
+}
+
+template <class L, uint32_t Slot, uint32_t Row>
+void RunMmxSlot32(const BlitRects& r, const BLTPARAM& param) {
+  const MmxParams32<L> p = MakeMmxParams32<L, Slot>(param);
+  if constexpr (Slot == BLTOP_BLEND) {
+    // Above 256 the blend brightens the source and ignores the destination, as the brightness slot.
+    if (p.level > 256) {
+      return RunMmxSlot32<L, BLTOP_BRIGHTNESS, Row>(r, param);
+    }
+  }
+  if ((param.dwFlags & BLT_TRANSPARENT) != 0) {
+    return RunMmxPixels32<L, Slot, Row, true, false>(r, p);
+  }
+  if constexpr (Slot == BLTOP_COPY) {
+    return RunMmxPixels32<L, Slot, Row, false, true>(r, p);
+  } else {
+    if constexpr (IsByteForm32<Slot>(true)) {
+      if (p.level == 256) {
+        return RunMmxPixels32<L, Slot, Row, false, true>(r, p);
+      }
+    }
+    return RunMmxPixels32<L, Slot, Row, false, false>(r, p);
+  }
+}
+
+template <class L, uint32_t Slot, uint32_t Row>
+void MmxKernel32(void* dest, const void* src, const void* rule, int32_t width, const BLTPARAM* param,
+                 int32_t destPitch, int32_t srcPitch, int32_t rulePitch, int32_t height) {
+  if (width >= 2 && height > 0) {
+    RunMmxSlot32<L, Slot, Row>(BlitRects{dest, src, rule, width, height, destPitch, srcPitch, rulePitch}, *param);
+  }
+  EndMmxState();
+}
+
+}  // namespace raster
+
+// One row of a faster 32-bit kernel table for vector policy L: slots 0-5, 10 and 11; the destination
+// blend is one kernel for all rows.
+#define TOVI_MMX_KERNEL32_ROW(L, row)                                                                              \
+  raster::MmxKernel32<L, BLTOP_COPY, row>, raster::MmxKernel32<L, BLTOP_BRIGHTNESS, row>,                          \
+      raster::MmxKernel32<L, BLTOP_BLEND, row>, raster::MmxKernel32<L, BLTOP_ADD, row>,                            \
+      raster::MmxKernel32<L, BLTOP_SUB, row>, raster::MmxKernel32<L, BLTOP_RULE, row>, nullptr, nullptr, nullptr, \
+      nullptr, raster::MmxKernel32<L, BLTOP_XOR, row>, raster::MmxKernel32<L, BLTOP_DESTBLEND, BLTALPHA_SOURCE>,   \
+      nullptr, nullptr, nullptr, nullptr
