@@ -8,8 +8,6 @@ namespace TextScript {
 
 ScriptStateNode::~ScriptStateNode() { FreeParams(); }
 
-ScriptStateNode* ScriptStateNode::Execute() { return Next(); }
-
 ParamCell* ScriptStateNode::AddParam(ExprNode* expression) {
   ParamCell* cell = new ParamCell(expression);
   ParamCell** link = &params;

@@ -23,6 +23,8 @@ struct ACT;
 
 namespace TextScript {
 
+class ScriptHost;
+
 enum NodeKind : uint8_t {
   KIND_RETURN = 0,  // the end node
   KIND_MESSAGE = 1,  // a text line
@@ -74,8 +76,10 @@ class ScriptStateNode : public CDoubleListNode<ScriptStateNode> {
   // Frees the parameters and leaves the group.
   ~ScriptStateNode() override;
 
-  // The node to run next, or null to end the run. The base runs nothing and goes on to the next
-  // node; derived nodes carry out their kinds.
+  // Carries out the node; returns the node to run next, or null to end the run. The base carries
+  // out the engine's own kinds (node_execute.cpp) and goes on to the next node for every other
+  // kind; a host's node overrides it and calls the base for the kinds it leaves to the engine.
+  // A script error raised here leaves it with this node's line.
   virtual ScriptStateNode* Execute();
 
   // Appends a cell holding the expression (owned from now on); returns the chain's head.
@@ -102,8 +106,16 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
 
   // A new node owned by this group, not yet appended, recording the reader's current line.
   virtual ScriptStateNode* CreateNode();
-  // Called once when a run ends, whichever way; nothing in the base.
+  // Readies a run (interpreter.cpp): clears g_nCurrentPage, declares the variables that the judge
+  // records name, records the script's base name in g_ScriptHistory and clears the wait task.
+  // 1 when the base name had been recorded before, else 0.
+  virtual int32_t Prepare();
+  // Called when a run ends by returning; nothing in the base.
   virtual void OnRunEnd() {}
+  // Runs the script from its top (page -1) or from the node after the page break numbered `page`
+  // (interpreter.h). Returns kRunEnded, kRunToTitle or kRunLoadSlot; a script error leaves it as
+  // the error object with the script's name and the node's line, without OnRunEnd.
+  virtual int32_t Run(int32_t page);
   // A hook through which running code reaches the host; 0 in the base.
   virtual int32_t OnMessage(uint32_t message, intptr_t a, intptr_t b);
 
@@ -147,6 +159,7 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   IVJUDGETABLEGROUP judge_table;
   ACT* wait_task = nullptr;  // while set, the interpreter runs it before going on
   ScriptStateNode* current_node = nullptr;
+  ScriptHost* host = nullptr;  // the frame function and buttons of the waits; none: no frames
 
  private:
   // Runs a reading step over the text begun; a script error raised inside it is kept as the last

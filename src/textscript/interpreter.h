@@ -1,0 +1,43 @@
+// The script interpreter: ScriptStateGroup::Run runs a compiled script from its top or from a page,
+// asking each node to execute itself (ScriptStateNode::Execute gives the node to run next). The
+// base node carries out the engine's own kinds (variables, jumps, random, conditional and table
+// jumps, resets); the host's node class carries out everything that shows, sounds or waits and
+// hands the remaining kinds to the base.
+//
+// A node may set the group's wait task, a standalone ACT node (lib/act.h). Before the next node
+// runs, the interpreter runs that task once per turn of its wait loop, turns the host's frame
+// function once, sends the task ACTMSG_SKIP while a skip button is held, and deletes the task once
+// its state word is kACTStateFinished.
+#pragma once
+
+#include <cstdint>
+
+namespace TextScript {
+
+// What the interpreter needs from the program around it while it waits.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  // One frame of the program: input, tasks, drawing. May throw ScriptException or the error object
+  // (the quit request among them).
+  virtual void YieldFrame() = 0;
+  // The frame's held-button mask, as read by the last frame.
+  virtual uint32_t HeldButtons() const = 0;
+};
+
+// The held buttons that send the wait task its skip request: the game's bits of left Shift (and
+// numeric-pad 7), 0x10000, and of left Ctrl, 0x40000.
+constexpr uint32_t kWaitSkipButtons = 0x10000 | 0x40000;
+
+// Run results.
+constexpr int32_t kRunEnded = 0;     // the list ran to its end, or an error object ended the run
+constexpr int32_t kRunToTitle = 1;   // back to the title (ScriptException 0)
+constexpr int32_t kRunLoadSlot = 2;  // load a save slot (ScriptException 1)
+
+// The page now running: cleared by Prepare, set by Run when it starts from a page and by the
+// game's page-break handling. Stored with a save slot.
+extern int32_t g_nCurrentPage;
+// While non-zero (the scene replay), PST and PJP nodes do nothing.
+extern uint32_t g_bSceneReplay;
+
+}  // namespace TextScript
