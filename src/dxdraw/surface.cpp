@@ -23,34 +23,9 @@ win::RECT ClampRect(const win::RECT& r) {
 int32_t Width(const win::RECT& r) { return r.right - r.left; }
 int32_t Height(const win::RECT& r) { return r.bottom - r.top; }
 
-// The levels each operation slot accepts; the kernels index their tables with the level unchecked.
-struct LevelRange {
-  int16_t low;
-  int16_t high;
-};
-
-LevelRange LevelRange16(uint32_t slot) {
-  switch (slot) {
-    case BLTOP_BRIGHTNESS:
-    case BLTOP_ADD:
-    case BLTOP_RULE:
-    case BLTOP_EFFECTADD:
-      return {0, 64};
-    default:
-      return {0, 32};
-  }
-}
-
-LevelRange LevelRange32(uint32_t slot) {
-  switch (slot) {
-    case BLTOP_BRIGHTNESS:
-    case BLTOP_BLEND:
-      return {0, 512};
-    case BLTOP_RULE:
-      return {0, 511};
-    default:
-      return {0, 256};
-  }
+// The kernels index their tables with the level unchecked: keep it inside the slot's range.
+int16_t ClampLevel(int16_t level, int max_level) {
+  return static_cast<int16_t>(std::clamp<int>(level, 0, max_level));
 }
 
 bool IsRuleSlot(uint32_t flags) {
@@ -228,8 +203,7 @@ int32_t DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   local.dwRuleXor = (local.dwFlags & BLT_RULEINVERT) ? ~uint64_t{0} : 0;
   local.dwFlags &= ~BLT_RULEINVERT;
   local.dwColor |= 0x8000;
-  const LevelRange range = LevelRange16(local.dwFlags & BLTOP_SLOT_MASK);
-  local.nLevel = std::clamp(local.nLevel, range.low, range.high);
+  local.nLevel = ClampLevel(local.nLevel, MaxBltLevel16(local.dwFlags & BLTOP_SLOT_MASK));
 
   const void* rule;
   int32_t rule_pitch;
@@ -271,8 +245,7 @@ int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   BLTPARAM local = param ? *param : BLTPARAM{};
   local.dwFlags &= ~BLT_RULEINVERT;
   local.dwColor = (local.dwFlags & BLT_COLORKEY) ? (local.dwColor | 0xFF000000u) : 0xFFFFFFFFu;
-  const LevelRange range = LevelRange32(local.dwFlags & BLTOP_SLOT_MASK);
-  local.nLevel = std::clamp(local.nLevel, range.low, range.high);
+  local.nLevel = ClampLevel(local.nLevel, MaxBltLevel32(local.dwFlags & BLTOP_SLOT_MASK));
   if ((local.dwFlags & 0xFF) == BLTOP_BLEND && !(local.dwFlags & BLT_NOSHORTCUT)) {
     if (local.nLevel == 0) return 1;
     if (local.nLevel == 256) local.dwFlags &= ~uint32_t{0xFF};  // a full-level blend is a copy
