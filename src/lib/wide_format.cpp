@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "lib/wide.h"
 #include "platform/text_codec.h"
@@ -29,16 +30,17 @@ int ParseCount(const char16_t*& p, int none) {
   return value;
 }
 
-void Pad(std::u16string& out, size_t length, const Spec& spec, char16_t fill = u' ') {
+void Pad(std::u16string& out, size_t length, const Spec& spec, char16_t fill) {
   if (spec.width > 0 && length < static_cast<size_t>(spec.width)) {
     out.append(static_cast<size_t>(spec.width) - length, fill);
   }
 }
 
+// Text and characters: as on Windows, the '0' flag pads them with zeros on the left.
 void AppendPadded(std::u16string& out, std::u16string_view text, const Spec& spec) {
-  if (!spec.left) Pad(out, text.size(), spec);
+  if (!spec.left) Pad(out, text.size(), spec, spec.zero ? u'0' : u' ');
   out.append(text);
-  if (spec.left) Pad(out, text.size(), spec);
+  if (spec.left) Pad(out, text.size(), spec, u' ');
 }
 
 void AppendAscii(std::u16string& out, const char* text, int length) {
@@ -106,22 +108,23 @@ void AppendInteger(std::u16string& out, const Spec& spec, char conversion, va_li
   }
 }
 
-void AppendWideText(std::u16string& out, const char16_t* text, const Spec& spec) {
-  std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view(u"(null)");
-  if (spec.precision >= 0 && view.size() > static_cast<size_t>(spec.precision)) {
-    view = view.substr(0, static_cast<size_t>(spec.precision));
-  }
-  AppendPadded(out, view, spec);
+// With a precision, text is read no further than that many units: it need not be terminated.
+template <typename Char>
+std::basic_string_view<Char> BoundedText(const Char* text, int precision) {
+  if (precision < 0) return std::basic_string_view<Char>(text);
+  size_t length = 0;
+  while (length < static_cast<size_t>(precision) && text[length] != 0) ++length;
+  return std::basic_string_view<Char>(text, length);
 }
 
+void AppendWideText(std::u16string& out, const char16_t* text, const Spec& spec) {
+  AppendPadded(out, BoundedText(text ? text : u"(null)", spec.precision), spec);
+}
+
+// The precision of narrow text counts its bytes, as on Windows.
 void AppendNarrowText(std::u16string& out, const char* text, const Spec& spec) {
-  if (!text) {
-    AppendWideText(out, nullptr, spec);
-    return;
-  }
-  std::string_view bytes(text);
-  std::u16string wide = Platform::Cp932ToUtf16(bytes);
-  AppendWideText(out, wide.c_str(), spec);
+  std::u16string wide = Platform::Cp932ToUtf16(BoundedText(text ? text : "(null)", spec.precision));
+  AppendPadded(out, wide, spec);
 }
 
 }  // namespace
@@ -203,7 +206,9 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args_in)
                               static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void*))));
         std::u16string text;
         AppendAscii(text, digits, n);
-        AppendPadded(out, text, spec);
+        Spec blank_padded = spec;
+        blank_padded.zero = false;  // the digits carry their own precision, so '0' does not apply
+        AppendPadded(out, text, blank_padded);
         break;
       }
       case u'c': case u'C': {

@@ -4,6 +4,8 @@
 //   %d %i %u %o %x %X  32-bit integers; sizes hh h l (32-bit) ll I64 (64-bit) I z t (pointer-sized) j
 //   %p          pointer as upper-case hex, 16 digits   %e %f %g %a  doubles   %%  a percent sign
 // with the flags - + space # 0, widths and precisions (also given as *). Null text prints "(null)".
+// As on Windows, '0' pads text and characters with zeros too, and a precision bounds how much of a
+// text is read (units of wide text, bytes of narrow text), so such text need not be terminated.
 // Arguments are C varargs: pass wide strings as pointers (CStringW::GetString()), never objects.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "lib/cstringw.h"
 
@@ -34,6 +35,10 @@ TEST(WideFormat, ConversionsWithWindowsMeanings) {
        u"(null)|(null)"},
       {FormatToString(u"end%"), u"end%"},     // an unfinished directive stays text
       {FormatToString(u"%k%d", 3), u"%k3"},   // an unknown one too, without taking an argument
+      // Windows pads text and characters with zeros under the '0' flag, but not pointers.
+      {FormatToString(u"[%05s|%-05s|%03c|%05hs|%020p]", u"ab", u"ab", u'x', "n", reinterpret_cast<void*>(0x12FF7C)),
+       u"[000ab|ab   |00x|0000n|    000000000012FF7C]"},
+      {FormatToString(u"[%.2hs|%.3hs]", "\x8b\xf3\x90\x46", "abcdef"), u"[空|abc]"},  // narrow precision counts bytes
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -53,6 +58,13 @@ TEST(WideFormat, FixedBufferIsCutToTheField) {
   char16_t none[1] = {u'x'};
   EXPECT_EQ(FormatWide(none, u"abc"), 0);
   EXPECT_EQ(none[0], 0);
+}
+
+TEST(WideFormat, PrecisionBoundsTheTextRead) {
+  // Text cut by a precision need not be terminated: nothing past the precision is read.
+  std::unique_ptr<char16_t[]> wide(new char16_t[3]{u'a', u'b', u'c'});
+  std::unique_ptr<char[]> narrow(new char[3]{'x', 'y', 'z'});
+  EXPECT_EQ(FormatToString(u"%.3s|%.*hs", wide.get(), 3, narrow.get()), u"abc|xyz");
 }
 
 TEST(WideFormat, HugeWidthIsBounded) {
