@@ -102,6 +102,7 @@ int32_t DxScreenSurface32::Create(int32_t width, int32_t height) {
 }
 
 int32_t DxScreenSurface32::DrawFrame(DrawContext* context) {
+  if (presenting_) return skip_counter_;
   if (skip_counter_ == 0) {
     DrawContext frame = *context;
     frame.target = back_surface_;

@@ -56,8 +56,6 @@ class DxScreenSurface : public DxDrawGroup {
   int32_t skip_counter_ = 0;
   DxSurface* back_surface_ = nullptr;
   win::RECT screen_rect_{};
-
- private:
   bool presenting_ = false;
 };
 
@@ -70,7 +68,8 @@ class DxScreenSurface32 : public DxScreenSurface {
   int32_t Create(int32_t width, int32_t height) override;
 
   // Presents on every (reload + 1)-th frame, the first included; the window of the context receives
-  // the rectangles. Returns the frames still to skip.
+  // the rectangles. Returns the frames still to skip. A call made while presenting (from a view's
+  // drawing) does nothing, so that it cannot end the frame under the presentation.
   int32_t DrawFrame(DrawContext* context);
   void Draw(DrawContext* context) override { DrawFrame(context); }
 

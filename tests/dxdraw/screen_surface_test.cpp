@@ -121,6 +121,31 @@ TEST_F(ScreenSurface, PresentingIsNotReentered) {
   EXPECT_EQ(screen->GetBackSurface()->GetDCCount(), 1u) << "only the lifelong loan is left";
 }
 
+// A view whose drawing runs the frame's drawing again, as a wait inside a Draw would.
+class RedrawingView : public DxDraw::DxDrawView {
+ public:
+  RedrawingView(DrawGroup* root, DrawContext* context) : root_(root), context_(context) {}
+  void GetDrawRect(DxDraw::DxScreenSurface*, win::RECT* rect) override { *rect = {0, 0, 4, 4}; }
+  void Draw(DrawContext*) override { root_->Draw(context_); }
+
+ private:
+  DrawGroup* root_;
+  DrawContext* context_;
+};
+
+TEST_F(ScreenSurface, FramesDrawnWhilePresentingLeaveThePresentationAlone) {
+  screen->SetListMode(1);
+  screen->SetFrameSkip(1);
+  Frame();  // presented; the next frame is skipped
+  Frame();
+  screen->AddChild(new RedrawingView(root, &context));
+  AddSprite(400, 400);
+  Frame();
+  EXPECT_EQ(LastPresented(), Rects({{0, 0, 4, 4}, {400, 400, 410, 410}}));
+  EXPECT_EQ(presenter.Pixel(400, 400), Pixel32(*source, 0, 0));
+  EXPECT_EQ(screen->GetFrameSkipCounter(), 1) << "the inner frames skipped nothing";
+}
+
 TEST_F(ScreenSurface, FullPresentAndBackSurfaceCopies) {
   AddSprite(0, 0);
   screen->Present(&presenter, 1, nullptr, 1);
