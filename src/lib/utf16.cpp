@@ -1,5 +1,6 @@
 #include "lib/utf16.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text_codec.h"
@@ -15,7 +16,10 @@ int EncodeUtf16(char16_t* out, uint32_t code_point) {
 }
 
 const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_point) {
-  if (text == nullptr || limit == 0) return nullptr;
+  if (text == nullptr || limit == 0 || (limit < 0 && text[0] == 0)) {
+    if (code_point) *code_point = 0;
+    return nullptr;
+  }
   char16_t first = text[0];
   uint32_t value = first;
   const char16_t* next = text + 1;
@@ -45,11 +49,13 @@ int GetTextCellWidth(const char16_t* text) {
 
 int AnsiToWide(char16_t* destination, int destination_length, const char* source, int source_length) {
   if (destination == nullptr || destination_length <= 0 || source == nullptr) return 0;
-  size_t length = source_length < 0 ? std::strlen(source) : static_cast<size_t>(source_length);
+  bool terminated = source_length < 0;
+  size_t length = terminated ? std::strlen(source) : static_cast<size_t>(source_length);
   std::u16string wide = Platform::Cp932ToUtf16(std::string_view(source, length));
-  size_t n = wide.size() < static_cast<size_t>(destination_length) ? wide.size()
-                                                                   : static_cast<size_t>(destination_length);
+  if (terminated) wide.push_back(0);
+  size_t n = std::min(wide.size(), static_cast<size_t>(destination_length));
   std::memcpy(destination, wide.data(), n * sizeof(char16_t));
+  if (terminated && n < wide.size()) destination[n - 1] = 0;  // cut, and still terminated
   return static_cast<int>(n);
 }
 

@@ -11,16 +11,18 @@ int EncodeUtf16(char16_t* out, uint32_t code_point);
 
 // Reads one code point from `text`, which holds `limit` units (negative: up to its terminator).
 // A high surrogate joins only with a following low surrogate inside the limit; otherwise the lone
-// unit is one code point. Returns the position after the code point; null when the limit is 0 or the
-// text is at its terminator with no limit.
+// unit is one code point. Returns the position after the code point; null (code point 0) when the
+// limit is 0 or the text is at its terminator with no limit, so a walk never passes the terminator.
 const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_point);
 
 // Cells of a zero-terminated text: 1 for code points below 256 and half-width katakana
 // (U+FF61 to U+FF9F), 2 for every other.
 int GetTextCellWidth(const char16_t* text);
 
-// Code page 932 bytes to UTF-16 into a fixed destination; returns the units written (cut to fit,
-// no terminator added). A negative source length means up to the source's terminator.
+// Code page 932 bytes to UTF-16 into a fixed destination; returns the units written, cut to fit.
+// As with the Windows call: a negative source length converts up to and including the source's
+// terminator (so the result is terminated, also when cut, and the count includes it); a given length
+// adds no terminator. Unlike the Windows call, a destination length of 0 writes nothing and gives 0.
 int AnsiToWide(char16_t* destination, int destination_length, const char* source, int source_length);
 
 // Convenience forms used across the engine.

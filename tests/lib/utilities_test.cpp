@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -73,6 +74,8 @@ TEST(Utf16, DecodeJoinsOnlyRealPairsInsideTheLimit) {
       {u"\U00010000", 1, 0xD800, 1},                     // a pair cut by the limit
       {std::u16string(u"\xDC00", 1), -1, 0xDC00, 1},     // lone low surrogate
       {u"A", 0, 0, -1},
+      {u"", -1, 0, -1},  // at the terminator with no limit: a walk stops there
+      {std::u16string(u"\0A", 2), 2, 0, 1},  // with a limit, a zero unit is a code point
   };
   for (const auto& c : cases) {
     uint32_t cp = 0;
@@ -100,13 +103,32 @@ TEST(Utf16, TextCellWidth) {
 
 TEST(Utf16, AnsiToWideIsCutToTheDestination) {
   char16_t out[4] = {u'#', u'#', u'#', u'#'};
-  EXPECT_EQ(AnsiToWide(out, 4, "\x8b\xf3\x90\x46", -1), 2);
-  EXPECT_EQ(out[0], u'空');
-  EXPECT_EQ(out[1], u'色');
-  EXPECT_EQ(AnsiToWide(out, 2, "abcdef", 6), 2);
+  EXPECT_EQ(AnsiToWide(out, 2, "abcdef", 6), 2);  // a given length: no terminator
   EXPECT_EQ(out[2], u'#');
   EXPECT_EQ(AnsiToWide(out, 4, "ab\x82", 3), 3);  // a truncated lead byte is one default character
   EXPECT_EQ(out[2], u'\u30FB');
+  EXPECT_EQ(out[3], u'#');
+}
+
+TEST(Utf16, AnsiToWideOfATerminatedSourceIsTerminated) {
+  struct Case {
+    int capacity;
+    int result;
+    std::u16string text;  // read up to the terminator written
+  };
+  const Case cases[] = {
+      {4, 3, u"空色"},  // the terminator is converted and counted
+      {3, 3, u"空色"},
+      {2, 2, u"空"},    // cut, and still terminated
+      {1, 1, u""},
+  };
+  for (const auto& c : cases) {
+    char16_t out[4] = {u'#', u'#', u'#', u'#'};
+    EXPECT_EQ(AnsiToWide(out, c.capacity, "\x8b\xf3\x90\x46", -1), c.result) << c.capacity;
+    EXPECT_EQ(std::u16string(out, std::find(out, out + 4, u'\0')), c.text) << c.capacity;
+    EXPECT_EQ(out[c.result - 1], 0) << c.capacity;
+  }
+  EXPECT_EQ(AnsiToWide(nullptr, 0, "abc", -1), 0);  // no room: nothing written
 }
 
 TEST(SwapMemory, SwapsWholeWordsAndTheTail) {
