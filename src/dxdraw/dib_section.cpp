@@ -3,11 +3,6 @@
 #include "dxdraw/image.h"
 
 namespace DxDraw {
-namespace {
-
-constexpr int64_t kMaxImageBytes = int64_t{1} << 30;
-
-}  // namespace
 
 DibSection::~DibSection() { Free(); }
 
@@ -22,26 +17,16 @@ void DibSection::Free() {
 
 bool DibSection::Create(int32_t width, int32_t height, int32_t bit_count) {
   Free();
-  const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
-  if (width <= 0 || rows == 0 || bit_count <= 0 || bit_count > 32) return false;
-  const int64_t row_size = DxImage::StrideFor(width, bit_count);
-  if (row_size * rows > kMaxImageBytes) return false;
-
-  const int32_t entries = bit_count < 16 ? 1 << bit_count : 0;
-  header_.assign(10 + static_cast<size_t>(entries), 0);
-  auto* info = reinterpret_cast<win::BITMAPINFOHEADER*>(header_.data());
-  info->biSize = 40;
-  info->biWidth = width;
-  info->biHeight = height;
-  info->biPlanes = 1;
-  info->biBitCount = static_cast<uint16_t>(bit_count);
-  bits_ = static_cast<uint8_t*>(Platform::AllocateBitmapBits(static_cast<size_t>(row_size * rows)));
+  const int32_t entries = bit_count > 0 && bit_count < 16 ? 1 << bit_count : 0;
+  const int64_t bytes = DxImage::MakeHeader(width, height, bit_count, entries, &header_);
+  if (bytes == 0) return false;
+  bits_ = static_cast<uint8_t*>(Platform::AllocateBitmapBits(static_cast<size_t>(bytes)));
   if (!bits_) {
     Free();
     return false;
   }
-  row_size_ = static_cast<int32_t>(row_size);
-  image_size_ = static_cast<uint32_t>(row_size * rows);
+  row_size_ = static_cast<int32_t>(DxImage::StrideFor(width, bit_count));
+  image_size_ = static_cast<uint32_t>(bytes);
   palette_count_ = entries;
   return true;
 }

@@ -37,22 +37,29 @@ int64_t DxImage::StrideFor(int32_t width, int32_t bit_count) {
   return (static_cast<int64_t>(width) * bit_count + 31) / 32 * 4;
 }
 
-int32_t DxImage::Create(int32_t width, int32_t height) {
-  if (dc_count_ > 0) return 0;  // the lent context still points at the pixels
-  FreePixels();
+int64_t DxImage::MakeHeader(int32_t width, int32_t height, int32_t bit_count, int32_t palette_entries,
+                           std::vector<uint32_t>* header) {
+  header->clear();
   const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
-  if (width <= 0 || rows == 0 || bit_count_ <= 0 || bit_count_ > 32) return 0;
-  const int64_t stride = StrideFor(width, bit_count_);
-  if (stride * rows > kMaxImageBytes) return 0;
-
-  const int32_t entries = PaletteEntries(bit_count_);
-  header_.assign(10 + entries, 0);  // 40 bytes of header, then 4 bytes per palette entry
-  auto* info = reinterpret_cast<win::BITMAPINFOHEADER*>(header_.data());
+  if (width <= 0 || rows == 0 || bit_count <= 0 || bit_count > 32) return 0;
+  const int64_t bytes = StrideFor(width, bit_count) * rows;
+  if (bytes > kMaxImageBytes) return 0;
+  header->assign(10 + static_cast<size_t>(palette_entries), 0);  // 40 bytes, then 4 per entry
+  auto* info = reinterpret_cast<win::BITMAPINFOHEADER*>(header->data());
   info->biSize = 40;
   info->biWidth = width;
   info->biHeight = height;
   info->biPlanes = 1;
-  info->biBitCount = static_cast<uint16_t>(bit_count_);
+  info->biBitCount = static_cast<uint16_t>(bit_count);
+  return bytes;
+}
+
+int32_t DxImage::Create(int32_t width, int32_t height) {
+  if (dc_count_ > 0) return 0;  // the lent context still points at the pixels
+  FreePixels();
+  const int32_t entries = PaletteEntries(bit_count_);
+  const int64_t bytes = MakeHeader(width, height, bit_count_, entries, &header_);
+  if (bytes == 0) return 0;
   // A grey ramp palette.
   const int32_t step = entries == 2 ? 255 : entries == 16 ? 17 : 1;
   auto* palette = reinterpret_cast<win::RGBQUAD*>(header_.data() + 10);
@@ -61,7 +68,7 @@ int32_t DxImage::Create(int32_t width, int32_t height) {
     palette[i] = {grey, grey, grey, 0};
   }
 
-  bits_ = static_cast<uint8_t*>(Platform::AllocateBitmapBits(static_cast<size_t>(stride * rows)));
+  bits_ = static_cast<uint8_t*>(Platform::AllocateBitmapBits(static_cast<size_t>(bytes)));
   if (!bits_) {
     header_.clear();
     return 0;

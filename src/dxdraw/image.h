@@ -41,6 +41,11 @@ class DxImage {
 
   // Row size of a bitmap: ((width x bits per pixel + 31) / 32) x 4.
   static int64_t StrideFor(int32_t width, int32_t bit_count);
+  // Writes the 40-byte header of a bitmap of that size (a negative height for top-down rows) and
+  // `palette_entries` zeroed palette entries after it; returns the bytes of its pixels, or 0 with
+  // the header cleared when the size is unusable.
+  static int64_t MakeHeader(int32_t width, int32_t height, int32_t bit_count, int32_t palette_entries,
+                            std::vector<uint32_t>* header);
 
  protected:
   const int32_t bit_count_;
