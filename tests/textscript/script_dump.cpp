@@ -32,16 +32,19 @@ std::string Quoted(const char16_t* text) {
 
 }  // namespace
 
-std::string DumpNodes(const ScriptStateGroup& group) {
+std::string DescribeNode(const ScriptStateNode& node) {
   std::ostringstream out;
-  for (const ScriptStateNode* node = group.Head(); node; node = node->Next()) {
-    out << node->line << ' ' << KindName(node->kind);
-    if (node->page) out << ' ' << node->page;
-    if (node->op) out << " '" << static_cast<char>(node->op) << "'";
-    for (int i = 0; const char16_t* text = node->ParamText(i); ++i) out << ' ' << Quoted(text);
-    out << '\n';
-  }
+  out << node.line << ' ' << KindName(node.kind);
+  if (node.page) out << ' ' << node.page;
+  if (node.op) out << " '" << static_cast<char>(node.op) << "'";
+  for (int i = 0; const char16_t* text = node.ParamText(i); ++i) out << ' ' << Quoted(text);
   return out.str();
+}
+
+std::string DumpNodes(const ScriptStateGroup& group) {
+  std::string out;
+  for (const ScriptStateNode* node = group.Head(); node; node = node->Next()) out += DescribeNode(*node) + '\n';
+  return out;
 }
 
 std::string DumpIVTables(const ScriptStateGroup& group) {

@@ -7,8 +7,9 @@
 
 namespace textscript_test {
 
-// One line per node: "<line> <KIND>[ <page>][ '<op>'] "<param>" ...", the texts in UTF-8 with
-// line ends written as \n.
+// "<line> <KIND>[ <page>][ '<op>'] "<param>" ...", the texts in UTF-8 with line ends written as \n.
+std::string DescribeNode(const TextScript::ScriptStateNode& node);
+// One line per node, as DescribeNode.
 std::string DumpNodes(const TextScript::ScriptStateGroup& group);
 
 // "row <n>: <label>" per jump row, then "#<number> <label>: <left> <op> <right>, ..." per record.
