@@ -83,8 +83,12 @@ void AttachACT(int level, ACT* act) {
 
 void RunACT(ACT* act) {
   if (act == nullptr || (act->flags & ACTF_FREE)) return;
+  // The task may delete itself while it runs, and its node may even be made anew for another task
+  // at once: then neither its children nor its AFTERRUN belong to this run.
+  const uint32_t serial = act->serial;
+  auto gone = [act, serial] { return (act->flags & ACTF_FREE) != 0 || act->serial != serial; };
   SendACTMessage(act, ACTMSG_RUN, 0, 0);
-  if ((act->flags & ACTF_FREE) == 0 && act->last_child != nullptr) {
+  if (!gone() && act->last_child != nullptr) {
     size_t base = g_walk_top;
     ACT* child = act->last_child->next;
     for (;;) {
@@ -111,7 +115,7 @@ void RunACT(ACT* act) {
     }
     g_walk_top = base;
   }
-  if ((act->flags & ACTF_FREE) == 0) SendACTMessage(act, ACTMSG_AFTERRUN, 0, 0);
+  if (!gone()) SendACTMessage(act, ACTMSG_AFTERRUN, 0, 0);
 }
 
 void RunACTLevels(int from, int to) {

@@ -156,6 +156,29 @@ TEST_F(ActTest, WalkSurvivesSelfAndSiblingRemoval) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"a:5", "a:6", "killer:5", "killer:6", "z:5", "z:6"}));
 }
 
+// A task that ends its run by deleting itself and making its successor, which takes the same node.
+intptr_t HandOver(ACT* act, uint32_t message, intptr_t a, intptr_t b) {
+  Logger(act, message, a, b);
+  if (message == ACTMSG_RUN) {
+    DeleteACT(act);
+    AttachACT(2, Make("next"));
+  }
+  return 0;
+}
+
+TEST_F(ActTest, ANodeMadeAnewDuringItsOwnRunIsNotRunOnAsTheOldTask) {
+  ACT* first = Make("first", &HandOver);
+  AttachACT(2, first);
+  g_log.clear();
+  RunACTLevels(2, 2);
+  ASSERT_EQ(GetACTLevel(2)->last_child, first);  // the successor reuses the freed node
+  EXPECT_EQ(g_log, (std::vector<std::string>{"first:5", "first:2", "next:1", "next:4"}));
+
+  g_log.clear();
+  RunACTLevels(2, 2);  // the successor runs from the next frame on
+  EXPECT_EQ(g_log, (std::vector<std::string>{"next:5", "next:6"}));
+}
+
 TEST_F(ActTest, DoubleDeleteAndStandaloneTasks) {
   ACT* lone = Make("lone");
   RunACT(lone);  // a standalone task runs by itself
