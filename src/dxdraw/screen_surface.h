@@ -38,6 +38,9 @@ class DxScreenSurface : public DxDrawGroup {
   void SetListMode(int32_t mode) { list_mode_ = mode; }
   // Frames to skip after each presentation.
   void SetFrameSkip(int32_t reload) { skip_reload_ = reload; }
+  // Frames to skip before the next presentation (the frame function's automatic skipping sets it
+  // together with the reload right after a presentation).
+  void SetFrameSkipCounter(int32_t counter) { skip_counter_ = counter; }
   int32_t GetFrameSkip() const { return skip_reload_; }
   int32_t GetFrameSkipCounter() const { return skip_counter_; }
   DxSurface* GetBackSurface() const { return back_surface_; }

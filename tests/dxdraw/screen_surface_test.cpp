@@ -44,6 +44,19 @@ TEST_F(ScreenSurface, FrameSkippingPresentsEveryReloadPlusOneFrames) {
   }
   EXPECT_EQ(presented, std::vector<size_t>({1, 4, 7}));
   EXPECT_EQ(results, std::vector<int32_t>({0, 1, 0, 0, 1, 0, 0, 1}));
+
+  // Right after a presentation the automatic skipping sets the reload and the counter together, so
+  // the new skip holds from the next frame on.
+  screen->SetFrameSkip(0);
+  screen->SetFrameSkipCounter(0);
+  screen->DrawFrame(&context);
+  const size_t before = presenter.FrameLog().size();
+  screen->SetFrameSkip(1);
+  screen->SetFrameSkipCounter(1);
+  EXPECT_EQ(screen->DrawFrame(&context), 0);
+  EXPECT_EQ(presenter.FrameLog().size(), before) << "skipped";
+  screen->DrawFrame(&context);
+  EXPECT_EQ(presenter.FrameLog().size(), before + 1);
 }
 
 TEST_F(ScreenSurface, SkippedFramesLoseNoChanges) {
