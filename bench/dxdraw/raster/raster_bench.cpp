@@ -1,11 +1,12 @@
-// The 32-bit kernels beside pixman doing the same operation on the same buffers; the Mpixels counter is
-// megapixels per second.
+// The 32-bit kernels, plain (Kernel) and faster (Mmx) tables, beside pixman doing the same operation on
+// the same buffers; the Mpixels counter is megapixels per second. All widths are even, so the faster
+// kernels draw every column.
 //
 //   copy             BLTOP_COPY                  | pixman SRC
 //   blend            BLTOP_BLEND at level 128    | pixman OVER through a solid 50 % mask
 //   alpha blend      BLTOP_COPY, BLT_TRANSPARENT | pixman OVER (per-pixel alpha)
 //   add              BLTOP_ADD at level 256      | pixman ADD
-//   fill             Fill32                      | pixman_fill
+//   fill             Fill32, Fill32Mmx           | pixman_fill
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -58,13 +59,13 @@ void ReportMegapixels(benchmark::State& state, const Buffers& buffers) {
   state.counters["Mpixels"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
-void RunKernel(benchmark::State& state, uint32_t flags, int level) {
+void RunKernel(benchmark::State& state, const BltTable& table, uint32_t flags, int level) {
   Buffers buffers(int(state.range(0)), int(state.range(1)));
   BLTPARAM param;
   param.dwFlags = flags;
   param.nLevel = int16_t(level);
   param.dwColor = 0xFFFFFFFF;
-  BltKernel kernel = FindBltKernel(g_BltTable32, flags);
+  BltKernel kernel = FindBltKernel(table, flags);
   for (auto _ : state) {
     kernel(buffers.Dest(), buffers.Src(), nullptr, buffers.Width(), &param, buffers.Pitch(), buffers.Pitch(), 0,
            buffers.Height());
@@ -91,23 +92,30 @@ void RunPixman(benchmark::State& state, pixman_op_t op, int maskAlpha) {
   ReportMegapixels(state, buffers);
 }
 
-void Copy_Kernel(benchmark::State& state) { RunKernel(state, BLTOP_COPY, 0); }
+void Copy_Kernel(benchmark::State& state) { RunKernel(state, g_BltTable32, BLTOP_COPY, 0); }
+void Copy_Mmx(benchmark::State& state) { RunKernel(state, g_BltTable32Mmx, BLTOP_COPY, 0); }
 void Copy_Pixman(benchmark::State& state) { RunPixman(state, PIXMAN_OP_SRC, -1); }
-void Blend_Kernel(benchmark::State& state) { RunKernel(state, BLTOP_BLEND, 128); }
+void Blend_Kernel(benchmark::State& state) { RunKernel(state, g_BltTable32, BLTOP_BLEND, 128); }
+void Blend_Mmx(benchmark::State& state) { RunKernel(state, g_BltTable32Mmx, BLTOP_BLEND, 128); }
 void Blend_Pixman(benchmark::State& state) { RunPixman(state, PIXMAN_OP_OVER, 128); }
-void AlphaBlend_Kernel(benchmark::State& state) { RunKernel(state, BLTOP_COPY | BLT_TRANSPARENT, 0); }
+void AlphaBlend_Kernel(benchmark::State& state) { RunKernel(state, g_BltTable32, BLTOP_COPY | BLT_TRANSPARENT, 0); }
+void AlphaBlend_Mmx(benchmark::State& state) { RunKernel(state, g_BltTable32Mmx, BLTOP_COPY | BLT_TRANSPARENT, 0); }
 void AlphaBlend_Pixman(benchmark::State& state) { RunPixman(state, PIXMAN_OP_OVER, -1); }
-void Add_Kernel(benchmark::State& state) { RunKernel(state, BLTOP_ADD, 256); }
+void Add_Kernel(benchmark::State& state) { RunKernel(state, g_BltTable32, BLTOP_ADD, 256); }
+void Add_Mmx(benchmark::State& state) { RunKernel(state, g_BltTable32Mmx, BLTOP_ADD, 256); }
 void Add_Pixman(benchmark::State& state) { RunPixman(state, PIXMAN_OP_ADD, -1); }
 
-void Fill_Kernel(benchmark::State& state) {
+void RunFill(benchmark::State& state, void (*fill)(void*, int32_t, int32_t, uint32_t, int32_t)) {
   Buffers buffers(int(state.range(0)), int(state.range(1)));
   for (auto _ : state) {
-    Fill32(buffers.Dest(), buffers.Width(), buffers.Pitch(), 0x80336699, buffers.Height());
+    fill(buffers.Dest(), buffers.Width(), buffers.Pitch(), 0x80336699, buffers.Height());
     benchmark::ClobberMemory();
   }
   ReportMegapixels(state, buffers);
 }
+
+void Fill_Kernel(benchmark::State& state) { RunFill(state, Fill32); }
+void Fill_Mmx(benchmark::State& state) { RunFill(state, Fill32Mmx); }
 
 void Fill_Pixman(benchmark::State& state) {
   Buffers buffers(int(state.range(0)), int(state.range(1)));
@@ -123,14 +131,19 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(Copy_Kernel)->Apply(Sizes);
+BENCHMARK(Copy_Mmx)->Apply(Sizes);
 BENCHMARK(Copy_Pixman)->Apply(Sizes);
 BENCHMARK(Blend_Kernel)->Apply(Sizes);
+BENCHMARK(Blend_Mmx)->Apply(Sizes);
 BENCHMARK(Blend_Pixman)->Apply(Sizes);
 BENCHMARK(AlphaBlend_Kernel)->Apply(Sizes);
+BENCHMARK(AlphaBlend_Mmx)->Apply(Sizes);
 BENCHMARK(AlphaBlend_Pixman)->Apply(Sizes);
 BENCHMARK(Add_Kernel)->Apply(Sizes);
+BENCHMARK(Add_Mmx)->Apply(Sizes);
 BENCHMARK(Add_Pixman)->Apply(Sizes);
 BENCHMARK(Fill_Kernel)->Apply(Sizes);
+BENCHMARK(Fill_Mmx)->Apply(Sizes);
 BENCHMARK(Fill_Pixman)->Apply(Sizes);
 
 }  // namespace

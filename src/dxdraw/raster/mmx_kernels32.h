@@ -180,14 +180,21 @@ inline void DrawPixels32(void* dest, const void* src, const void* rule, const Mm
   const V s = L::And(load(src), p.colourMask);
   const V d = load(dest);
   const V r = Slot == BLTOP_RULE ? load(rule) : s;
-  const V colour = Colour32<L, Slot, Transparent, ByteForm>(s, d, r, p);
-  // The destination blend never writes the alpha byte.
-  constexpr uint32_t row = Slot == BLTOP_DESTBLEND ? BLTALPHA_KEEP : Row;
-  store(dest, L::Select(p.alphaBytes, RowAlpha32<L, row>(s, d), colour));
+  if constexpr (ByteForm && Row == BLTALPHA_SOURCE && Slot != BLTOP_SUB) {
+    // With the destination's alpha bytes cleared, the copy, the saturating sum and the XOR leave the
+    // source's alpha bytes, which row 0 writes.
+    store(dest, Colour32<L, Slot, Transparent, ByteForm>(s, L::Select(p.alphaBytes, L::Splat32(0), d), r, p));
+  } else {
+    const V colour = Colour32<L, Slot, Transparent, ByteForm>(s, d, r, p);
+    // The destination blend never writes the alpha byte.
+    constexpr uint32_t row = Slot == BLTOP_DESTBLEND ? BLTALPHA_KEEP : Row;
+    store(dest, L::Select(p.alphaBytes, RowAlpha32<L, row>(s, d), colour));
+  }
 }
 
+// p is taken by value: a local copy stays in registers, where the destination stores cannot alias it.
 template <class L, uint32_t Slot, uint32_t Row, bool Transparent, bool ByteForm>
-void RunMmxPixels32(const BlitRects& r, const MmxParams32<L>& p) {
+void RunMmxPixels32(const BlitRects& r, const MmxParams32<L> p) {
   // Rows lie whole pixels apart, as in the plain kernels that draw the odd last column.
   const int32_t destPitch = r.destPitch / 4 * 4;
   const int32_t srcPitch = r.srcPitch / 4 * 4;
@@ -199,15 +206,15 @@ void RunMmxPixels32(const BlitRects& r, const MmxParams32<L>& p) {
   for (int32_t y = 0; y < r.height; ++y) {
     auto* destRow = static_cast<uint8_t*>(RowAt(r.dest, destPitch, y));
     const auto* srcRow = static_cast<const uint8_t*>(RowAt(r.src, srcPitch, y));
-    const auto* ruleRow = Slot == BLTOP_RULE ? static_cast<const uint8_t*>(RowAt(r.rule, r.rulePitch, y)) : nullptr;
-    auto at = [](auto* row, int32_t pixel) { return row == nullptr ? row : row + size_t(pixel) * 4; };
+    // Only the rule slot reads the rule row; the others get the source row in its place.
+    const auto* ruleRow = Slot == BLTOP_RULE ? static_cast<const uint8_t*>(RowAt(r.rule, r.rulePitch, y)) : srcRow;
     int32_t x = 0;
     for (; x + 4 <= pairs * 2; x += 4) {
-      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(at(destRow, x), at(srcRow, x), at(ruleRow, x), p, load4,
+      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(destRow + x * 4, srcRow + x * 4, ruleRow + x * 4, p, load4,
                                                         store4);
     }
     if (x < pairs * 2) {
-      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(at(destRow, x), at(srcRow, x), at(ruleRow, x), p, load2,
+      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(destRow + x * 4, srcRow + x * 4, ruleRow + x * 4, p, load2,
                                                         store2);
     }
   }
