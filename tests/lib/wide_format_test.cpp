@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "lib/cstringw.h"
 
@@ -92,6 +95,28 @@ TEST(CStringW, CopiesShareUntilWritten) {
   c += u" world";
   EXPECT_EQ(a, u"hello");
   EXPECT_EQ(c, u"hello world");
+}
+
+TEST(CStringW, CopiesAcrossThreadsKeepTheCountExact) {
+  const CStringW shared(u"shared text");
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        CStringW copy = shared;
+        CStringW again(copy);
+        if (i % 64 == 0) {
+          again.SetAt(0, u'S');  // a write makes a private buffer and leaves the shared one alone
+          if (again != u"Shared text" || copy != u"shared text") ++mismatches;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(shared.ShareCount(), 1);  // every copy's count change arrived
+  EXPECT_EQ(shared, u"shared text");
 }
 
 TEST(CStringW, EditingOperations) {
