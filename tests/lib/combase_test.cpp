@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/counted_ptr.h"
@@ -138,6 +139,32 @@ TEST(CountedPtr, ArrayDeleterAndDeleterHandover) {
   }
   EXPECT_EQ(g_array_deletes, 2);
   delete[] kept;
+}
+
+TEST(Counting, CountsChangedOnSeveralThreadsStayExact) {
+  g_deleted = 0;
+  auto* thing = new CThing;
+  Sprite sprite;
+  {
+    counted_ptr<Sprite> shared(&sprite);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([thing, &shared] {
+        for (int i = 0; i < 20000; ++i) {
+          thing->AddRef();
+          counted_ptr<Sprite> copy = shared;
+          thing->Release();
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(thing->RefCount(), 1u);
+    EXPECT_EQ(shared.use_count(), 1);
+  }
+  EXPECT_EQ(sprite.releases, 1);
+  EXPECT_EQ(g_deleted, 0);
+  thing->Release();
+  EXPECT_EQ(g_deleted, 1);
 }
 
 TEST(ComHolder, ReleasesOnScopeExit) {
