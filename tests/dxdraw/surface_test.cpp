@@ -216,6 +216,47 @@ TEST(SurfaceBlt, KernelSelectionAndLevels16) {
   EXPECT_EQ(dest->GetModifiedRect(), (win::RECT{}));
 }
 
+TEST(SurfaceBlt, DispatchersAdjustTheirOwnCopyOfTheParameters) {
+  struct Case {
+    const char* name;
+    int32_t bits;
+    uint32_t flags;
+    uint32_t colour;  // dwColor as the caller passes it
+    uint32_t source, dest, expected;
+  };
+  const Case cases[] = {
+      {"32-bit: a left-over rule inversion does not hide the transparency", 32,
+       BLTOP_COPY | BLTALPHA_KEEP | BLT_TRANSPARENT | BLT_RULEINVERT, 0, 0xFF406080, 0x00204060, 0x00204060},
+      {"32-bit: the colour mask applies only with the colour key", 32, BLTOP_COPY, 0x00000012, 0x00406080, 0, 0x00406080},
+      {"32-bit: the colour key masks the colours and keeps the alpha", 32, BLTOP_COPY | BLT_COLORKEY, 0x0000FF00,
+       0x80406080, 0, 0x80006000},
+      {"16-bit: a left-over rule inversion does not hide the transparency", 16,
+       BLTOP_COPY | BLT_TRANSPARENT | BLT_RULEINVERT, 0, 0x801F, 0x03E0, 0x03E0},
+      {"16-bit: AND keeps the source's transparency bit", 16, BLTOP_AND, 0x001F, 0x83FF, 0, 0x801F},
+  };
+  for (const Case& c : cases) {
+    for (win::BOOL mmx : {0, 1}) {
+      MmxSwitch use(mmx);
+      SurfacePtr source = MakeSurface(c.bits, 2, 1);
+      SurfacePtr dest = MakeSurface(c.bits, 2, 1);
+      for (int32_t x = 0; x < 2; ++x) {  // two pixels: the paired 16-bit paths run too
+        c.bits == 32 ? SetPixel32(*source, x, 0, c.source) : SetPixel16(*source, x, 0, uint16_t(c.source));
+        c.bits == 32 ? SetPixel32(*dest, x, 0, c.dest) : SetPixel16(*dest, x, 0, uint16_t(c.dest));
+      }
+      BLTPARAM param;
+      param.dwFlags = c.flags;
+      param.dwColor = c.colour;
+      EXPECT_EQ(dest->Blt(0, 0, source.get(), nullptr, nullptr, &param), 1) << c.name;
+      for (int32_t x = 0; x < 2; ++x) {
+        const uint32_t pixel = c.bits == 32 ? Pixel32(*dest, x, 0) : Pixel16(*dest, x, 0);
+        EXPECT_EQ(pixel, c.expected) << c.name << " mmx " << mmx << " x " << x;
+      }
+      EXPECT_EQ(param.dwFlags, c.flags) << "the caller's block is left alone";
+      EXPECT_EQ(param.dwColor, c.colour);
+    }
+  }
+}
+
 TEST(SurfaceBlt, RuleImagesAreReadAtTheSourceCoordinates) {
   SurfacePtr source = MakeSurface(32, 4, 1);
   source->FillRect(nullptr, 0x00FF0000, 255);
