@@ -68,6 +68,16 @@ std::u16string FromUtf16LeBytes(const std::string& bytes) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+bool IsCp932LeadByte(char byte) {
+  auto b = static_cast<unsigned char>(byte);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool IsCp932TrailByte(char byte) {
+  auto b = static_cast<unsigned char>(byte);
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
 constexpr char16_t kDefaultWideChar = 0x30FB;  // what Windows puts for an unmappable CP932 byte
 
 }  // namespace
@@ -84,9 +94,11 @@ std::u16string Cp932ToUtf16(std::string_view bytes) {
     result += FromUtf16LeBytes(utf16le);
     pos += used;
     if (pos < bytes.size() && error != 0) {
-      // An invalid byte, or a lead byte without its trail: one default character for the byte.
+      // A well-formed pair without a character is one default character, as on Windows; any other
+      // invalid byte (a lead byte without a proper trail, an undefined single byte) is one for itself.
+      bool pair = pos + 1 < bytes.size() && IsCp932LeadByte(bytes[pos]) && IsCp932TrailByte(bytes[pos + 1]);
       result.push_back(kDefaultWideChar);
-      ++pos;
+      pos += pair ? 2 : 1;
     }
   }
   return result;

@@ -7,8 +7,9 @@
 
 namespace Platform {
 
-// Code page 932 to UTF-16. Invalid or truncated bytes never fail: each one becomes U+30FB
-// ("・"), as the Windows conversion substitutes a default character.
+// Code page 932 to UTF-16. Invalid or truncated bytes never fail: they become U+30FB ("・"), the
+// default character of the Windows conversion: one for a lead and trail byte pair that has no
+// character, one for each other invalid byte.
 std::u16string Cp932ToUtf16(std::string_view bytes);
 
 // UTF-16 to code page 932. Characters without a CP932 form become '?'; lone surrogates too.

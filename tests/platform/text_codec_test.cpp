@@ -19,6 +19,7 @@ TEST(TextCodec, Cp932ToUtf16Table) {
       {"full-width sharp", "\x81\x94", u"＃"},
       {"lead byte at the end", "a\x82", u"a\u30FB"},
       {"lead byte followed by an invalid trail", "\x82\x20z", u"\u30FB z"},
+      {"well-formed pair without a character", "\x85\x40z\xeb\x5c!", u"\u30FBz\u30FB!"},
       {"undefined single byte", "\xa0x", u"\u30FBx"},
       {"embedded NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
       {"empty", "", u""},
