@@ -1,8 +1,5 @@
 #include "dxdraw/image.h"
 
-#include <cstdlib>
-#include <cstring>
-
 namespace DxDraw {
 namespace {
 
