@@ -1,0 +1,65 @@
+#include "platform/message_box.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Platform;
+
+class MessageBoxTest : public testing::Test {
+ protected:
+  void SetUp() override { Headless::ResetMessageBoxes(); }
+  void TearDown() override {
+    SetMessageBoxHandler(nullptr);
+    Headless::ResetMessageBoxes();
+  }
+};
+
+TEST_F(MessageBoxTest, ScriptedAnswersComeFirstThenTheFirstButton) {
+  Headless::ScriptMessageBoxAnswers({IDNO, IDCANCEL});
+  struct Case {
+    uint32_t style;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, IDNO},  // scripted
+      {MB_OKCANCEL, IDCANCEL},             // scripted
+      {MB_OK | MB_ICONERROR, IDOK},        // the script has run out: the first button
+      {MB_OKCANCEL, IDOK},
+      {MB_ABORTRETRYIGNORE, IDABORT},
+      {MB_YESNOCANCEL, IDYES},
+      {MB_YESNO, IDYES},
+      {MB_RETRYCANCEL, IDRETRY},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageBox(nullptr, u"text", u"caption", c.style), c.answer) << c.style;
+
+  auto transcript = Headless::MessageBoxTranscript();
+  ASSERT_EQ(transcript.size(), std::size(cases));
+  EXPECT_EQ(transcript[0].caption, u"caption");
+  EXPECT_EQ(transcript[0].text, u"text");
+  EXPECT_EQ(transcript[0].style, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(transcript[0].answer, IDNO);
+
+  Headless::ResetMessageBoxes();
+  EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
+  EXPECT_EQ(MessageBox(nullptr, nullptr, nullptr, MB_OK), IDOK);  // null text and caption are empty
+  EXPECT_EQ(Headless::MessageBoxTranscript().at(0).text, u"");
+}
+
+TEST_F(MessageBoxTest, AnInstalledHandlerShowsTheBoxesUntilRemoved) {
+  std::u16string seen;
+  SetMessageBoxHandler([&seen](win::HWND, const std::u16string& text, const std::u16string& caption, uint32_t) {
+    seen = caption + u":" + text;
+    return static_cast<int>(IDRETRY);
+  });
+  EXPECT_EQ(MessageBox(nullptr, u"t", u"c", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(seen, u"c:t");
+  EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
+
+  SetMessageBoxHandler(nullptr);  // back to the headless boxes
+  Headless::ScriptMessageBoxAnswers({IDCANCEL});
+  EXPECT_EQ(MessageBox(nullptr, u"t", u"c", MB_RETRYCANCEL), IDCANCEL);
+  EXPECT_EQ(Headless::MessageBoxTranscript().size(), 1u);
+}
+
+}  // namespace
