@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "lex_helpers.h"
-#include "lib/act.h"
 #include "lib/misc_util.h"
 #include "script_dump.h"
 #include "textscript/interpreter.h"
@@ -22,7 +21,6 @@ using namespace textscript_test;
 class BaseKinds : public testing::Test {
  protected:
   void SetUp() override {
-    InitACT();
     g_LiveVariables.Clear();
     g_bSceneReplay = 0;
   }
