@@ -39,7 +39,7 @@ DxSurface* DxScreenSurface::CopyBackSurface() {
 
 void DxScreenSurface::Present(Platform::PresentTarget* target, int32_t full, DrawContext* context, int32_t copy) {
   if (!back_surface_ || presenting_) return;
-  // Ends the presentation however the drawing leaves it.
+  // Ends the presentation however the collection or the drawing leaves it.
   struct Guard {
     DxScreenSurface* screen;
     Platform::PresentTarget* target;
@@ -51,6 +51,7 @@ void DxScreenSurface::Present(Platform::PresentTarget* target, int32_t full, Dra
     }
   };
   presenting_ = true;
+  Guard guard{this, nullptr, false};
   DrawContext local;
   if (!context) {
     local.target = back_surface_;
@@ -63,9 +64,10 @@ void DxScreenSurface::Present(Platform::PresentTarget* target, int32_t full, Dra
   OnMessage(VM_COLLECTDIRTY, reinterpret_cast<intptr_t>(this), reinterpret_cast<intptr_t>(list_));
 
   const Platform::BitmapDC* dc = back_surface_->GetDC();
+  guard.lent = dc != nullptr;
   Platform::PresentTarget* destination = copy && dc ? target : nullptr;
   if (destination) destination->BeginPresent();
-  Guard guard{this, destination, dc != nullptr};
+  guard.target = destination;
   for (int32_t i = 0; i < list_->count; ++i) {
     win::RECT& rect = list_->rects[i];
     rect = IntersectRects(rect, screen_rect_);

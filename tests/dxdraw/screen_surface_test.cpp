@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dxdraw/matrix.h"
+#include "lib/error.h"
 #include "scene_fixture.h"
 #include "surface_fixtures.h"
 
@@ -157,6 +159,31 @@ TEST_F(ScreenSurface, FramesDrawnWhilePresentingLeaveThePresentationAlone) {
   EXPECT_EQ(LastPresented(), Rects({{0, 0, 4, 4}, {400, 400, 410, 410}}));
   EXPECT_EQ(presenter.Pixel(400, 400), Pixel32(*source, 0, 0));
   EXPECT_EQ(screen->GetFrameSkipCounter(), 1) << "the inner frames skipped nothing";
+}
+
+// A view whose rectangle cannot be found once.
+class FailingView : public DxDraw::DxDrawView {
+ public:
+  void GetDrawRect(DxDraw::DxScreenSurface*, win::RECT* rect) override {
+    if (fail_once) {
+      fail_once = false;
+      TOVI_RAISE(u"no rectangle");
+    }
+    *rect = {0, 0, 4, 4};
+  }
+  bool fail_once = true;
+};
+
+TEST_F(ScreenSurface, AnErrorWhileCollectingLeavesTheScreenAbleToPresent) {
+  screen->AddChild(new FailingView);
+  EXPECT_THROW(Frame(), ErrorObject);
+  EXPECT_EQ(GetMatrixStackDepth(), 0);
+  AddSprite(100, 100);
+  Frame();
+  ASSERT_EQ(presenter.FrameLog().size(), 1u) << "presented again";
+  EXPECT_EQ(LastPresented(), Rects({{0, 0, 110, 110}}));
+  EXPECT_EQ(presenter.Pixel(100, 100), Pixel32(*source, 0, 0));
+  EXPECT_EQ(screen->GetBackSurface()->GetDCCount(), 1u);
 }
 
 TEST_F(ScreenSurface, FullPresentAndBackSurfaceCopies) {
