@@ -194,7 +194,7 @@ win::RECT DxSurface::CutToSurface(const win::RECT& rect, const win::RECT* clip) 
 
 int32_t DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const win::RECT* source_rect, const win::RECT* clip,
                          const BLTPARAM* param) {
-  if (!source || source->GetBitCount() != 16) return 0;
+  if (!GetBits() || !source || source->GetBitCount() != 16) return 0;
   BltPlan plan;
   const int32_t planned = PlanBlt(x, y, *source, source_rect, CutToSurface(GetBoundsRect(), clip), &plan);
   if (planned != 2) return planned;
@@ -237,7 +237,7 @@ int32_t DxSurface16::SetOpacity(const win::RECT* rect, int32_t opacity) {
 
 int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::RECT* source_rect, const win::RECT* clip,
                          const BLTPARAM* param) {
-  if (!source || (source->GetBitCount() != 16 && source->GetBitCount() != 32)) return 0;
+  if (!GetBits() || !source || (source->GetBitCount() != 16 && source->GetBitCount() != 32)) return 0;
   BltPlan plan;
   const int32_t planned = PlanBlt(x, y, *source, source_rect, CutToSurface(GetBoundsRect(), clip), &plan);
   if (planned != 2) return planned;

@@ -46,8 +46,9 @@ class DxSurface : public DxImage {
                             const BLTPARAM* param);
   // Draws `source_rect` of the source (null: the whole source) with its top-left at (x, y), inside
   // `clip` (null: this surface's clip rectangle), through the kernel that the parameters select
-  // (null: a plain copy). 0 when the operation cannot be done, 1 otherwise (also when nothing is
-  // left after clipping).
+  // (null: a plain copy). 0 when the operation cannot be done (this surface has no pixels, the source
+  // is missing or unusable, the kernel does not exist), 1 otherwise (also when nothing is left after
+  // clipping).
   virtual int32_t Blt(int32_t x, int32_t y, DxSurface* source, const win::RECT* source_rect, const win::RECT* clip,
                       const BLTPARAM* param) = 0;
   // Resampling copy of a source rectangle onto a destination rectangle; 32-bit surfaces only.

@@ -118,7 +118,9 @@ TEST(SurfaceBlt, SurfacesWithoutPixelsDrawNothing) {
   EXPECT_EQ(broken->GetClipRect(), (win::RECT{}));
   EXPECT_EQ(broken->Create(0, 0), 0);
   SurfacePtr source = MakePattern32(4, 4);
-  EXPECT_EQ(broken->Blt(0, 0, source.get(), nullptr, nullptr, nullptr), 1) << "nothing left after clipping";
+  EXPECT_EQ(broken->Blt(0, 0, source.get(), nullptr, nullptr, nullptr), 0);
+  SurfacePtr broken16 = MakeSurface(16, 0, 0);
+  EXPECT_EQ(broken16->Blt(0, 0, MakeSurface(16, 2, 2).get(), nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(broken->FillRect(nullptr, 0, 255), 0);
   EXPECT_EQ(broken->SetOpacity(nullptr, 0), 0);
   EXPECT_EQ(broken->GetModifiedRect(), (win::RECT{}));
