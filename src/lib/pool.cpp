@@ -44,7 +44,7 @@ void* PoolChunk::Allocate(size_t bytes) {
 
 bool PoolChunk::Holds(const void* block) const {
   auto* p = static_cast<const unsigned char*>(block);
-  return p >= first_block && p < end;
+  return p >= first_block && p < end && static_cast<size_t>(p - first_block) % stride == 0;
 }
 
 bool PoolChunk::Free(void* block) {

@@ -14,7 +14,7 @@ class PoolChunk {
   // Carves `size` bytes at `memory` into blocks and links them in address order.
   void Init(void* memory, size_t size, size_t block_size, size_t alignment);
   void* Allocate(size_t size);  // null when size exceeds the stride or no block is free
-  bool Holds(const void* block) const;
+  bool Holds(const void* block) const;  // a block of this chunk starts at `block`
   // Pushes a block back; false (nothing changed) for a block that is already free.
   bool Free(void* block);
 
@@ -43,8 +43,8 @@ class FixedBlockPool {
 
   // A block of the pool's size; null when `size` exceeds the block size or no chunk can be made.
   void* Allocate(size_t size);
-  // Returns a block; false (nothing changed) when no chunk holds it or it is already free (the
-  // latter also fails an assertion). A chunk that becomes wholly free is released unless it is the
+  // Returns a block; false (nothing changed) when it is not the start of a block of this pool, or
+  // when it is already free (which also fails an assertion). A chunk that becomes wholly free is released unless it is the
   // pool's last.
   bool Free(void* block);
 

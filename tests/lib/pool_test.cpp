@@ -56,18 +56,22 @@ TEST(FixedBlockPool, FreedBlockComesBackFirst) {
   pool.Free(b);
 }
 
+std::vector<std::string> g_failed_checks;
+void RecordCheck(const char* expression, const char*, int) { g_failed_checks.emplace_back(expression); }
+
 TEST(FixedBlockPool, ForeignPointersAreRefused) {
   FixedBlockPool pool(16);
   void* a = pool.Allocate(16);
   int outside = 0;
+  g_failed_checks.clear();
+  AssertHandler previous = SetAssertHandler(&RecordCheck);
   EXPECT_FALSE(pool.Free(&outside));
   EXPECT_FALSE(pool.Free(nullptr));
   EXPECT_FALSE(pool.Free(static_cast<char*>(a) + 1));  // inside a block, not its start
+  SetAssertHandler(previous);
+  EXPECT_TRUE(g_failed_checks.empty());  // not blocks of the pool: no double free is reported
   EXPECT_TRUE(pool.Free(a));
 }
-
-std::vector<std::string> g_failed_checks;
-void RecordCheck(const char* expression, const char*, int) { g_failed_checks.emplace_back(expression); }
 
 TEST(FixedBlockPool, DoubleFreeIsCaughtAndChangesNothing) {
   FixedBlockPool pool(16);
