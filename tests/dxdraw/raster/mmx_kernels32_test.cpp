@@ -91,6 +91,8 @@ struct MmxCase {
   uint32_t slot;
 };
 
+void PrintTo(const MmxCase& c, std::ostream* os) { *os << c.name << " slot " << c.slot; }
+
 class MmxSweep32 : public ::testing::TestWithParam<MmxCase> {};
 
 TEST_P(MmxSweep32, BoundaryValuesMatchTheModel) {
