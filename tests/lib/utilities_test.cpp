@@ -24,19 +24,28 @@ TEST(SafeRand, FirstResultIs41AndSequenceIsTheLinearCongruence) {
   EXPECT_EQ(SafeRand(), 41);
 }
 
-TEST(SafeRand, ConcurrentCallsStayInRange) {
+TEST(SafeRand, ConcurrentCallsShareOneSequenceWithoutLosingSteps) {
+  constexpr int kThreads = 4, kEach = 5000;
+  SafeSeed(1);
+  std::vector<std::vector<int>> results(kThreads);
   std::vector<std::thread> threads;
-  std::vector<int> bad(4, 0);
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&bad, t] {
-      for (int i = 0; i < 2000; ++i) {
-        int r = SafeRand();
-        if (r < 0 || r > 32767) ++bad[t];
-      }
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&results, t] {
+      for (int i = 0; i < kEach; ++i) results[t].push_back(SafeRand());
     });
   }
   for (auto& th : threads) th.join();
-  for (int b : bad) EXPECT_EQ(b, 0);
+  // Between them the threads got exactly the first results of the sequence, each once.
+  std::vector<int> got, want;
+  for (const auto& r : results) got.insert(got.end(), r.begin(), r.end());
+  uint32_t seed = 1;
+  for (int i = 0; i < kThreads * kEach; ++i) {
+    seed = seed * 214013u + 2531011u;
+    want.push_back(static_cast<int>((seed >> 16) & 0x7FFF));
+  }
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
 }
 
 TEST(Utf16, EncodeCodePoints) {
