@@ -21,20 +21,19 @@ win::HRESULT CArchiveFile::QueryInterface(const win::IID& iid, void** out) {
 
 int64_t CArchiveFile::Seek(int64_t offset, int origin) {
   const int64_t size = static_cast<int64_t>(m_nSize);
-  int64_t target;
+  int64_t from;
   switch (origin) {
-    case 0: target = offset; break;
-    case 1: {
-      int64_t position = Tell();
-      if (position < 0) return -1;
-      target = position + offset;
+    case 0: from = 0; break;
+    case 1:
+      from = Tell();
+      if (from < 0) return -1;
       break;
-    }
     // Counted from the last byte: offset 0 lands on size - 1.
-    case 2: target = size - 1 + offset; break;
+    case 2: from = size - 1; break;
     default: return -1;
   }
-  if (target < 0 || target >= size) return -1;
+  int64_t target;
+  if (__builtin_add_overflow(from, offset, &target) || target < 0 || target >= size) return -1;
   int64_t moved = Platform::SeekFile(m_hFile, static_cast<int64_t>(m_nBase) + target, Platform::SeekOrigin::Begin);
   return moved < 0 ? -1 : moved - static_cast<int64_t>(m_nBase);
 }

@@ -160,30 +160,20 @@ bool CArchive6::ReadTables(SafSource& source) {
 
 bool CArchive6::PackedAsLzss() const { return (m_nFlags & Saf::kFlagLzss) != 0; }
 
-// A folder that contains itself or one of its ancestors would make the tree endless.
+// Every entry lies in at most one folder reachable from the root, and the root in none. This
+// refuses folders that contain themselves or an ancestor, and levels shared between folders, which
+// would make listing and this check cost the square of the table.
 bool CSafArchive::FoldersFormATree() const {
-  enum : uint8_t { kUnseen, kOnPath, kDone };
-  std::vector<uint8_t> state(m_entries.size(), kUnseen);
-  struct Frame {
-    uint32_t folder;
-    uint32_t next;
-  };
-  std::vector<Frame> path{{0, ChildrenOf(0).first}};
-  state[0] = kOnPath;
-  while (!path.empty()) {
-    Frame& frame = path.back();
-    Level level = ChildrenOf(frame.folder);
-    if (frame.next >= level.first + level.count) {
-      state[frame.folder] = kDone;
-      path.pop_back();
-      continue;
-    }
-    uint32_t child = frame.next++;
-    if (!m_entries[child].folder && child != 0) continue;
-    if (state[child] == kOnPath) return false;
-    if (state[child] == kUnseen) {
-      state[child] = kOnPath;
-      path.push_back({child, ChildrenOf(child).first});
+  std::vector<bool> placed(m_entries.size());
+  placed[0] = true;
+  std::vector<uint32_t> folders{0};
+  while (!folders.empty()) {
+    Level level = ChildrenOf(folders.back());
+    folders.pop_back();
+    for (uint32_t child = level.first; child < level.first + level.count; ++child) {
+      if (placed[child]) return false;
+      placed[child] = true;
+      if (m_entries[child].folder) folders.push_back(child);
     }
   }
   return true;

@@ -52,6 +52,9 @@ TEST_F(ArchiveFileTest, SeekKeepsItsEdgesAndRefusalsLeaveThePosition) {
       {3, 2, 1, 5},    //
       {9, 1, 1, -1},   //
       {3, 0, 3, -1},   // unknown origin
+      {3, INT64_MAX, 1, -1},  // targets beyond 64 bits
+      {3, INT64_MAX, 2, -1},  //
+      {3, INT64_MIN, 2, -1},  //
   };
   for (const Case& c : cases) {
     ASSERT_EQ(ten_->Seek(c.start, 0), c.start);

@@ -77,6 +77,14 @@ const Damage kDamages[] = {
        Set32(a, Entry6(1) + kThird, 3);
      },
      kLoadFails},
+    {"entry in two folders", kPlain6, [](auto& a) { Set32(a, Entry6(1) + kFirst, 2); }, kLoadFails},
+    {"folders sharing their children", kPlain6,
+     [](auto& a) {
+       Set32(a, Entry6(2) + kName, Saf::LoadU32(&a[Entry6(2) + kName]) | 0x80000000u);
+       Set32(a, Entry6(2) + kFirst, 3);
+       Set32(a, Entry6(2) + kThird, 1);
+     },
+     kLoadFails},
     {"root children past the table", kPlain6, [](auto& a) { Set32(a, Entry6(0) + kThird, 100); },
      kMembersRefused},
     {"root range wrapping 32 bits", kPlain6,
