@@ -133,94 +133,91 @@ uint16_t Blit16(const BLTPARAM& param, uint16_t s, uint16_t d, uint16_t rule) {
 int P(int x, int k) { return x * k / 255; }
 int Q(int x, int k) { return x * k / 256; }
 
-uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule) {
+namespace {
+
+bool Exists32(uint32_t slot) { return slot <= BLTOP_RULE || slot == BLTOP_XOR || slot == BLTOP_DESTBLEND; }
+
+// The written pixel: channel(s, d) for blue, green and red of the (already masked) source and the
+// destination, and the alpha byte of the row (the destination blend keeps the destination's).
+template <class Channel>
+uint32_t Compose32(const BLTPARAM& param, uint32_t s, uint32_t d, Channel channel) {
   const uint32_t slot = param.dwFlags & 0xF;
   const uint32_t row = param.dwFlags & 0xF0;
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    out |= uint32_t(channel(int(s >> shift) & 255, int(d >> shift) & 255)) << shift;
+  }
+  const int os = 255 - int(s >> 24);
+  const int od = 255 - int(d >> 24);
+  int opacity = od;
+  if (slot != BLTOP_DESTBLEND) {
+    if (row == BLTALPHA_SOURCE) {
+      opacity = os;
+    } else if (row == BLTALPHA_ADD) {
+      opacity = std::min(255, os + od);
+    } else if (row == BLTALPHA_SUB) {
+      opacity = std::max(0, od - os);
+    }
+  }
+  return out | uint32_t(255 - opacity) << 24;
+}
+
+}  // namespace
+
+uint32_t Blit32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule) {
+  const uint32_t slot = param.dwFlags & 0xF;
   const uint32_t options = param.dwFlags & 0xFF0000;
   const int L = param.nLevel;
+  if (!Exists32(slot)) {
+    return d;
+  }
   bool transparent = options == 0x50000 || options == 0x10000;
   bool masked = options == 0x50000 || options == 0x40000;
   if (slot == BLTOP_RULE) {
     transparent = (param.dwFlags & 0x10000) != 0;
     masked = true;
   }
-  const int as = int(s >> 24);
-  const int ad = int(d >> 24);
-  const int os = 255 - as;
-  const int od = 255 - ad;
+  if (masked) {
+    s &= param.dwColor | 0xFF000000u;
+  }
+  const int os = 255 - int(s >> 24);
+  const int od = 255 - int(d >> 24);
   auto blend = [](int c, int dv, int a) { return P(c, a) + P(dv, 255 - a); };
   auto brightness = [L](int sv) { return L <= 256 ? Q(sv, L) : Q(sv, 512 - L) + Q(255, L - 256); };
+  const int t = std::clamp(int(rule & 255) + L - 256, 0, 255);
 
-  uint32_t out = 0;
-  for (int shift : {0, 8, 16}) {
-    int sv = int(s >> shift) & 255;
-    const int dv = int(d >> shift) & 255;
-    if (masked) {
-      sv &= int(param.dwColor >> shift) & 255;
-    }
-    int v = 0;
+  return Compose32(param, s, d, [&](int sv, int dv) {
     switch (slot) {
       case BLTOP_COPY:
-        v = transparent ? blend(sv, dv, os) : sv;
-        break;
+        return transparent ? blend(sv, dv, os) : sv;
       case BLTOP_BRIGHTNESS:
-        v = transparent ? blend(brightness(sv), dv, os) : brightness(sv);
-        break;
+        return transparent ? blend(brightness(sv), dv, os) : brightness(sv);
       case BLTOP_BLEND:
         if (L > 256) {
-          v = transparent ? blend(brightness(sv), dv, os) : brightness(sv);
-        } else {
-          v = transparent ? blend(sv, dv, Q(os, L)) : Q(sv, L) + Q(dv, 256 - L);
+          return transparent ? blend(brightness(sv), dv, os) : brightness(sv);
         }
-        break;
+        return transparent ? blend(sv, dv, Q(os, L)) : Q(sv, L) + Q(dv, 256 - L);
       case BLTOP_ADD:
-        v = std::min(255, dv + (transparent ? P(Q(sv, L), os) : Q(sv, L)));
-        break;
+        return std::min(255, dv + (transparent ? P(Q(sv, L), os) : Q(sv, L)));
       case BLTOP_SUB:
-        v = std::max(0, dv - (transparent ? P(Q(sv, L), os) : Q(sv, L)));
-        break;
-      case BLTOP_RULE: {
-        int t = std::clamp(int(rule & 255) + L - 256, 0, 255);
-        v = blend(sv, dv, transparent ? P(os, t) : t);
-        break;
-      }
+        return std::max(0, dv - (transparent ? P(Q(sv, L), os) : Q(sv, L)));
+      case BLTOP_RULE:
+        return blend(sv, dv, transparent ? P(os, t) : t);
       case BLTOP_XOR:
-        v = dv ^ (transparent ? P(Q(sv, L), os) : Q(sv, L));
-        break;
-      case BLTOP_DESTBLEND:
-        v = blend(sv, dv, Q(transparent ? P(os, od) : od, L));
-        break;
+        return dv ^ (transparent ? P(Q(sv, L), os) : Q(sv, L));
       default:
-        return d;
+        return blend(sv, dv, Q(transparent ? P(os, od) : od, L));  // BLTOP_DESTBLEND
     }
-    out |= uint32_t(v) << shift;
-  }
-
-  int alpha = ad;
-  if (slot != BLTOP_DESTBLEND) {
-    switch (row) {
-      case BLTALPHA_SOURCE:
-        alpha = as;
-        break;
-      case BLTALPHA_ADD:
-        alpha = 255 - std::min(255, os + od);
-        break;
-      case BLTALPHA_SUB:
-        alpha = 255 - std::max(0, od - os);
-        break;
-      default:
-        alpha = ad;
-        break;
-    }
-  }
-  return out | uint32_t(alpha) << 24;
+  });
 }
 
 uint32_t BlitMmx32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule) {
   const uint32_t slot = param.dwFlags & 0xF;
-  const uint32_t row = param.dwFlags & 0xF0;
   const bool transparent = (param.dwFlags & BLT_TRANSPARENT) != 0;
   const int L = param.nLevel;
+  if (!Exists32(slot)) {
+    return d;
+  }
   s &= param.dwColor | 0xFF000000u;
   const int as = int(s >> 24);
   const int ad = int(d >> 24);
@@ -232,57 +229,29 @@ uint32_t BlitMmx32(const BLTPARAM& param, uint32_t s, uint32_t d, uint32_t rule)
   auto brightness = [L](int sv) { return L <= 256 ? Q(sv, L) : (sv * (512 - L) + 255 * (L - 256)) / 256; };
   const int t = std::clamp(int(rule & 255) + L - 256, 0, 255);
 
-  uint32_t out = 0;
-  for (int shift : {0, 8, 16}) {
-    const int sv = int(s >> shift) & 255;
-    const int dv = int(d >> shift) & 255;
-    int v = 0;
+  return Compose32(param, s, d, [&](int sv, int dv) {
     switch (slot) {
       case BLTOP_COPY:
-        v = transparent ? mixA(sv, dv, as) : sv;
-        break;
+        return transparent ? mixA(sv, dv, as) : sv;
       case BLTOP_BRIGHTNESS:
-        v = transparent ? mixA(brightness(sv), dv, as) : brightness(sv);
-        break;
+        return transparent ? mixA(brightness(sv), dv, as) : brightness(sv);
       case BLTOP_BLEND:
         if (L > 256) {
-          v = transparent ? mixA(brightness(sv), dv, as) : brightness(sv);
-        } else {
-          v = transparent ? mixW(sv, dv, Q(os, L)) : (sv * L + dv * (256 - L)) / 256;
+          return transparent ? mixA(brightness(sv), dv, as) : brightness(sv);
         }
-        break;
+        return transparent ? mixW(sv, dv, Q(os, L)) : (sv * L + dv * (256 - L)) / 256;
       case BLTOP_ADD:
-        v = std::min(255, dv + (transparent ? sv * w(Q(os, L)) / 256 : Q(sv, L)));
-        break;
+        return std::min(255, dv + (transparent ? sv * w(Q(os, L)) / 256 : Q(sv, L)));
       case BLTOP_SUB:
-        v = std::max(0, 256 * dv - sv * (transparent ? w(Q(os, L)) : L)) / 256;
-        break;
+        return std::max(0, 256 * dv - sv * (transparent ? w(Q(os, L)) : L)) / 256;
       case BLTOP_RULE:
-        v = mixW(sv, dv, transparent ? t * w(os) / 256 : t);
-        break;
+        return mixW(sv, dv, transparent ? t * w(os) / 256 : t);
       case BLTOP_XOR:
-        v = dv ^ (transparent ? sv * w(Q(os, L)) / 256 : Q(sv, L));
-        break;
-      case BLTOP_DESTBLEND:
-        v = mixW(sv, dv, transparent ? Q(os, L) * (256 - w(ad)) / 256 : Q(od, L));
-        break;
+        return dv ^ (transparent ? sv * w(Q(os, L)) / 256 : Q(sv, L));
       default:
-        return d;
+        return mixW(sv, dv, transparent ? Q(os, L) * (256 - w(ad)) / 256 : Q(od, L));  // BLTOP_DESTBLEND
     }
-    out |= uint32_t(v) << shift;
-  }
-
-  int alpha = ad;
-  if (slot != BLTOP_DESTBLEND) {
-    if (row == BLTALPHA_SOURCE) {
-      alpha = as;
-    } else if (row == BLTALPHA_ADD) {
-      alpha = std::max(0, ad + as - 255);
-    } else if (row == BLTALPHA_SUB) {
-      alpha = std::min(255, ad + 255 - as);
-    }
-  }
-  return out | uint32_t(alpha) << 24;
+  });
 }
 
 }  // namespace raster_ref
