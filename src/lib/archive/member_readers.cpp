@@ -86,7 +86,7 @@ uint64_t CZipFile::InflateStreamed(void* buffer) {
   while (produced < m_nUnpackedSize) {
     if (stream.avail_in == 0) {
       uint64_t got = m_pFile->Read(input.get(), kStreamThreshold);
-      if (got == 0) return 0;  // the packed data ended before the stream did
+      if (got == 0) break;  // the packed data ended before the stream did: what it gave
       stream.next_in = input.get();
       stream.avail_in = static_cast<uInt>(got);
     }

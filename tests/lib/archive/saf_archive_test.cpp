@@ -1,8 +1,10 @@
 // Round trips through the writer and the readers, and the lookup and listing rules.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "archive_test_util.h"
 #include "lib/archive/saf_format.h"
@@ -289,6 +291,47 @@ TEST_F(SafArchiveTest, Version6FlagBit1ChoosesLzssOverZlib) {
   ASSERT_NE(as_zlib.get(), nullptr);
   EXPECT_TRUE(ReadMember(as_zlib.get(), u"m", &ok).empty());
   EXPECT_FALSE(ok);
+}
+
+// zlib members whose stored size lies around the size at which inflation starts to stream: the
+// one-call and the streamed paths give the same bytes, and a stream cut short gives what it
+// produced with the rest zero-filled.
+TEST_F(SafArchiveTest, ZlibMembersAroundTheStreamingThreshold) {
+  std::vector<uint8_t> data(0x30000);
+  std::mt19937 random(7);
+  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+  struct Case {
+    size_t unpacked;
+    uint32_t stored;  // the deflated bytes, padded or cut to this size
+    bool whole;
+  } cases[] = {{0x1FF00, 0x1FFFF, true}, {0x1FF00, 0x20000, true}, {0x30000, 0x30100, true},
+               {0x30000, 0x28000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    // Deflate without packing (incompressible data) so that the stored size is known in advance.
+    uLongf length = compressBound(c.unpacked);
+    std::vector<uint8_t> deflated(length);
+    ASSERT_EQ(compress2(deflated.data(), &length, data.data(), c.unpacked, 0), Z_OK);
+    ASSERT_TRUE(c.whole ? length <= c.stored : length > c.stored);
+    deflated.resize(c.stored);
+    // Written as a stored member, then marked packed with its unpacked size.
+    std::vector<uint8_t> archive = BuildArchive(Folder(u"", {File(u"z", deflated)}), {6, Saf::Encoding::Store, false});
+    Saf::StoreU32(&archive[Saf::kHeaderSize6 + Saf::kEntrySize6 + 12], static_cast<uint32_t>(c.unpacked));
+    ArchivePtr opened(OpenSafArchive(temp_.WriteFile("z.saf", archive).c_str()));
+    ASSERT_NE(opened.get(), nullptr);
+    bool ok;
+    std::vector<uint8_t> read = ReadMember(opened.get(), u"z", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(read.size(), c.unpacked);
+    size_t same = std::mismatch(read.begin(), read.end(), data.begin()).first - read.begin();
+    if (c.whole) {
+      EXPECT_EQ(same, c.unpacked);
+    } else {
+      EXPECT_GT(same, c.stored - 0x1000u);
+      EXPECT_LT(same, c.unpacked);
+      EXPECT_TRUE(std::all_of(read.begin() + same, read.end(), [](uint8_t b) { return b == 0; }));
+    }
+  }
 }
 
 }  // namespace
