@@ -20,10 +20,26 @@ struct SceneConfig {
   int32_t list_mode;
   int32_t frame_skip;
   uint32_t seed;
+  win::BOOL faster;  // the faster kernels instead of the plain ones
 };
 
 void PrintTo(const SceneConfig& config, std::ostream* out) {
-  *out << "list mode " << config.list_mode << ", frame skip " << config.frame_skip << ", seed " << config.seed;
+  *out << "list mode " << config.list_mode << ", frame skip " << config.frame_skip << ", seed " << config.seed
+       << (config.faster ? ", faster kernels" : ", plain kernels");
+}
+
+// The faster kernels round blends a little differently from the plain one that draws a blit's odd
+// last column, and a dirty rectangle can cut a blit where a full redraw does not: under them a
+// presented pixel may differ from the full redraw by this much per channel. The plain kernels
+// must give the very same pixels.
+constexpr int kFasterRounding = 3;
+
+bool PixelsAgree(uint32_t presented, uint32_t redrawn, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int difference = static_cast<int>((presented >> shift) & 0xFF) - static_cast<int>((redrawn >> shift) & 0xFF);
+    if (difference > tolerance || difference < -tolerance) return false;
+  }
+  return true;
 }
 
 // A 32-bit picture with transparent, half-transparent and opaque pixels.
@@ -159,12 +175,13 @@ class SceneInvariant : public SceneTest, public ::testing::WithParamInterface<Sc
 
   ::testing::AssertionResult FramebufferMatchesRedraw() const {
     SurfacePtr expected = FullRedraw();
+    const int tolerance = GetParam().faster ? kFasterRounding : 0;
     for (int32_t y = 0; y < 600; ++y) {
       if (std::memcmp(expected->GetPixelAddress(0, y), &presenter.Pixels()[static_cast<size_t>(y) * 800], 800 * 4) == 0) {
         continue;
       }
       for (int32_t x = 0; x < 800; ++x) {
-        if (presenter.Pixel(x, y) != Pixel32(*expected, x, y)) {
+        if (!PixelsAgree(presenter.Pixel(x, y), Pixel32(*expected, x, y), tolerance)) {
           return ::testing::AssertionFailure() << "first difference at " << x << "," << y << ": presented " << std::hex
                                                << presenter.Pixel(x, y) << ", redrawn " << Pixel32(*expected, x, y);
         }
@@ -182,6 +199,7 @@ class SceneInvariant : public SceneTest, public ::testing::WithParamInterface<Sc
 };
 
 TEST_P(SceneInvariant, PresentedFramesEqualAFullRedraw) {
+  MmxSwitch kernels(GetParam().faster);
   screen->SetListMode(GetParam().list_mode);
   screen->SetFrameSkip(GetParam().frame_skip);
   BuildScene();
@@ -200,11 +218,12 @@ TEST_P(SceneInvariant, PresentedFramesEqualAFullRedraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DirtyModes, SceneInvariant,
-                         ::testing::Values(SceneConfig{0, 0, 1}, SceneConfig{1, 0, 2}, SceneConfig{0, 2, 3},
-                                           SceneConfig{1, 1, 4}, SceneConfig{1, 3, 5}),
+                         ::testing::Values(SceneConfig{0, 0, 1, 0}, SceneConfig{1, 0, 2, 0}, SceneConfig{0, 2, 3, 0},
+                                           SceneConfig{1, 1, 4, 0}, SceneConfig{1, 3, 5, 0}, SceneConfig{0, 0, 6, 1},
+                                           SceneConfig{1, 0, 7, 1}, SceneConfig{1, 2, 8, 1}),
                          [](const ::testing::TestParamInfo<SceneConfig>& info) {
                            return "mode" + std::to_string(info.param.list_mode) + "_skip" +
-                                  std::to_string(info.param.frame_skip);
+                                  std::to_string(info.param.frame_skip) + (info.param.faster ? "_faster" : "_plain");
                          });
 
 }  // namespace

@@ -5,9 +5,22 @@
 #include <cstring>
 #include <memory>
 
+#include "dxdraw/raster/blt.h"
 #include "dxdraw/surface.h"
 
 namespace DxDrawTest {
+
+// Chooses the faster or the plain kernels for a scope, restoring the processor's choice after it.
+class MmxSwitch {
+ public:
+  explicit MmxSwitch(win::BOOL use) : saved_(g_bUseMmx) { SetUseMmx(use); }
+  ~MmxSwitch() { SetUseMmx(saved_); }
+  MmxSwitch(const MmxSwitch&) = delete;
+  MmxSwitch& operator=(const MmxSwitch&) = delete;
+
+ private:
+  win::BOOL saved_;
+};
 
 struct Releaser {
   void operator()(DxDraw::DxSurface* surface) const { surface->Release(); }

@@ -19,16 +19,6 @@ using DxDraw::DxSurface;
 
 constexpr uint32_t kBackground = 0x00ABCDEF;
 
-// Restores the processor choice of the kernels after a test switched it.
-class MmxSwitch {
- public:
-  explicit MmxSwitch(win::BOOL use) : saved_(g_bUseMmx) { SetUseMmx(use); }
-  ~MmxSwitch() { SetUseMmx(saved_); }
-
- private:
-  win::BOOL saved_;
-};
-
 TEST(SurfaceBlt, CopyCutsRectanglesAndMovesTheDestinationAlike) {
   struct Case {
     const char* name;
