@@ -43,7 +43,7 @@ IMappingFile* CDirArchive::OpenMapping(const char16_t* path) {
 
 IArchive* CDirArchive::OpenArchive(const char16_t* path) {
   std::u16string found = Resolve(path);
-  return found.empty() ? nullptr : OpenSafArchive(found.c_str());
+  return found.empty() ? nullptr : LoadSafArchive(found.c_str());
 }
 
 IArchive* CDirArchive::GetSelf() {

@@ -73,6 +73,21 @@ uint64_t FileSizeOf(const char16_t* path) {
 
 bool IsPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
+// The archive at [base, base + extent) by its version byte; an unknown one raises the assertion
+// only when `assert_unknown_version` is set.
+IArchive* LoadByVersion(const char16_t* path, uint64_t base, uint64_t extent, bool assert_unknown_version) {
+  SafSource source(path, base, extent);
+  uint8_t start[4];
+  if (!source.IsOpen() || !source.Read(0, start, sizeof start)) return nullptr;
+  switch (start[1]) {
+    case 5: return LoadAs<CArchive5>(path, base, extent);
+    case 6: return LoadAs<CArchive6>(path, base, extent);
+    default:
+      if (assert_unknown_version) AssertFailed(kUnsupportedSafFormat, "archive", 1787);
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 // ---- Loading ----
@@ -313,19 +328,12 @@ ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {
 // ---- Factories ----
 
 IArchive* LoadSafArchive(const char16_t* path, uint64_t base, uint64_t extent) {
-  SafSource source(path, base, extent);
-  uint8_t start[4];
-  if (!source.IsOpen() || !source.Read(0, start, sizeof start)) return nullptr;
-  switch (start[1]) {
-    case 5: return LoadAs<CArchive5>(path, base, extent);
-    case 6: return LoadAs<CArchive6>(path, base, extent);
-    default:
-      AssertFailed(kUnsupportedSafFormat, "archive", 1787);
-      return nullptr;
-  }
+  return LoadByVersion(path, base, extent, false);
 }
 
-IArchive* OpenSafArchive(const char16_t* path) { return LoadSafArchive(path, 0, FileSizeOf(path)); }
+IArchive* LoadSafArchive(const char16_t* path) { return LoadSafArchive(path, 0, FileSizeOf(path)); }
+
+IArchive* OpenSafArchive(const char16_t* path) { return LoadByVersion(path, 0, FileSizeOf(path), true); }
 
 IArchive* CreateArchive5(const char16_t* path) { return LoadAs<CArchive5>(path, 0, FileSizeOf(path)); }
 

@@ -69,6 +69,19 @@ std::vector<uint8_t> BuildArchive(const Saf::Node& root, const Saf::WriteOptions
   return archive;
 }
 
+namespace {
+int g_assertions = 0;
+}  // namespace
+
+AssertionCounter::AssertionCounter()
+    : m_previous(SetAssertHandler([](const char*, const char*, int) { ++g_assertions; })) {
+  g_assertions = 0;
+}
+
+AssertionCounter::~AssertionCounter() { SetAssertHandler(m_previous); }
+
+int AssertionCounter::Count() const { return g_assertions; }
+
 std::vector<uint8_t> ReadMember(IArchive* archive, const char16_t* path, bool* ok) {
   uint64_t size = 0;
   void* data = ReadArchiveMember(archive, path, nullptr, &size);

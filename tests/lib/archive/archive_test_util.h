@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/archive/archive.h"
+#include "lib/error.h"
 #include "saf_writer.h"
 
 namespace ArchiveTest {
@@ -41,6 +42,20 @@ std::vector<uint8_t> BuildArchive(const Saf::Node& root, const Saf::WriteOptions
 
 // Holds an archive opened from a file; null when it did not open.
 using ArchivePtr = ComHolder<IArchive>;
+
+// Counts the assertions raised while it lives (they are not reported otherwise).
+class AssertionCounter {
+ public:
+  AssertionCounter();
+  ~AssertionCounter();
+  AssertionCounter(const AssertionCounter&) = delete;
+  AssertionCounter& operator=(const AssertionCounter&) = delete;
+
+  int Count() const;
+
+ private:
+  AssertHandler m_previous;
+};
 
 // The whole member through ReadArchiveMember; `ok` tells whether it gave a buffer.
 std::vector<uint8_t> ReadMember(IArchive* archive, const char16_t* path, bool* ok);

@@ -95,7 +95,9 @@ TEST_F(DirArchiveTest, MemberArchivesOpenByTheirOwnVersion) {
     bool ok;
     EXPECT_EQ(ReadMember(nested.get(), u"IN.txt", &ok), Bytes("nested"));
   }
+  AssertionCounter assertions;
   EXPECT_EQ(archive_->OpenArchive(u"script/start.txt"), nullptr);
+  EXPECT_EQ(assertions.Count(), 0);
 }
 
 }  // namespace

@@ -176,9 +176,11 @@ TEST_F(SafArchiveTest, NestedArchivesOpenInPlaceWithTheirOwnOffsets) {
 TEST_F(SafArchiveTest, OpenArchiveOfAMemberThatIsNoArchiveGivesNull) {
   ArchivePtr archive(Open(Folder(u"", {File(u"plain.txt", Bytes("just text")), File(u"tiny", Bytes("a"))})));
   ASSERT_NE(archive.get(), nullptr);
+  AssertionCounter assertions;
   EXPECT_EQ(archive->OpenArchive(u"plain.txt"), nullptr);
   EXPECT_EQ(archive->OpenArchive(u"tiny"), nullptr);
   EXPECT_EQ(archive->OpenArchive(u"absent"), nullptr);
+  EXPECT_EQ(assertions.Count(), 0);  // an unreadable member, not an unsupported archive file
 }
 
 TEST_F(SafArchiveTest, CreateFunctionsReadOnlyTheirOwnVersion) {
