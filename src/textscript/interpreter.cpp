@@ -35,20 +35,30 @@ ScriptStateNode* StartNode(const ScriptStateGroup& group, int32_t page) {
 // itself (and its node be made anew) while it runs.
 bool TaskLives(const ACT* task, uint32_t serial) { return (task->flags & ACTF_FREE) == 0 && task->serial == serial; }
 
+// Clears the group's wait task when it is this task and the task has deleted itself. Done as soon
+// as it can have happened: the freed node may serve another task by the time the run ends, and
+// the run's end deletes whatever the group still holds.
+bool ForgetDeletedTask(ScriptStateGroup& group, ACT* task, uint32_t serial) {
+  if (TaskLives(task, serial)) return false;
+  if (group.wait_task == task) group.wait_task = nullptr;
+  return true;
+}
+
 // Runs the wait task that a node has set, one turn per frame, until it has finished.
 void WaitForTask(ScriptStateGroup& group) {
   while (ACT* task = group.wait_task) {
     const uint32_t serial = task->serial;
     RunACT(task);
+    ForgetDeletedTask(group, task, serial);
     if (group.host) group.host->YieldFrame();
+    if (group.wait_task != task) continue;  // it ended itself, or the task or the frame set another one
+    if (ForgetDeletedTask(group, task, serial)) continue;
     uint32_t held = group.host ? group.host->HeldButtons() : 0;
-    if (TaskLives(task, serial) && task->state != kACTStateFinished && (held & kWaitSkipButtons)) {
+    if (task->state != kACTStateFinished && (held & kWaitSkipButtons)) {
       SendACTMessage(task, ACTMSG_SKIP, 0, 0);
+      if (ForgetDeletedTask(group, task, serial) || group.wait_task != task) continue;
     }
-    if (group.wait_task != task) continue;  // the task or the frame set another one
-    if (!TaskLives(task, serial)) {
-      group.wait_task = nullptr;  // it deleted itself
-    } else if (task->state == kACTStateFinished) {
+    if (task->state == kACTStateFinished) {
       group.wait_task = nullptr;
       DeleteACT(task);
     }

@@ -269,6 +269,30 @@ TEST_F(Interpreter, WaitTaskThatDeletesItselfEndsTheWait) {
   DeleteACT(successor);
 }
 
+// A wait task that deletes itself, and a frame that makes a task on the freed node and then ends the
+// run: the run ends without deleting the frame's task.
+TEST_F(Interpreter, RunEndingAfterASelfDeletedTaskLeavesItsNodesNewTaskAlone) {
+  ACT* frame_task = nullptr;
+  TraceGroup group;
+  Compile(group, u".GRP bg\n.GRP never\n");
+  group.on_node = [&](ScriptStateNode& node) {
+    if (node.line != 2) return;
+    group.wait_task = MakeACT([](ACT* act, uint32_t message, intptr_t, intptr_t) -> intptr_t {
+      if (message == ACTMSG_RUN) DeleteACT(act);
+      return 0;
+    }, 0);
+  };
+  group.on_frame = [&](int) {
+    frame_task = MakeACT(nullptr, 0);  // takes the node just freed
+    throw ScriptException{kScriptExceptionTitle};
+  };
+  EXPECT_EQ(RunTraced(group, -1), "2 GRP \"BG\"\n  frame\nrun end\nresult 1, page 0\nvariables:\n");
+  EXPECT_EQ(group.wait_task, nullptr);
+  ASSERT_NE(frame_task, nullptr);
+  EXPECT_EQ(frame_task->flags & ACTF_FREE, 0u);
+  DeleteACT(frame_task);
+}
+
 // Without a host the wait task still runs to its end, without frames.
 TEST_F(Interpreter, WaitWithoutAHost) {
   TraceGroup group;
