@@ -213,6 +213,7 @@ int32_t DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   kernel(GetPixelAddress(origin_x_ + plan.dest.left, origin_y_ + plan.dest.top),
          source->GetPixelAddress(plan.src_x, plan.src_y), rule, Width(plan.dest), &local, GetPitch(),
          source->GetPitch(), rule_pitch, Height(plan.dest));
+  EndMmxState();
   UpdateModifiedRect(&plan.dest);
   return 1;
 }
