@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kRandomJumpTargets = 3;
 
-bool StartsWithDigit(std::u16string_view text) { return !text.empty() && text[0] >= u'0' && text[0] <= u'9'; }
-
 // The text of a parameter; empty when the node has none there.
 std::u16string_view Param(const ScriptStateNode& node, int index) {
   const char16_t* text = node.ParamText(index);

@@ -101,7 +101,8 @@ class ScriptStateNode : public CDoubleListNode<ScriptStateNode> {
 class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNode>, public ScriptReader {
  public:
   ScriptStateGroup() = default;
-  // Deletes every node, from the head on, while the derived parts of the group still exist.
+  // Deletes every node through its own destructor, from the head on; then the judge table and the
+  // jump table go, in that order.
   ~ScriptStateGroup() override;
 
   // A new node owned by this group, not yet appended, recording the reader's current line.

@@ -1,4 +1,4 @@
-// Small text helpers of the script engine: ASCII case folding on UTF-16 text.
+// Small text helpers of the script engine: ASCII case folding and the digit test on UTF-16 text.
 #pragma once
 
 #include <string>
@@ -7,6 +7,9 @@
 namespace TextScript {
 
 inline char16_t ToUpperAscii(char16_t ch) { return ch >= u'a' && ch <= u'z' ? ch - (u'a' - u'A') : ch; }
+
+// Whether the text starts with "0" to "9": such an operand is a number, any other names a variable.
+inline bool StartsWithDigit(std::u16string_view text) { return !text.empty() && text[0] >= u'0' && text[0] <= u'9'; }
 
 // A copy with the ASCII letters upper-cased; other units are kept.
 std::u16string UpperCased(std::u16string_view text);

@@ -110,8 +110,7 @@ void VariableTable::ResetByInitial(char16_t initial) { ResetWhere(initial, true)
 void VariableTable::ResetOtherInitials(char16_t initial) { ResetWhere(initial, false); }
 
 int32_t DeclareVariable(std::u16string_view name, int32_t value) {
-  bool starts_with_digit = !name.empty() && name[0] >= u'0' && name[0] <= u'9';
-  if (!starts_with_digit && g_LiveVariables.Find(kVariableInteger, name) == nullptr) {
+  if (!StartsWithDigit(name) && g_LiveVariables.Find(kVariableInteger, name) == nullptr) {
     g_LiveVariables.Set(name, value);
   }
   return 0;
@@ -124,9 +123,7 @@ uint32_t ParseDecimal(std::u16string_view text) {
 }
 
 int32_t GetIntValue(std::u16string_view operand, int32_t default_value) {
-  if (!operand.empty() && operand[0] >= u'0' && operand[0] <= u'9') {
-    return static_cast<int32_t>(ParseDecimal(operand));
-  }
+  if (StartsWithDigit(operand)) return static_cast<int32_t>(ParseDecimal(operand));
   const ScriptVariable* variable = g_LiveVariables.Find(kVariableInteger, operand);
   return variable ? variable->value.number : default_value;
 }
