@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "lib/archive/archive_file.h"
 #include "lib/archive/member_readers.h"
@@ -154,17 +155,28 @@ bool CArchive6::ReadTables(SafSource& source) {
     Saf::ScrambleNamePool6(pool.data(), pool.size());
   }
 
+  // Entries that share a pool offset share its converted name. The names at distinct offsets, with
+  // their NULs, must fit in the pool, as they do when no two overlap: this bounds the table and the
+  // search for each name's end by the pool's size.
+  std::unordered_map<uint32_t, uint32_t> converted;  // pool offset -> index in m_names
+  uint64_t pool_left = pool_size;
   m_entries.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* raw = &table[i * Saf::kEntrySize6];
     Entry& entry = m_entries[i];
     const uint32_t name_field = Saf::LoadU32(raw);
     const uint32_t offset = name_field & ~Saf::kFolderBit6;
-    if (offset >= pool_size) return false;
-    const void* end = std::memchr(pool.data() + offset, 0, pool_size - offset);
-    if (!end) return false;
-    const char* name = reinterpret_cast<const char*>(pool.data() + offset);
-    entry.name = AddName(AnsiToWideString(std::string_view(name, static_cast<const char*>(end) - name)));
+    auto [known, is_new] = converted.try_emplace(offset, 0);
+    if (is_new) {
+      if (offset >= pool_size) return false;
+      const char* name = reinterpret_cast<const char*>(pool.data() + offset);
+      const void* end = std::memchr(name, 0, static_cast<size_t>(std::min<uint64_t>(pool_size - offset, pool_left)));
+      if (!end) return false;
+      const size_t length = static_cast<size_t>(static_cast<const char*>(end) - name);
+      pool_left -= length + 1;
+      known->second = AddName(AnsiToWideString(std::string_view(name, length)));
+    }
+    entry.name = known->second;
     entry.folder = (name_field & Saf::kFolderBit6) != 0;
     entry.first = Saf::LoadU32(raw + Saf::kEntryNumbers6);
     entry.size = Saf::LoadU32(raw + Saf::kEntryNumbers6 + 4);

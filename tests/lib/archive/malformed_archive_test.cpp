@@ -177,4 +177,30 @@ TEST(MalformedArchiveContent, ShortPackedDataIsZeroFilledNeverUninitialised) {
   for (size_t i = produced; i < y.size(); ++i) ASSERT_EQ(y[i], 0) << i;
 }
 
+// Names at distinct pool offsets that overlap: allowed while they fit in the pool, refused when
+// they would take more than it holds (a few thousand offsets into one long name would otherwise
+// convert it thousands of times).
+TEST(MalformedArchiveNames, OverlappingNamesMustFitInThePool) {
+  TempFolder temp;
+  const std::u16string long_name(300, u'n');
+  std::vector<uint8_t> good = BuildArchive(Folder(u"", {File(long_name, Bytes("long")), File(u"b", Bytes("b"))}));
+  const uint32_t long_offset = Saf::LoadU32(&good[Entry6(1) + kName]);
+  struct Case {
+    uint32_t b_offset;
+    bool loads;
+  } cases[] = {
+      {long_offset + 300, true},  // the long name's NUL: an empty name, still inside the pool
+      {long_offset + 1, false},   // 299 more bytes than the pool holds
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> archive = good;
+    Set32(archive, Entry6(2) + kName, c.b_offset);
+    ArchivePtr opened(OpenSafArchive(temp.WriteFile("names.saf", archive).c_str()));
+    EXPECT_EQ(opened.get() != nullptr, c.loads) << c.b_offset;
+    if (opened.get()) {
+      EXPECT_TRUE(opened->Exists(long_name.c_str()));
+    }
+  }
+}
+
 }  // namespace
