@@ -271,7 +271,7 @@ TEST_F(Interpreter, WaitTaskThatDeletesItselfEndsTheWait) {
 
 // A wait task that deletes itself, and a frame that makes a task on the freed node and then ends the
 // run: the run ends without deleting the frame's task.
-TEST_F(Interpreter, RunEndingAfterASelfDeletedTaskLeavesItsNodesNewTaskAlone) {
+TEST_F(Interpreter, RunEndSparesATaskMadeOnTheFreedWaitTaskNode) {
   ACT* frame_task = nullptr;
   TraceGroup group;
   Compile(group, u".GRP bg\n.GRP never\n");
