@@ -52,7 +52,9 @@ struct IArchive : IUnknown {
 struct IArchiveFile : IUnknown {
   virtual uint64_t GetSize() = 0;
   // Origin 0 start, 1 current, 2 end (offset 0 from the end is the last byte). -1 when refused,
-  // with the position unchanged.
+  // with the position unchanged. A position equal to the size is refused, also after a read has
+  // reached it: a stream decoder that seeks to the end to learn the length, or seeks back after
+  // reading to the end, must take GetSize and seek from the start instead.
   virtual int64_t Seek(int64_t offset, int origin) = 0;
   virtual int64_t Tell() = 0;
   // Reads at most the bytes left in the member; returns the count read.
