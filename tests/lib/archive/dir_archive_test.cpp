@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "archive_test_util.h"
 #include "lib/archive/dir_archive.h"
@@ -84,6 +85,31 @@ TEST_F(DirArchiveTest, OpenedMembersStartAtZero) {
   ComHolder<IMappingFile> mapping(archive_->OpenMapping(u"SCRIPT/start.txt"));
   ASSERT_NE(mapping.get(), nullptr);
   EXPECT_EQ(std::string(static_cast<const char*>(mapping->Map(1, 3)), 3), "tar");
+}
+
+TEST_F(DirArchiveTest, FilesOf4GiBAndMoreKeepTheirWholeSize) {
+  // A sparse file: 4 GiB of nothing, then "tail".
+  const uint64_t size = (uint64_t{1} << 32) + 4;
+  {
+    std::ofstream out(temp_.Path() / "data/big.bin", std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(size - 4));
+    out << "tail";
+  }
+  ComHolder<IArchiveFile> file(archive_->OpenFile(u"big.bin"));
+  ASSERT_NE(file.get(), nullptr);
+  EXPECT_EQ(file->GetSize(), size);
+  EXPECT_EQ(file->Seek(-3, 2), static_cast<int64_t>(size - 4));
+  char tail[10];
+  EXPECT_EQ(file->Read(tail, sizeof tail), 4u);
+  EXPECT_EQ(std::string(tail, 4), "tail");
+  ComHolder<IMappingFile> mapping(archive_->OpenMapping(u"big.bin"));
+  ASSERT_NE(mapping.get(), nullptr);
+  const char* view = static_cast<const char*>(mapping->Map(size - 4, 4));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::string(view, 4), "tail");
+  ComHolder<ICompressedFile> whole(archive_->OpenCompressed(u"big.bin"));
+  ASSERT_NE(whole.get(), nullptr);
+  EXPECT_EQ(whole->GetSize(), size);
 }
 
 TEST_F(DirArchiveTest, MemberArchivesOpenByTheirOwnVersion) {
