@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/raster/kernel_common.h"
@@ -220,6 +221,14 @@ void RunMmxPixels32(const BlitRects& r, const MmxParams32<L> p) {
   }
 }
 
+// The copy of row 0 without a colour mask moves whole rows of the even width.
+inline void CopyPairs32(const BlitRects& r) {
+  const size_t bytes = size_t(r.width / 2) * 8;
+  for (int32_t y = 0; y < r.height; ++y) {
+    std::memcpy(RowAt(r.dest, r.destPitch / 4 * 4, y), RowAt(r.src, r.srcPitch / 4 * 4, y), bytes);
+  }
+}
+
 template <class L, uint32_t Slot, uint32_t Row>
 void RunMmxSlot32(const BlitRects& r, const BLTPARAM& param) {
   const MmxParams32<L> p = MakeMmxParams32<L, Slot>(param);
@@ -233,6 +242,9 @@ void RunMmxSlot32(const BlitRects& r, const BLTPARAM& param) {
     return RunMmxPixels32<L, Slot, Row, true, false>(r, p);
   }
   if constexpr (Slot == BLTOP_COPY) {
+    if (Row == BLTALPHA_SOURCE && (param.dwColor | 0xFF000000u) == 0xFFFFFFFFu) {
+      return CopyPairs32(r);
+    }
     return RunMmxPixels32<L, Slot, Row, false, true>(r, p);
   } else {
     if constexpr (IsByteForm32<Slot>(true)) {
