@@ -29,10 +29,9 @@ struct MmxParams32 {
   int level;          // clamped into the slot's range
   V colourMask;       // dwColor with the alpha byte kept
   V alphaBytes;       // 0xFF000000 in each pixel
-  V levelWeight;      // L
-  V levelRest;        // 256 - L
-  V brightenWeight;   // brightness above 256: 256 - j, with j = L - 256
-  V brightenLift;     // and 255 * j
+  V levelWeight;      // L, at most 256
+  V brightWeight;     // brightness b = (s * brightWeight + brightLift) >> 8: L and 0 up to 256,
+  V brightLift;       // 256 - j and 255 * j above, with j = L - 256
   V ruleOffset;       // L - 256, added to the rule's blue byte
 };
 
@@ -45,8 +44,7 @@ MmxParams32<L> MakeMmxParams32(const BLTPARAM& param) {
                         L::Splat32(param.dwColor | 0xFF000000u),
                         L::Splat32(0xFF000000u),
                         L::Splat16(uint16_t(capped)),
-                        L::Splat16(uint16_t(256 - capped)),
-                        L::Splat16(uint16_t(256 - lift)),
+                        L::Splat16(uint16_t(std::min(level, 512 - level))),
                         L::Splat16(uint16_t(255 * lift)),
                         L::Splat16(uint16_t(level - 256))};
 }
@@ -82,12 +80,7 @@ typename L::V PairColour32(typename L::V s, typename L::V d, typename L::V rule,
   // w(Q(o_s, L)): the source's opacity scaled by the level, as a weight.
   auto scaledOpacityWeight = [&] { return M::Weight(M::Scale(M::Opacity(s), p.levelWeight)); };
   // The brightness value b, and its blend over d by the source's own opacity.
-  auto brightness = [&] {
-    if (p.level <= 256) {
-      return M::Scale(s, p.levelWeight);
-    }
-    return L::template Shr16<8>(L::Add16(L::Mul16(s, p.brightenWeight), p.brightenLift));
-  };
+  auto brightness = [&] { return L::template Shr16<8>(L::Add16(L::Mul16(s, p.brightWeight), p.brightLift)); };
   auto overDest = [&](V c) { return M::Mix(c, d, L::Sub16(L::Splat16(256), M::Weight(M::Alpha(s)))); };
 
   if constexpr (Slot == BLTOP_COPY) {
