@@ -53,8 +53,14 @@ int Pack(const std::vector<std::string>& args) {
   if (operands.size() != 2) return Usage();
   std::error_code ec;
   if (!std::filesystem::is_directory(operands[0], ec)) return Fail("not a folder: " + operands[0]);
+  Saf::Node tree;
+  try {
+    tree = Saf::ReadFolderTree(operands[0]);
+  } catch (const std::filesystem::filesystem_error& failure) {
+    return Fail(std::string("cannot read the folder: ") + failure.what());  // unreadable, or links in a loop
+  }
   std::string error;
-  std::vector<uint8_t> archive = Saf::BuildArchive(Saf::ReadFolderTree(operands[0]), options, &error);
+  std::vector<uint8_t> archive = Saf::BuildArchive(tree, options, &error);
   if (archive.empty()) return Fail(error);
   std::ofstream out(operands[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));

@@ -89,6 +89,10 @@ TEST_F(SafToolTest, DamagedArchivesAndBadRequestsExitNonZero) {
   EXPECT_EQ(RunSaf("extract " + Quoted(Out("good.saf")) + " absent.txt").status, 1);
   EXPECT_EQ(RunSaf("pack --version 5 --lzss " + Quoted(temp_.Path() / "in") + " " + Quoted(Out("x.saf"))).status, 1);
   EXPECT_NE(RunSaf("frobnicate").status, 0);
+
+  // A folder linking to itself cannot be packed: a message, not a crash.
+  std::filesystem::create_directory_symlink(temp_.Path() / "in", temp_.Path() / "in/loop");
+  EXPECT_EQ(RunSaf("pack " + Quoted(temp_.Path() / "in") + " " + Quoted(Out("loop.saf"))).status, 1);
 }
 
 }  // namespace
