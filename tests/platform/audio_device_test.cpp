@@ -1,0 +1,299 @@
+// The audio device stand-in on its headless output: buffers, cursors, locks, mixing, volume,
+// lost buffers and injected failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/audio_device.h"
+
+using namespace Platform;
+
+namespace {
+
+WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+  uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+  return {WAVE_FORMAT_PCM, channels, rate, rate * block, block, bits, 0};
+}
+
+int16_t Sample(const std::vector<uint8_t>& bytes, size_t index) {
+  return static_cast<int16_t>(bytes[index * 2] | (bytes[index * 2 + 1] << 8));
+}
+
+class AudioDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Headless::ResetAudio();
+    ASSERT_EQ(DirectSoundCreate(&device_), DS_OK);
+    DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, &primary_), DS_OK);
+    WAVEFORMATEX output = Pcm(2, 44100, 16);
+    ASSERT_EQ(primary_->SetFormat(&output), DS_OK);
+  }
+  void TearDown() override {
+    for (IDirectSoundBuffer* buffer : buffers_) buffer->Release();
+    primary_->Release();
+    device_->Release();
+    Headless::ResetAudio();
+  }
+
+  // A secondary buffer of mono 16-bit samples at `rate`.
+  IDirectSoundBuffer* MonoBuffer(const std::vector<int16_t>& samples, uint32_t rate = 44100) {
+    WAVEFORMATEX format = Pcm(1, rate, 16);
+    DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN, static_cast<uint32_t>(samples.size() * 2),
+                      0, &format};
+    IDirectSoundBuffer* buffer = nullptr;
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DS_OK);
+    void* part = nullptr;
+    uint32_t bytes = 0;
+    EXPECT_EQ(buffer->Lock(0, 0, &part, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    std::memcpy(part, samples.data(), bytes);
+    EXPECT_EQ(buffer->Unlock(part, bytes, nullptr, 0), DS_OK);
+    buffers_.push_back(buffer);
+    return buffer;
+  }
+
+  uint32_t PlayCursor(IDirectSoundBuffer* buffer) {
+    uint32_t play = 0, write = 0;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
+    return play;
+  }
+
+  IDirectSound* device_ = nullptr;
+  IDirectSoundBuffer* primary_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
+};
+
+TEST_F(AudioDeviceTest, LoopingBufferMixesIntoBothChannelsAndWraps) {
+  IDirectSoundBuffer* buffer = MonoBuffer({100, 200, 300, 400});
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  std::vector<uint8_t> out = Headless::AdvanceAudio(6);
+  ASSERT_EQ(out.size(), 24u);
+  const int16_t expected[] = {100, 200, 300, 400, 100, 200};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(Sample(out, i * 2), expected[i]) << i;
+    EXPECT_EQ(Sample(out, i * 2 + 1), expected[i]) << i;
+  }
+  EXPECT_EQ(PlayCursor(buffer), 4u);
+  uint32_t status = 0;
+  buffer->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+}
+
+TEST_F(AudioDeviceTest, BufferPlayedOnceStopsAtItsEnd) {
+  IDirectSoundBuffer* buffer = MonoBuffer({1000, 1000});
+  buffer->Play(0, 0, 0);
+  std::vector<uint8_t> out = Headless::AdvanceAudio(4);
+  EXPECT_EQ(Sample(out, 2), 1000);
+  EXPECT_EQ(Sample(out, 4), 0);
+  uint32_t status = 1;
+  buffer->GetStatus(&status);
+  EXPECT_EQ(status, 0u);
+}
+
+TEST_F(AudioDeviceTest, StoppedBufferKeepsItsCursorAndIsSilent) {
+  IDirectSoundBuffer* buffer = MonoBuffer({5, 6, 7, 8});
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  Headless::AdvanceAudio(3);
+  buffer->Stop();
+  std::vector<uint8_t> out = Headless::AdvanceAudio(2);
+  EXPECT_EQ(Sample(out, 0), 0);
+  EXPECT_EQ(PlayCursor(buffer), 6u);
+  ASSERT_EQ(buffer->SetCurrentPosition(2), DS_OK);
+  EXPECT_EQ(PlayCursor(buffer), 2u);
+  EXPECT_EQ(buffer->SetCurrentPosition(8), DSERR_INVALIDPARAM);
+}
+
+TEST_F(AudioDeviceTest, LowerRateRepeatsFramesAndHigherSkipsThem) {
+  IDirectSoundBuffer* half = MonoBuffer({10, 20, 30}, 22050);
+  half->Play(0, 0, DSBPLAY_LOOPING);
+  std::vector<uint8_t> out = Headless::AdvanceAudio(4);
+  EXPECT_EQ(Sample(out, 0), 10);
+  EXPECT_EQ(Sample(out, 2), 10);
+  EXPECT_EQ(Sample(out, 4), 20);
+  EXPECT_EQ(Sample(out, 6), 20);
+  half->Stop();
+  IDirectSoundBuffer* twice = MonoBuffer({1, 2, 3, 4, 5, 6}, 44100);
+  ASSERT_EQ(twice->SetFrequency(88200), DS_OK);
+  twice->Play(0, 0, DSBPLAY_LOOPING);
+  out = Headless::AdvanceAudio(3);
+  EXPECT_EQ(Sample(out, 0), 1);
+  EXPECT_EQ(Sample(out, 2), 3);
+  EXPECT_EQ(Sample(out, 4), 5);
+  EXPECT_EQ(twice->SetFrequency(DSBFREQUENCY_MAX + 1), DSERR_INVALIDPARAM);
+}
+
+TEST_F(AudioDeviceTest, VolumePanAndMasterVolumeScaleTheMix) {
+  IDirectSoundBuffer* buffer = MonoBuffer({10000, 10000});
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  ASSERT_EQ(buffer->SetVolume(-600), DS_OK);  // about half the amplitude
+  std::vector<uint8_t> out = Headless::AdvanceAudio(1);
+  EXPECT_NEAR(Sample(out, 0), 5012, 2);
+  ASSERT_EQ(buffer->SetVolume(0), DS_OK);
+  ASSERT_EQ(buffer->SetPan(DSBPAN_RIGHT), DS_OK);
+  out = Headless::AdvanceAudio(1);
+  EXPECT_EQ(Sample(out, 0), 0);
+  EXPECT_EQ(Sample(out, 1), 10000);
+  ASSERT_EQ(primary_->SetVolume(DSBVOLUME_MIN), DS_OK);
+  out = Headless::AdvanceAudio(1);
+  EXPECT_EQ(Sample(out, 1), 0);
+  EXPECT_EQ(buffer->SetVolume(1), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->SetPan(DSBPAN_RIGHT + 1), DSERR_INVALIDPARAM);
+}
+
+TEST_F(AudioDeviceTest, LoudVoicesClipInsteadOfWrapping) {
+  MonoBuffer({30000, 30000})->Play(0, 0, DSBPLAY_LOOPING);
+  MonoBuffer({30000, 30000})->Play(0, 0, DSBPLAY_LOOPING);
+  std::vector<uint8_t> out = Headless::AdvanceAudio(1);
+  EXPECT_EQ(Sample(out, 0), 32767);
+}
+
+TEST_F(AudioDeviceTest, LockWrapsAroundTheEndInTwoParts) {
+  IDirectSoundBuffer* buffer = MonoBuffer(std::vector<int16_t>(8, 0));
+  void *part1 = nullptr, *part2 = nullptr;
+  uint32_t bytes1 = 0, bytes2 = 0;
+  ASSERT_EQ(buffer->Lock(12, 8, &part1, &bytes1, &part2, &bytes2, 0), DS_OK);
+  EXPECT_EQ(bytes1, 4u);
+  EXPECT_EQ(bytes2, 4u);
+  EXPECT_EQ(static_cast<uint8_t*>(part1) - static_cast<uint8_t*>(part2), 12);
+  EXPECT_EQ(buffer->Unlock(part1, bytes1, part2, bytes2), DS_OK);
+  ASSERT_EQ(buffer->Lock(0, 16, &part1, &bytes1, &part2, &bytes2, 0), DS_OK);
+  EXPECT_EQ(bytes1, 16u);
+  EXPECT_EQ(part2, nullptr);
+  EXPECT_EQ(bytes2, 0u);
+}
+
+TEST_F(AudioDeviceTest, LockRefusesRangesOutsideTheBuffer) {
+  IDirectSoundBuffer* buffer = MonoBuffer(std::vector<int16_t>(8, 0));
+  struct Case {
+    uint32_t offset, bytes;
+  } cases[] = {{16, 1}, {0, 17}, {0, 0}, {0xFFFFFFFF, 4}};
+  for (const Case& c : cases) {
+    int dummy = 0;
+    void *part1 = &dummy, *part2 = &dummy;
+    uint32_t bytes1 = 9, bytes2 = 9;
+    EXPECT_EQ(buffer->Lock(c.offset, c.bytes, &part1, &bytes1, &part2, &bytes2, 0), DSERR_INVALIDPARAM) << c.offset;
+    EXPECT_EQ(part1, nullptr);
+    EXPECT_EQ(bytes2, 0u);
+  }
+  void* part1 = nullptr;
+  uint32_t bytes1 = 0;
+  EXPECT_EQ(buffer->Lock(12, 8, &part1, &bytes1, nullptr, nullptr, 0), DSERR_INVALIDPARAM);
+}
+
+TEST_F(AudioDeviceTest, LostBufferRefusesLockUntilRestoredAndThenPlaysSilence) {
+  IDirectSoundBuffer* buffer = MonoBuffer({1000, 1000, 1000, 1000});
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  Headless::LoseAudioBuffers();
+  uint32_t status = 0;
+  buffer->GetStatus(&status);
+  EXPECT_TRUE(status & DSBSTATUS_BUFFERLOST);
+  void* part = nullptr;
+  uint32_t bytes = 0;
+  EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DSERR_BUFFERLOST);
+  EXPECT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DSERR_BUFFERLOST);
+  EXPECT_EQ(Sample(Headless::AdvanceAudio(1), 0), 0);
+  ASSERT_EQ(buffer->Restore(), DS_OK);
+  buffer->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  EXPECT_EQ(Sample(Headless::AdvanceAudio(1), 0), 0);
+  EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DS_OK);
+}
+
+TEST_F(AudioDeviceTest, EightBitBuffersAreCentredOn128) {
+  WAVEFORMATEX format = Pcm(2, 44100, 8);
+  DSBUFFERDESC desc{kBufferDescSize, 0, 4, 0, &format};
+  IDirectSoundBuffer* buffer = nullptr;
+  ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DS_OK);
+  buffers_.push_back(buffer);
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  std::vector<uint8_t> out = Headless::AdvanceAudio(1);  // a new 8-bit buffer holds silence
+  EXPECT_EQ(Sample(out, 0), 0);
+  EXPECT_EQ(Sample(out, 1), 0);
+}
+
+TEST_F(AudioDeviceTest, CreateSoundBufferRefusesFormatsAndSizesItCannotMix) {
+  struct Case {
+    const char* name;
+    WAVEFORMATEX format;
+    uint32_t bytes;
+  } cases[] = {
+      {"not PCM", {3, 2, 44100, 176400, 4, 16, 0}, 64},
+      {"no channels", {1, 0, 44100, 0, 0, 16, 0}, 64},
+      {"three channels", Pcm(3, 44100, 16), 60},
+      {"24 bits", Pcm(2, 44100, 24), 60},
+      {"block size wrong", {1, 2, 44100, 176400, 2, 16, 0}, 64},
+      {"rate 0", Pcm(2, 0, 16), 64},
+      {"rate too high", Pcm(2, DSBFREQUENCY_MAX + 1, 16), 64},
+      {"size below the minimum", Pcm(1, 44100, 8), 3},
+      {"size above the maximum", Pcm(1, 44100, 8), DSBSIZE_MAX + 1},
+      {"size not whole blocks", Pcm(2, 44100, 16), 66},
+  };
+  for (const Case& c : cases) {
+    DSBUFFERDESC desc{kBufferDescSize, 0, c.bytes, 0, &c.format};
+    IDirectSoundBuffer* buffer = reinterpret_cast<IDirectSoundBuffer*>(1);
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DSERR_INVALIDPARAM) << c.name;
+    EXPECT_EQ(buffer, nullptr) << c.name;
+  }
+  EXPECT_EQ(Headless::LiveAudioBuffers(), 0);
+}
+
+TEST_F(AudioDeviceTest, InjectedFailuresHitTheNextCallOnly) {
+  WAVEFORMATEX format = Pcm(1, 44100, 16);
+  DSBUFFERDESC desc{kBufferDescSize, 0, 8, 0, &format};
+  IDirectSoundBuffer* buffer = nullptr;
+  Headless::FailNextAudioStep(Headless::AudioStep::CreateBuffer, DSERR_OUTOFMEMORY);
+  EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DSERR_OUTOFMEMORY);
+  ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DS_OK);
+  buffers_.push_back(buffer);
+
+  void* part = nullptr;
+  uint32_t bytes = 0;
+  Headless::FailNextAudioStep(Headless::AudioStep::Lock, DSERR_GENERIC);
+  EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DSERR_GENERIC);
+  EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DS_OK);
+
+  uint32_t play = 0;
+  Headless::FailNextAudioStep(Headless::AudioStep::GetCurrentPosition, DSERR_GENERIC);
+  EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DSERR_GENERIC);
+  Headless::FailNextAudioStep(Headless::AudioStep::CooperativeLevel, DSERR_GENERIC);
+  EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DSERR_GENERIC);
+  EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+}
+
+TEST(AudioDevice, AbsentDeviceAndSecondDeviceAreRefused) {
+  Headless::ResetAudio();
+  Headless::SetAudioDeviceAbsent(true);
+  IDirectSound* device = reinterpret_cast<IDirectSound*>(1);
+  EXPECT_EQ(DirectSoundCreate(&device), DSERR_NODRIVER);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_FALSE(Headless::AudioDeviceExists());
+  Headless::SetAudioDeviceAbsent(false);
+  ASSERT_EQ(DirectSoundCreate(&device), DS_OK);
+  IDirectSound* second = nullptr;
+  EXPECT_EQ(DirectSoundCreate(&second), DSERR_INVALIDCALL);
+  EXPECT_TRUE(Headless::AudioDeviceExists());
+  device->Release();
+  EXPECT_FALSE(Headless::AudioDeviceExists());
+  EXPECT_TRUE(Headless::AdvanceAudio(10).empty());
+}
+
+TEST(AudioDevice, SdlOutputOpensOnTheDummyDriverAndCloses) {
+  Headless::ResetAudio();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  UseSdlAudioOutput(true);
+  IDirectSound* device = nullptr;
+  win::HRESULT created = DirectSoundCreate(&device);
+  UseSdlAudioOutput(false);
+  ASSERT_EQ(created, DS_OK);
+  DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &primary), DS_OK);
+  WAVEFORMATEX output = Pcm(2, 22050, 16);
+  EXPECT_EQ(primary->SetFormat(&output), DS_OK);
+  primary->Release();
+  device->Release();
+  EXPECT_FALSE(Headless::AudioDeviceExists());
+}
+
+}  // namespace
