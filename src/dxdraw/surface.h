@@ -58,6 +58,15 @@ class DxSurface : public DxImage {
   // (0 transparent).
   virtual int32_t FillRect(const win::RECT* rect, uint32_t colour, int32_t opacity) = 0;
   virtual int32_t SetOpacity(const win::RECT* rect, int32_t opacity) = 0;
+  // Map a triangle (three x, y corners) or a quadrilateral (four, in drawing order) of the source onto
+  // this surface through the kernel that the parameters select, pixel by pixel, inside `clip` (null:
+  // this surface's clip rectangle). Pixels whose source point lies outside the source are skipped.
+  // 0 when the kernel does not exist or the source cannot serve (missing, of another depth, a rule
+  // image that is missing or smaller than the source), 1 otherwise.
+  virtual int32_t DrawTriangle(const int16_t dest[6], DxSurface* source, const int16_t src[6], const win::RECT* clip,
+                               const BLTPARAM* param);
+  virtual int32_t DrawQuad(const int16_t dest[8], DxSurface* source, const int16_t src[8], const win::RECT* clip,
+                           const BLTPARAM* param);
 
   // Grows the modified rectangle by `rect` (cut to the clip), or sets it to the whole surface.
   void UpdateModifiedRect(const win::RECT* rect);
@@ -94,6 +103,10 @@ class DxSurface : public DxImage {
   int32_t origin_y_ = 0;
 
  private:
+  // DrawTriangle and DrawQuad.
+  int32_t MapShape(const int16_t* dest, DxSurface* source, const int16_t* src, int32_t corners, const win::RECT* clip,
+                   const BLTPARAM* param);
+
   uint32_t ref_count_ = 1;
   win::RECT clip_{};
   win::RECT modified_{};
