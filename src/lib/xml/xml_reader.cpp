@@ -28,5 +28,6 @@ char16_t CMemoryReaderSJIS::NextChar() {
   }
   m_pos += length;
   m_left -= length;
+  if (c == 0) m_left = 0;  // a NUL byte is the end: nothing after it is read
   return c;
 }
