@@ -10,6 +10,8 @@
 #include "dxdraw/rect_util.h"
 #include "platform/win_types.h"
 
+struct DxTextContext;
+
 namespace DxDraw {
 
 // A sprite's size, anchor and source rectangle.
@@ -67,6 +69,11 @@ class DxSurface : public DxImage {
                                const BLTPARAM* param);
   virtual int32_t DrawQuad(const int16_t dest[8], DxSurface* source, const int16_t src[8], const win::RECT* clip,
                            const BLTPARAM* param);
+  // Draws one character at the text context's pen, with its effects, wrapping and scrolling the
+  // context's rectangle; 1 when drawn or skipped by the callback. Only 32-bit surfaces draw text.
+  virtual int32_t PutChar(DxTextContext* context, char32_t character);
+  // One glyph of the context's font with its box's top-left at (x, y) in a COLORREF colour.
+  void DrawTextGlyph(DxTextContext* context, int32_t x, int32_t y, char32_t character, win::COLORREF colour);
 
   // Grows the modified rectangle by `rect` (cut to the clip), or sets it to the whole surface.
   void UpdateModifiedRect(const win::RECT* rect);
@@ -135,6 +142,7 @@ class DxSurface32 : public DxSurface {
   int32_t Blt(int32_t x, int32_t y, DxSurface* source, const win::RECT* source_rect, const win::RECT* clip,
               const BLTPARAM* param) override;
   int32_t StretchBlt(const win::RECT* dest_rect, DxSurface* source, const win::RECT* source_rect) override;
+  int32_t PutChar(DxTextContext* pData, char32_t character) override;
   // The colour is 0xRRGGBB; opacity 0-255.
   int32_t FillRect(const win::RECT* rect, uint32_t colour, int32_t opacity) override;
   // Lowers the opacity of the pixels to at most `opacity`.
