@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DxDrawTest {
@@ -19,14 +20,18 @@ Bytes MakeBmp(int32_t width, int32_t height, int bit_count, const Bytes& rows, c
 // A PNG file of `rows` (top row first, packed as libpng takes them). `palette` is red, green, blue
 // triples; `transparency` the tRNS entries (alpha per palette entry, or one grey/RGB key).
 struct PngSpec {
-  uint32_t width = 1;
-  uint32_t height = 1;
-  int bit_depth = 8;
-  int colour_type = 0;  // PNG_COLOR_TYPE_*
+  PngSpec(uint32_t width_, uint32_t height_, int bit_depth_, int colour_type_, Bytes rows_, Bytes palette_ = {},
+          Bytes palette_alpha_ = {}, bool grey_key_ = false)
+      : width(width_), height(height_), bit_depth(bit_depth_), colour_type(colour_type_), rows(std::move(rows_)),
+        palette(std::move(palette_)), palette_alpha(std::move(palette_alpha_)), grey_key(grey_key_) {}
+  uint32_t width;
+  uint32_t height;
+  int bit_depth;
+  int colour_type;  // PNG_COLOR_TYPE_*
   Bytes rows;
   Bytes palette;
   Bytes palette_alpha;
-  bool grey_key = false;  // a tRNS grey (or RGB) key of 0
+  bool grey_key;  // a tRNS grey (or RGB) key of 0
   bool interlaced = false;
 };
 Bytes MakePng(const PngSpec& spec);
