@@ -9,21 +9,11 @@
 #include "dxdraw/rect_util.h"
 #include "dxdraw/surface.h"
 #include "lib/error.h"
+#include "lib/utf16.h"
 
 namespace {
 
 constexpr win::COLORREF kCoverageColour = 0x0F0F0F;  // each covered 4x pixel adds 15
-
-// One code point as UTF-16: one unit, or a surrogate pair above U+FFFF.
-int32_t EncodeCodePoint(char32_t code_point, char16_t out[2]) {
-  if (code_point > 0xFFFF && code_point <= 0x10FFFF) {
-    out[0] = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
-    out[1] = static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
-    return 2;
-  }
-  out[0] = static_cast<char16_t>(code_point);
-  return 1;
-}
 
 int32_t Notify(DxTextContext* context, DxDraw::DxSurface* surface, int32_t event, char32_t character) {
   return context->callback ? context->callback(context, surface, event, character) : 0;
@@ -137,7 +127,7 @@ void DxFont::DrawGlyph(DxFontSelection* state, int32_t x, int32_t y, char32_t ch
       surface->GetBoundsRect());
   if (DxDraw::IsRectEmpty(box)) return;
   char16_t text[2];
-  const int32_t length = EncodeCodePoint(character, text);
+  const int32_t length = EncodeUtf16(text, character);
   if (!state->anti_alias) {
     state->dc.text_colour = colour;
     Platform::TextOutW(state->dc, x, y, text, length);
@@ -195,24 +185,24 @@ void DxTextContext::End() {
 
 win::SIZE DxTextContext::GetCharSize(const Platform::TextDC* hdc, char32_t character) {
   TOVI_ASSERT(hdc!=NULL || m_BeginCount!=0);
-  const int32_t height = pFont ? pFont->GetLogFont().lfHeight : 0;
+  // A negative height (the em square's) measures as its size.
+  const int32_t height = pFont ? static_cast<int32_t>(std::min<int64_t>(std::llabs(pFont->GetLogFont().lfHeight), INT32_MAX)) : 0;
   if (!(flags & kProportional)) {
     const bool full_width = character >= 256 && !(character >= 0xFF61 && character <= 0xFF9F);
     return {full_width ? height : height / 2, height};
   }
   char16_t text[2];
-  const int32_t length = EncodeCodePoint(character, text);
+  const int32_t length = EncodeUtf16(text, character);
   const win::SIZE extent = Platform::GetTextExtentPoint32W(hdc ? *hdc : selection.dc, text, length);
   return {(flags & kAntiAlias) ? extent.cx / 4 : extent.cx, height};
 }
 
 int32_t DxTextContext::GetTextWidth(const Platform::TextDC* dc, const char16_t* text, int32_t length) {
   int64_t width = 0;
-  for (int32_t i = 0; text && i < length; ++i) {
-    char32_t code_point = text[i];
-    if (code_point >= 0xD800 && code_point < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
+  const char16_t* end = text ? text + std::max(length, 0) : nullptr;
+  uint32_t code_point = 0;
+  for (const char16_t* at = text; at && at < end;) {
+    at = DecodeUtf16(at, static_cast<int>(end - at), &code_point);
     width += GetCharSize(dc, code_point).cx + extra_width;
   }
   return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));

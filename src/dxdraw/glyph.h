@@ -93,11 +93,11 @@ struct DxTextContext {
   // Nested; the first Begin selects the font (anti-aliased with kAntiAlias), the last End releases it.
   void Begin(DxDraw::DxSurface* surface);
   void End();
-  // Width and height of one character. The height is the font's. Fixed widths: the height for
-  // characters from 256 on, except the half-width katakana U+FF61-U+FF9F, half the height below.
-  // Proportional widths are measured on `dc`, or on the context's own selection when it is null
-  // (divided by 4 when anti-aliased).
-  win::SIZE GetCharSize(const Platform::TextDC* dc, char32_t character);
+  // Width and height of one character. The height is the font's (its size when negative). Fixed
+  // widths: the height for characters from 256 on, except the half-width katakana U+FF61-U+FF9F,
+  // half the height below. Proportional widths are measured on `hdc`, or on the context's own
+  // selection when it is null (divided by 4 when anti-aliased).
+  win::SIZE GetCharSize(const Platform::TextDC* hdc, char32_t character);
   // Sum over the code points of the text of width plus extra width.
   int32_t GetTextWidth(const Platform::TextDC* dc, const char16_t* text, int32_t length);
 

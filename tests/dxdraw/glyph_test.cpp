@@ -113,6 +113,14 @@ TEST(BlendGlyph4x4, BlocksPastTheCoverageImageCountZero) {
 
 // ---- text drawn with an installed font ----
 
+// A 32-bit surface of transparent pixels with nothing marked modified.
+SurfacePtr MakeClear(int32_t width, int32_t height) {
+  SurfacePtr surface = MakeSurface(32, width, height);
+  surface->FillRect(nullptr, 0, 0);
+  surface->ClearModifiedRect();
+  return surface;
+}
+
 struct FontReleaser {
   void operator()(DxFont* font) const { font->Release(); }
 };
@@ -138,9 +146,7 @@ class TextTest : public ::testing::Test {
     const bool japanese = Platform::FontHasGlyph(probe, U'あ');
     Platform::DeleteFont(probe);
     if (!japanese) GTEST_SKIP() << "no Japanese font installed";
-    surface_ = MakeSurface(32, 64, 48);
-    surface_->FillRect(nullptr, 0, 0);
-    surface_->ClearModifiedRect();
+    surface_ = MakeClear(64, 48);
     context_.pFont = font_.get();
     context_.rect = {0, 0, 64, 48};
     context_.user = reinterpret_cast<uintptr_t>(&log_);
@@ -307,13 +313,21 @@ TEST_F(TextTest, WritingPastTheBottomScrollsTheRectangle) {
   Put(U"A");
   EXPECT_EQ(Pixel32(*surface_, 60, 19), 0x00123456u);
   EXPECT_EQ(Pixel32(*surface_, 60, 20), kTransparent);
+
+  // A rectangle reaching past the surface scrolls the part that exists.
+  surface_->FillRect(nullptr, 0, 0);
+  SetPixel32(*surface_, 50, 40, 0x00778899);
+  context_.rect = {-10, 8, 80, 72};
+  context_.pen_x = 0;
+  context_.pen_y = 64;
+  Put(U"A");
+  EXPECT_EQ(Pixel32(*surface_, 50, 24), 0x00778899u);
 }
 
 TEST_F(TextTest, EffectPassesAndTheirBoxes) {
   // Monochrome passes in distinct colours: the main glyph's pixels P, its shadow P + (1, 1), the
   // outline the eight neighbours of P.
-  SurfacePtr plain = MakeSurface(32, 64, 48);
-  plain->FillRect(nullptr, 0, 0);
+  SurfacePtr plain = MakeClear(64, 48);
   DxTextContext reference;
   reference.pFont = font_.get();
   reference.rect = {10, 10, 64, 48};
@@ -357,8 +371,7 @@ TEST_F(TextTest, EffectPassesAndTheirBoxes) {
 }
 
 TEST_F(TextTest, ContextsSharingAFontDrawOntoTheirOwnSurfaces) {
-  SurfacePtr other = MakeSurface(32, 64, 48);
-  other->FillRect(nullptr, 0, 0);
+  SurfacePtr other = MakeClear(64, 48);
   DxTextContext second;
   second.pFont = font_.get();
   second.rect = {0, 0, 64, 48};
@@ -387,6 +400,15 @@ TEST_F(TextTest, FontObjectsAreNotReplacedWhileSelected) {
   context_.pen_x = 0;
   Put(U"漢");
   EXPECT_EQ(context_.pen_x, 24);
+}
+
+TEST_F(TextTest, NegativeHeightsGiveAnAntiAliasingImageToo) {
+  FontPtr em(DxFont::Create(u"ＭＳ 明朝", -16));
+  context_.pFont = em.get();
+  context_.flags = DxTextContext::kAntiAlias | DxTextContext::kProportional;
+  Put(U"永");
+  EXPECT_GT(context_.pen_x, 0);
+  EXPECT_GT(CountDrawn(*surface_), 10);
 }
 
 const char* g_last_assertion = nullptr;

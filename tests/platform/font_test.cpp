@@ -143,6 +143,9 @@ TEST_F(FontTest, OutputIsClippedToTheBitmap) {
 TEST(Font, RefusalsAndMissingPieces) {
   EXPECT_EQ(Platform::CreateFontIndirect(Describe(u"ＭＳ 明朝", 1 << 30)), nullptr) << "no such text size";
   EXPECT_EQ(Platform::CreateFontIndirect(Describe(u"ＭＳ 明朝", INT32_MIN)), nullptr);
+  win::LOGFONTW unterminated = Describe(u"", 16);
+  for (char16_t& unit : unterminated.lfFaceName) unit = u'Ｍ';  // all 32 units used, no terminator
+  Platform::DeleteFont(Platform::CreateFontIndirect(unterminated));
   Platform::DeleteFont(nullptr);
   EXPECT_FALSE(Platform::FontHasGlyph(nullptr, U'A'));
   const win::SIZE none = Platform::GetTextExtentPoint32W({}, u"A", 1);
