@@ -39,8 +39,9 @@ int64_t DxImage::MakeHeader(int32_t width, int32_t height, int32_t bit_count, in
   header->clear();
   const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
   if (width <= 0 || rows == 0 || bit_count <= 0 || bit_count > 32) return 0;
-  const int64_t bytes = StrideFor(width, bit_count) * rows;
-  if (bytes > kMaxImageBytes) return 0;
+  const int64_t stride = StrideFor(width, bit_count);
+  if (stride > kMaxImageBytes / rows) return 0;  // checked before multiplying: no overflow
+  const int64_t bytes = stride * rows;
   header->assign(10 + static_cast<size_t>(palette_entries), 0);  // 40 bytes, then 4 per entry
   auto* info = reinterpret_cast<win::BITMAPINFOHEADER*>(header->data());
   info->biSize = 40;
