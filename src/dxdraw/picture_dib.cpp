@@ -70,6 +70,10 @@ int64_t SetPictureSizeLimit(int64_t bytes) {
 
 int64_t GetPictureSizeLimit() { return g_picture_size_limit; }
 
+bool FitsPictureSizeLimit(int64_t stride, int64_t rows) {
+  return stride > 0 && rows > 0 && stride <= g_picture_size_limit / rows;
+}
+
 uint32_t DibPaletteEntries(const win::BITMAPINFOHEADER& header) {
   if (header.biBitCount != 1 && header.biBitCount != 4 && header.biBitCount != 8) return 0;
   if (header.biClrUsed != 0) return header.biClrUsed;
@@ -90,9 +94,12 @@ bool ViewDib(const void* dib, size_t size, const void* bits, size_t bits_size, D
   }
   view->rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   view->stride = DxImage::StrideFor(header.biWidth, header.biBitCount);
+  // The image made from the DIB is as large as the DIB's rows (or, for 1 or 4 bits, a few times
+  // larger); neither may pass the limit.
+  if (!FitsPictureSizeLimit(DxImage::StrideFor(header.biWidth, 32), view->rows)) return false;
   view->has_rows = IsConvertedBitCount(header.biBitCount);
   if (!view->has_rows) return true;
-  if (view->stride * view->rows > g_picture_size_limit) return false;
+  if (!FitsPictureSizeLimit(view->stride, view->rows)) return false;
   const auto needed = static_cast<size_t>(view->stride * view->rows);
   if (bits) {
     view->bits = static_cast<const uint8_t*>(bits);
@@ -112,8 +119,9 @@ size_t PackedDibSize(const win::BITMAPINFOHEADER* info) {
 
 win::BITMAPINFOHEADER* NewPackedDib(int32_t width, int32_t height, int32_t bit_count, uint32_t palette_entries) {
   if (width <= 0 || height <= 0 || bit_count <= 0 || bit_count > 32 || palette_entries > 256) return nullptr;
-  const int64_t pixel_bytes = DxImage::StrideFor(width, bit_count) * height;
-  if (pixel_bytes > g_picture_size_limit) return nullptr;
+  const int64_t stride = DxImage::StrideFor(width, bit_count);
+  if (!FitsPictureSizeLimit(stride, height)) return nullptr;
+  const int64_t pixel_bytes = stride * height;
   const size_t total = kHeaderBytes + 4 * size_t{palette_entries} + static_cast<size_t>(pixel_bytes);
   auto* dib = static_cast<win::BITMAPINFOHEADER*>(std::calloc(1, total));
   if (!dib) return nullptr;

@@ -47,5 +47,7 @@ inline uint8_t ExpandChannel5(uint32_t channel) { return static_cast<uint8_t>((c
 // fuzz harness lowers it to keep each input quick). Returns the previous limit.
 int64_t SetPictureSizeLimit(int64_t bytes);
 int64_t GetPictureSizeLimit();
+// Whether `rows` rows of `stride` bytes (both positive) stay within the limit; no overflow.
+bool FitsPictureSizeLimit(int64_t stride, int64_t rows);
 
 }  // namespace DxDraw

@@ -60,8 +60,9 @@ int32_t DxImage::LoadHbm(const void* data, size_t size) {
   const uint32_t flags = Read32(bytes + 12);
   if (width == 0 || width > INT32_MAX || height == 0 || height > INT32_MAX) return 0;
   // Sizes the file cannot back are refused before the image is made anew.
-  const int64_t needed = StrideFor(static_cast<int32_t>(width), 16) * height;
-  if (needed > GetPictureSizeLimit()) return 0;
+  const int64_t stride_needed = StrideFor(static_cast<int32_t>(width), 16);
+  if (!FitsPictureSizeLimit(stride_needed, height)) return 0;
+  const int64_t needed = stride_needed * height;
   if (!(flags & kHbmCompressed) && size - kHbmHeaderBytes < static_cast<uint64_t>(needed)) return 0;
   if (!Create(static_cast<int32_t>(width), static_cast<int32_t>(height))) return 0;
 
