@@ -2,6 +2,7 @@
 #include "dxdraw/picture_bmp.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "dxdraw/image.h"
@@ -64,11 +65,32 @@ int32_t WriteBmp(const DxImage& image, const char16_t* path, int32_t file_bit_co
 
 // Blue, green and red of a 16-bit pixel, widened to 8 bits each; returns the pixel.
 uint16_t Widen555(const uint8_t* in, uint8_t* out) {
-  const auto pixel = static_cast<uint16_t>(in[0] | (in[1] << 8));
+  const uint16_t pixel = ReadLittle16(in);
   out[0] = ExpandChannel5(pixel & 31);
   out[1] = ExpandChannel5((pixel >> 5) & 31);
   out[2] = ExpandChannel5((pixel >> 10) & 31);
   return pixel;
+}
+
+// Writes a 16-bit or 32-bit image as a BMP file of 24 or 32 bits: channels of 16-bit pixels
+// widened, and in 32-bit files ordinary alpha (255 opaque) from the transparency bit or the
+// inverted stored alpha byte.
+int32_t SaveBmpFile(const DxImage& image, int32_t image_bit_count, const char16_t* path, int32_t file_bit_count) {
+  if (image_bit_count != 16 && image_bit_count != 32) return 0;
+  const int32_t width = image.GetWidth();
+  const int32_t out_bytes = file_bit_count / 8;
+  return WriteBmp(image, path, file_bit_count, [&](const uint8_t* in, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x, out += out_bytes) {
+      uint8_t alpha;
+      if (image_bit_count == 16) {
+        alpha = (Widen555(in + 2 * x, out) & 0x8000) ? 0 : 255;
+      } else {
+        std::memcpy(out, in + 4 * x, 3);
+        alpha = static_cast<uint8_t>(in[4 * x + 3] ^ 0xFF);
+      }
+      if (out_bytes == 4) out[3] = alpha;
+    }
+  });
 }
 
 }  // namespace
@@ -79,41 +101,7 @@ const win::BITMAPINFOHEADER* ParseBmpFile(const void* data, size_t size) {
   return reinterpret_cast<const win::BITMAPINFOHEADER*>(bytes + kBmpFileHeaderBytes);
 }
 
-int32_t DxImage::SaveBmp24(const char16_t* path) {
-  const int32_t width = GetWidth();
-  if (bit_count_ != 16 && bit_count_ != 32) return 0;
-  const bool sixteen = bit_count_ == 16;
-  return WriteBmp(*this, path, 24, [&](const uint8_t* in, uint8_t* out) {
-    for (int32_t x = 0; x < width; ++x, out += 3) {
-      if (sixteen) {
-        Widen555(in + 2 * x, out);
-      } else {
-        out[0] = in[4 * x];
-        out[1] = in[4 * x + 1];
-        out[2] = in[4 * x + 2];
-      }
-    }
-  });
-}
-
-int32_t DxImage::SaveBmp32(const char16_t* path) {
-  const int32_t width = GetWidth();
-  if (bit_count_ != 16 && bit_count_ != 32) return 0;
-  const bool sixteen = bit_count_ == 16;
-  return WriteBmp(*this, path, 32, [&](const uint8_t* in, uint8_t* out) {
-    for (int32_t x = 0; x < width; ++x, out += 4) {
-      if (sixteen) {
-        const uint16_t pixel = Widen555(in + 2 * x, out);
-        out[3] = (pixel & 0x8000) ? 0 : 255;
-      } else {
-        // The stored alpha byte is inverted; the file holds ordinary alpha, 255 opaque.
-        out[0] = in[4 * x];
-        out[1] = in[4 * x + 1];
-        out[2] = in[4 * x + 2];
-        out[3] = static_cast<uint8_t>(in[4 * x + 3] ^ 0xFF);
-      }
-    }
-  });
-}
+int32_t DxImage::SaveBmp24(const char16_t* path) { return SaveBmpFile(*this, bit_count_, path, 24); }
+int32_t DxImage::SaveBmp32(const char16_t* path) { return SaveBmpFile(*this, bit_count_, path, 32); }
 
 }  // namespace DxDraw

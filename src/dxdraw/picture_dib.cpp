@@ -14,25 +14,19 @@ int64_t g_picture_size_limit = int64_t{1} << 30;
 
 constexpr size_t kHeaderBytes = 40;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 win::BITMAPINFOHEADER ReadHeader(const uint8_t* p) {
   win::BITMAPINFOHEADER header;
-  header.biSize = Read32(p);
-  header.biWidth = static_cast<int32_t>(Read32(p + 4));
-  header.biHeight = static_cast<int32_t>(Read32(p + 8));
-  header.biPlanes = Read16(p + 12);
-  header.biBitCount = Read16(p + 14);
-  header.biCompression = Read32(p + 16);
-  header.biSizeImage = Read32(p + 20);
-  header.biXPelsPerMeter = static_cast<int32_t>(Read32(p + 24));
-  header.biYPelsPerMeter = static_cast<int32_t>(Read32(p + 28));
-  header.biClrUsed = Read32(p + 32);
-  header.biClrImportant = Read32(p + 36);
+  header.biSize = ReadLittle32(p);
+  header.biWidth = static_cast<int32_t>(ReadLittle32(p + 4));
+  header.biHeight = static_cast<int32_t>(ReadLittle32(p + 8));
+  header.biPlanes = ReadLittle16(p + 12);
+  header.biBitCount = ReadLittle16(p + 14);
+  header.biCompression = ReadLittle32(p + 16);
+  header.biSizeImage = ReadLittle32(p + 20);
+  header.biXPelsPerMeter = static_cast<int32_t>(ReadLittle32(p + 24));
+  header.biYPelsPerMeter = static_cast<int32_t>(ReadLittle32(p + 28));
+  header.biClrUsed = ReadLittle32(p + 32);
+  header.biClrImportant = ReadLittle32(p + 36);
   return header;
 }
 
@@ -50,14 +44,18 @@ const uint8_t* PaletteEntry(const DibView& dib, uint8_t index) {
   return index < dib.palette_entries ? dib.palette + 4 * index : kBlack;
 }
 
-// Runs `convert_row(destination row, source row)` over the rows of the DIB, reading it as
-// bottom-up: the last row in memory becomes the top row of the image.
+// Makes the image anew with the DIB's size and, for the bit counts that are converted, runs
+// `convert_row(destination row, source row)` over the rows, reading the DIB as bottom-up: the last
+// row in memory becomes the top row of the image.
 template <typename ConvertRow>
-void ForEachRow(DxImage* image, const DibView& dib, ConvertRow convert_row) {
+int32_t ConvertRows(DxImage* image, const DibView& dib, ConvertRow convert_row) {
+  if (!image->Create(dib.header.biWidth, dib.rows)) return 0;
+  if (!dib.has_rows) return 1;
   for (int32_t y = 0; y < dib.rows; ++y) {
     const uint8_t* source = dib.bits + static_cast<int64_t>(dib.rows - 1 - y) * dib.stride;
     convert_row(image->GetPixelAddress(0, y), source);
   }
+  return 1;
 }
 
 }  // namespace
@@ -119,8 +117,11 @@ size_t PackedDibSize(const win::BITMAPINFOHEADER* info) {
 
 win::BITMAPINFOHEADER* NewPackedDib(int32_t width, int32_t height, int32_t bit_count, uint32_t palette_entries) {
   if (width <= 0 || height <= 0 || bit_count <= 0 || bit_count > 32 || palette_entries > 256) return nullptr;
+  // The image a DIB becomes may be larger than the DIB: both must fit.
   const int64_t stride = DxImage::StrideFor(width, bit_count);
-  if (!FitsPictureSizeLimit(stride, height)) return nullptr;
+  if (!FitsPictureSizeLimit(stride, height) || !FitsPictureSizeLimit(DxImage::StrideFor(width, 32), height)) {
+    return nullptr;
+  }
   const int64_t pixel_bytes = stride * height;
   const size_t total = kHeaderBytes + 4 * size_t{palette_entries} + static_cast<size_t>(pixel_bytes);
   auto* dib = static_cast<win::BITMAPINFOHEADER*>(std::calloc(1, total));
@@ -155,10 +156,8 @@ int32_t DxImage::CopyFromDibView(const DibView& dib) {
 }
 
 int32_t DxImage::CopyFromDib16(const DibView& dib) {
-  if (!Create(dib.header.biWidth, dib.rows)) return 0;
-  if (!dib.has_rows) return 1;
   const int32_t width = dib.header.biWidth;
-  ForEachRow(this, dib, [&](uint8_t* out, const uint8_t* in) {
+  return ConvertRows(this, dib, [&](uint8_t* out, const uint8_t* in) {
     auto put = [&out](uint16_t pixel) {
       std::memcpy(out, &pixel, 2);
       out += 2;
@@ -183,14 +182,11 @@ int32_t DxImage::CopyFromDib16(const DibView& dib) {
         break;
     }
   });
-  return 1;
 }
 
 int32_t DxImage::CopyFromDib32(const DibView& dib) {
-  if (!Create(dib.header.biWidth, dib.rows)) return 0;
-  if (!dib.has_rows) return 1;
   const int32_t width = dib.header.biWidth;
-  ForEachRow(this, dib, [&](uint8_t* out, const uint8_t* in) {
+  return ConvertRows(this, dib, [&](uint8_t* out, const uint8_t* in) {
     // Blue, green, red and the alpha byte as stored (0 opaque, 0xFF transparent).
     auto put = [&out](uint8_t blue, uint8_t green, uint8_t red, uint8_t stored_alpha) {
       out[0] = blue;
@@ -208,7 +204,7 @@ int32_t DxImage::CopyFromDib32(const DibView& dib) {
         break;
       case 16:
         for (int32_t x = 0; x < width; ++x, in += 2) {
-          const uint32_t pixel = Read16(in);
+          const uint32_t pixel = ReadLittle16(in);
           put(ExpandChannel5(pixel & 31), ExpandChannel5((pixel >> 5) & 31), ExpandChannel5((pixel >> 10) & 31),
               (pixel & 0x8000) ? 0xFF : 0);
         }
@@ -221,7 +217,6 @@ int32_t DxImage::CopyFromDib32(const DibView& dib) {
         break;
     }
   });
-  return 1;
 }
 
 }  // namespace DxDraw

@@ -40,6 +40,13 @@ win::BITMAPINFOHEADER* NewPackedDib(int32_t width, int32_t height, int32_t bit_c
 win::RGBQUAD* DibPalette(win::BITMAPINFOHEADER* dib);
 uint8_t* DibBits(win::BITMAPINFOHEADER* dib);
 
+// Little-endian numbers inside files.
+inline uint16_t ReadLittle16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t ReadLittle32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
 // A 5-bit colour channel widened to 8 bits: (c << 3) | (c & 7).
 inline uint8_t ExpandChannel5(uint32_t channel) { return static_cast<uint8_t>((channel << 3) | (channel & 7)); }
 

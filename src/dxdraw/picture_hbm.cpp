@@ -19,11 +19,6 @@ constexpr uint32_t kHbmCompressed = 0x10;
 constexpr uint32_t kHbmBottomUp = 0x20;
 constexpr size_t kHbmHeaderBytes = 16;
 
-uint32_t Read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Inflates a zlib stream into `out`; true when the stream ended. What was inflated stays in `out`.
 bool InflateInto(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size) {
   z_stream stream{};
@@ -55,9 +50,9 @@ void ReverseRows(uint8_t* bits, int32_t rows, size_t stride) {
 int32_t DxImage::LoadHbm(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (bit_count_ != 16 || !bytes || size < kHbmHeaderBytes || std::memcmp(bytes, "HBM", 3) != 0) return 0;
-  const uint32_t width = Read32(bytes + 4);
-  const uint32_t height = Read32(bytes + 8);
-  const uint32_t flags = Read32(bytes + 12);
+  const uint32_t width = ReadLittle32(bytes + 4);
+  const uint32_t height = ReadLittle32(bytes + 8);
+  const uint32_t flags = ReadLittle32(bytes + 12);
   if (width == 0 || width > INT32_MAX || height == 0 || height > INT32_MAX) return 0;
   // Sizes the file cannot back are refused before the image is made anew.
   const int64_t stride_needed = StrideFor(static_cast<int32_t>(width), 16);
@@ -77,7 +72,7 @@ int32_t DxImage::LoadHbm(const void* data, size_t size) {
 
   if (flags & kHbmCompressed) {
     if (size < kHbmHeaderBytes + 4) return 0;
-    const size_t stored = Read32(bytes + kHbmHeaderBytes);
+    const size_t stored = ReadLittle32(bytes + kHbmHeaderBytes);
     const size_t available = size - kHbmHeaderBytes - 4;
     if (!InflateInto(bytes + kHbmHeaderBytes + 4, stored < available ? stored : available, bits, pixel_bytes)) {
       return 0;
