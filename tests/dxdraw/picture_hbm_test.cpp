@@ -56,6 +56,11 @@ TEST(HbmLoad, StreamThatDoesNotEndGivesZeroAndKeepsWhatWasInflated) {
   EXPECT_EQ(surface->LoadHbm(file.data(), file.size()), 0);
   EXPECT_EQ(surface->GetWidth(), 3);
   EXPECT_EQ(Pixel16(*surface, 1, 0), 1);  // the rows were inflated
+
+  // Load reports the failure too.
+  ScratchFolder folder;
+  folder.Write("cut.hbm", file);
+  EXPECT_EQ(surface->Load(nullptr, folder.Path("cut.hbm").c_str()), 0);
 }
 
 TEST(HbmLoad, RefusedFiles) {

@@ -133,6 +133,32 @@ TEST(TiffDecode, PalettesOfEightAndSixteenBitValues) {
   }
 }
 
+TEST(TiffDecode, SmallColourMapsAndWideSamplesStayInsideTheirBuffers) {
+  // 2 bits a sample: a map of 4 entries for a 16-entry DIB palette.
+  TiffSpec two_bit;
+  two_bit.width = 1;  // one byte a row: one "sample" of 2 bits, so a 4-bit DIB
+  two_bit.samples_per_pixel = 1;
+  two_bit.bits_per_sample = 2;
+  two_bit.photometric = PHOTOMETRIC_PALETTE;
+  two_bit.samples = {0xC0};
+  two_bit.colour_map = {10, 20, 30, 40, 0, 0, 0, 0, 0, 0, 0, 0};
+  DibPtr dib = DecodeTiff(two_bit);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(dib->biBitCount, 4);
+  EXPECT_EQ(DxDraw::DibPalette(dib.get())[3].rgbRed, 40);
+  EXPECT_EQ(DxDraw::DibPalette(dib.get())[4].rgbRed, 0);
+
+  // 16 bits a sample: 6 bytes a pixel, more than the 32-bit DIB row holds.
+  TiffSpec wide;
+  wide.width = 3;
+  wide.bits_per_sample = 16;
+  wide.samples = Bytes(18, 0x11);
+  dib = DecodeTiff(wide);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(dib->biBitCount, 32);
+  EXPECT_EQ(DibRow(dib.get(), 0)[11], 0x11);
+}
+
 TEST(TiffDecode, GreyPicturesGetARamp) {
   for (int photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
     TiffSpec spec;

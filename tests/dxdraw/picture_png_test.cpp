@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 #include <memory>
 
 #include "dxdraw/image.h"
@@ -110,6 +113,27 @@ TEST(PngDecode, NarrowOneBitRowsFitTheirDib) {
   ASSERT_TRUE(dib);
   EXPECT_EQ(DibRow(dib.get(), 0)[0], 0xA0);
   EXPECT_EQ(DibRow(dib.get(), 1)[0], 0x40);
+}
+
+TEST(PngDecode, DecodesOnSeveralThreadsAtOnce) {
+  // Each decode reads through its own position in its own data.
+  const Bytes red = MakePng({8, 8, 8, PNG_COLOR_TYPE_RGB, Bytes(192, 0)});
+  Bytes grey_rows(64);
+  for (size_t i = 0; i < grey_rows.size(); ++i) grey_rows[i] = static_cast<uint8_t>(i);
+  const Bytes grey = MakePng({8, 8, 8, PNG_COLOR_TYPE_GRAY, grey_rows});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const Bytes& file = t % 2 ? red : grey;
+        DibPtr dib = Decode(file);
+        if (!dib || dib->biBitCount != (t % 2 ? 24 : 8)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PngLoad, ThroughAnArchiveIntoBothDepths) {
