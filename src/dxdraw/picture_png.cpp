@@ -63,7 +63,8 @@ int32_t ChooseOutput(png_structp png, png_infop info, int depth, int colour_type
         int entries = 0;
         png_get_PLTE(png, info, &palette, &entries);
         *palette_entries = static_cast<uint32_t>(entries);
-        return indexed_bits;
+        if (depth < 8) png_set_packing(png);  // palette pictures are always 8-bit DIBs
+        return 8;
       }
     case PNG_COLOR_TYPE_GRAY:
       if (transparency) {

@@ -50,6 +50,20 @@ TEST(PngDecode, PaletteWithoutTransparencyKeepsTheFilePalette) {
   EXPECT_EQ(DibRow(dib.get(), 1)[0], 2);
 }
 
+TEST(PngDecode, NarrowPalettePicturesBecomeEightBit) {
+  for (int depth : {1, 2, 4}) {
+    SCOPED_TRACE(depth);
+    // Two pixels, indices 1 and 0, packed from the high bits.
+    const auto packed = static_cast<uint8_t>(1 << (8 - depth));
+    DibPtr dib = Decode(MakePng({2, 1, depth, PNG_COLOR_TYPE_PALETTE, {packed}, {0, 0, 0, 9, 8, 7}}));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->biBitCount, 8);
+    EXPECT_EQ(dib->biClrUsed, 2u);
+    EXPECT_EQ(DibRow(dib.get(), 0)[0], 1);
+    EXPECT_EQ(DibRow(dib.get(), 0)[1], 0);
+  }
+}
+
 TEST(PngDecode, TransparencyAndAlphaBecomeThirtyTwoBitBlueGreenRed) {
   const struct {
     const char* name;
