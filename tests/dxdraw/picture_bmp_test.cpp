@@ -126,6 +126,21 @@ TEST(BmpLoad, RefusedFiles) {
   EXPECT_EQ(surface->Load(nullptr, u"/no/such/folder/picture.bmp"), 0);
 }
 
+TEST(PictureLoad, ImagesWithoutPixelMemoryGiveZero) {
+  const Bytes files[] = {
+      MakeBmp(2, 1, 24, Bytes(8, 1)),
+      MakePng(PngSpec(2, 1, 8, 2 /* RGB */, Bytes(6, 1))),
+      MakeHbm(2, 1, 0x10, Bytes(4, 1)),
+  };
+  for (const Bytes& file : files) {
+    Platform::Headless::FailBitmapAllocations(1);
+    int32_t result = -1;
+    SurfacePtr surface = LoadPicture(16, file, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(surface->GetBits(), nullptr);
+  }
+}
+
 TEST(BmpParse, HeaderAfterTheFileHeader) {
   const Bytes file = MakeBmp(2, 1, 24, Bytes(8, 0));
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(DxDraw::ParseBmpFile(file.data(), file.size())), file.data() + 14);
