@@ -56,13 +56,17 @@ boolean FillInputBuffer(j_decompress_ptr info) {
 
 void SkipInputData(j_decompress_ptr info, long count) {
   if (count <= 0) return;
-  jpeg_source_mgr* source = info->src;
-  while (static_cast<size_t>(count) > source->bytes_in_buffer) {
-    count -= static_cast<long>(source->bytes_in_buffer);
-    FillInputBuffer(info);
+  auto* source = reinterpret_cast<MemorySource*>(info->src);
+  if (source->data && source->manager.bytes_in_buffer == 0) FillInputBuffer(info);
+  jpeg_source_mgr& manager = source->manager;
+  if (static_cast<size_t>(count) > manager.bytes_in_buffer) {
+    // Past the end of the data: the next read gives the end marker.
+    manager.next_input_byte += manager.bytes_in_buffer;
+    manager.bytes_in_buffer = 0;
+    return;
   }
-  source->next_input_byte += count;
-  source->bytes_in_buffer -= static_cast<size_t>(count);
+  manager.next_input_byte += count;
+  manager.bytes_in_buffer -= static_cast<size_t>(count);
 }
 
 }  // namespace
