@@ -19,7 +19,6 @@ using DxDrawTest::SetPixel32;
 using DxDrawTest::SurfacePtr;
 
 constexpr uint32_t kTransparent = 0xFF000000;  // colour 0 at opacity 0
-constexpr uint32_t kUntouched = 0x00A5A5A5;    // an opaque marker colour
 
 // The blend of one pixel by coverage s, computed from the documented formula.
 uint32_t ReferenceBlend(uint32_t pixel, uint32_t s, win::COLORREF colour) {
