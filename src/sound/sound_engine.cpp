@@ -259,7 +259,7 @@ IDirectSound* GetDirectSound() { return g_pDirectSound; }
 
 int NewSoundPlayId() {
   int id = g_nNextPlayId;
-  g_nNextPlayId = (id + 1) & 0x7FFFFFFF;
+  g_nNextPlayId = static_cast<int>((static_cast<uint32_t>(id) + 1) & 0x7FFFFFFF);
   return id;
 }
 
