@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kSegmentsPerBuffer = 8;
 constexpr uint32_t kSegmentsAhead = 4;
-constexpr uint32_t kRateOne = 4096;  // 12 fraction bits
+constexpr int kRateFractionBits = 12;  // 4096 is normal speed
 constexpr uint32_t kStreamBufferCaps = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLPOSITIONNOTIFY |
                                        DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
 
@@ -22,7 +22,7 @@ uint8_t SilenceByte(const WAVEFORMATEX& format) { return format.wBitsPerSample =
 
 // The rate factor applied to a per-second field; 0 when the result does not fit 32 bits.
 uint32_t ScaleByRate(uint32_t value, uint32_t rate) {
-  uint64_t scaled = static_cast<uint64_t>(value) * rate >> 12;
+  uint64_t scaled = static_cast<uint64_t>(value) * rate >> kRateFractionBits;
   return scaled > UINT32_MAX ? 0 : static_cast<uint32_t>(scaled);
 }
 

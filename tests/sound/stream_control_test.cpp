@@ -267,4 +267,12 @@ TEST_F(StreamTest, LostStreamBufferIsRestoredAndPlaysOn) {
   EXPECT_EQ(status & Platform::DSBSTATUS_BUFFERLOST, 0u);
 }
 
+TEST_F(StreamTest, ShutdownReleasesAChannelTheGameLeftPlaying) {
+  ASSERT_GE(StartConstant(Pcm16(1, 8000), 100000, true, 2), 0);
+  ShutdownSound();
+  EXPECT_EQ(GetSoundChannel(2)->buffer, nullptr);
+  EXPECT_EQ(GetSoundChannel(2)->control, nullptr);
+  EXPECT_FALSE(Platform::Headless::AudioDeviceExists());
+}
+
 }  // namespace
