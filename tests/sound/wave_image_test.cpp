@@ -13,6 +13,7 @@ using namespace SoundTest;
 namespace {
 
 void Set32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
+  if (at + 4 > image.size()) return;  // every edit is inside the image; this tells the optimiser so
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
