@@ -124,6 +124,10 @@ win::HRESULT DirectSoundCreate(IDirectSound** device);
 // false sends it back to the headless output.
 void UseSdlAudioOutput(bool use);
 
+// Raises the calling thread's scheduling priority for sound work: 1 above normal, 2 highest.
+// False when the system does not allow it (an unprivileged process); the thread runs on as it was.
+bool RaiseAudioThreadPriority(int level);
+
 namespace Headless {
 
 // The device steps that tests can make fail.

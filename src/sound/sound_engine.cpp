@@ -37,6 +37,7 @@ int g_nNextPlayId = 0;
 SoundChannel g_SoundChannels[kSoundChannelCount];
 
 void SoundThreadMain() {
+  RaiseAudioThreadPriority(g_SoundThread.nPriority);  // best effort: refused without privileges
   std::unique_lock<std::mutex> stop(g_SoundThread.stopLock);
   while (!g_SoundThread.bStop) {
     stop.unlock();
