@@ -65,3 +65,38 @@ function(tovi_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
 endfunction()
+
+# tovi_fuzz_harness(TEST_TARGET SOURCES harness.cpp...)
+#   A libFuzzer harness kept in the calling test folder's fuzz/ sub-folder. The normal test build
+#   compiles the harness into the given test program and replays the seed inputs of fuzz/seeds
+#   through its entry point; with TOVI_FUZZ, fuzz/CMakeLists.txt builds the real harness (tovi_fuzzer).
+function(tovi_fuzz_harness test_target)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  target_sources(${test_target} PRIVATE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz_seed_replay.cpp)
+  target_compile_definitions(${test_target} PRIVATE FUZZ_SEED_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds")
+  if(TOVI_FUZZ)
+    add_subdirectory(fuzz)
+  endif()
+endfunction()
+
+# tovi_fuzzer(NAME LABEL label SOURCES ... DEPS lib...)
+#   The libFuzzer program NAME_fuzzer (clang only), part of the `fuzzers` target, with the CTest test
+#   NAME_fuzz_short that runs it for ten seconds over the committed seeds (new inputs go to the build
+#   folder's corpus).
+function(tovi_fuzzer name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "TOVI_FUZZ needs clang: ${name}_fuzzer is not built")
+    return()
+  endif()
+  add_executable(${name}_fuzzer ${ARG_SOURCES})
+  target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name}_fuzzer PRIVATE ${ARG_DEPS})
+  add_dependencies(fuzzers ${name}_fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name}_fuzz_short
+    COMMAND ${name}_fuzzer -max_total_time=10 -timeout=10 -rss_limit_mb=2048 ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
+  set_tests_properties(${name}_fuzz_short PROPERTIES LABELS ${ARG_LABEL})
+endfunction()

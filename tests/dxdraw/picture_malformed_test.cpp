@@ -13,7 +13,6 @@
 #include "picture_fixtures.h"
 #include "platform/message_box.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace DxDrawTest {
 namespace {
@@ -82,17 +81,6 @@ TEST(MalformedPictures, HugeSizesAreRefusedWithoutOverflow) {
   EXPECT_FALSE(DecodePicture(PictureFormat::Bmp, bmp.data(), bmp.size()));
   const Bytes hbm = MakeHbm(0x7FFFFFFF, 0x7FFFFFFF, 0x10, Bytes(4, 0));
   EXPECT_FALSE(DecodePicture(PictureFormat::Hbm, hbm.data(), hbm.size()));
-}
-
-TEST(MalformedPictures, FuzzSeedsRunCleanly) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(PICTURE_FUZZ_SEED_DIR)) {
-    const Bytes data = ReadFileBytes(entry.path());
-    SCOPED_TRACE(entry.path().filename().string());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(data.data(), data.size()), 0);
-    ++replayed;
-  }
-  EXPECT_GE(replayed, 5);
 }
 
 }  // namespace
