@@ -13,10 +13,10 @@ namespace DxDrawTest {
 namespace {
 
 SurfacePtr LoadPicture(int32_t bits, const Bytes& file, int32_t* result) {
-  ScratchFolder folder;
-  folder.Write("picture", file);
+  TempFolder folder;
+  folder.WriteFile("picture", file);
   SurfacePtr surface(DxDraw::NewSurface(bits));
-  *result = surface->Load(nullptr, folder.Path("picture").c_str());
+  *result = surface->Load(nullptr, folder.Wide("picture").c_str());
   return surface;
 }
 
@@ -168,34 +168,34 @@ Bytes ExpectedBmp(int32_t width, int32_t stored_height, int bits, const Bytes& r
 }
 
 TEST(BmpSave, SixteenAndThirtyTwoBitImagesInBothFileDepths) {
-  ScratchFolder folder;
+  TempFolder folder;
   SurfacePtr sixteen = MakeSurface(16, 2, 1);
   SetPixel16(*sixteen, 0, 0, 0x7C01);         // red 31, blue 1
   SetPixel16(*sixteen, 1, 0, 0x8000 | 0x3E0);  // transparent green
-  ASSERT_EQ(sixteen->SaveBmp24(folder.Path("a.bmp").c_str()), 1);
-  EXPECT_EQ(ReadFileBytes(folder.path() / "a.bmp"), ExpectedBmp(2, 1, 24, {9, 0, 255, 0, 255, 0, 0, 0}));
-  ASSERT_EQ(sixteen->SaveBmp32(folder.Path("b.bmp").c_str()), 1);
-  EXPECT_EQ(ReadFileBytes(folder.path() / "b.bmp"), ExpectedBmp(2, 1, 32, {9, 0, 255, 255, 0, 255, 0, 0}));
+  ASSERT_EQ(sixteen->SaveBmp24(folder.Wide("a.bmp").c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "a.bmp"), ExpectedBmp(2, 1, 24, {9, 0, 255, 0, 255, 0, 0, 0}));
+  ASSERT_EQ(sixteen->SaveBmp32(folder.Wide("b.bmp").c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "b.bmp"), ExpectedBmp(2, 1, 32, {9, 0, 255, 255, 0, 255, 0, 0}));
 
   SurfacePtr thirty_two = MakeSurface(32, 1, -2);  // top-down: the stored height is written as it is
   SetPixel32(*thirty_two, 0, 0, 0x00112233);
   SetPixel32(*thirty_two, 0, 1, 0xFF445566);
-  ASSERT_EQ(thirty_two->SaveBmp24(folder.Path("c.bmp").c_str()), 1);
+  ASSERT_EQ(thirty_two->SaveBmp24(folder.Wide("c.bmp").c_str()), 1);
   Bytes expected = ExpectedBmp(1, -2, 24, {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0});
-  EXPECT_EQ(ReadFileBytes(folder.path() / "c.bmp"), expected);
-  ASSERT_EQ(thirty_two->SaveBmp32(folder.Path("d.bmp").c_str()), 1);
-  EXPECT_EQ(ReadFileBytes(folder.path() / "d.bmp"), ExpectedBmp(1, -2, 32, {0x33, 0x22, 0x11, 0xFF, 0x66, 0x55, 0x44, 0}));
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "c.bmp"), expected);
+  ASSERT_EQ(thirty_two->SaveBmp32(folder.Wide("d.bmp").c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "d.bmp"), ExpectedBmp(1, -2, 32, {0x33, 0x22, 0x11, 0xFF, 0x66, 0x55, 0x44, 0}));
   // The file size counts the rows even though the stored height is negative.
   EXPECT_EQ(expected[2], 62);
 }
 
 TEST(BmpSave, SavedFileLoadsBackToTheSamePixels) {
-  ScratchFolder folder;
+  TempFolder folder;
   SurfacePtr original = MakePattern32(5, 3);
   SetPixel32(*original, 4, 2, 0xFF123456);
-  ASSERT_EQ(original->SaveBmp32(folder.Path("p.bmp").c_str()), 1);
+  ASSERT_EQ(original->SaveBmp32(folder.Wide("p.bmp").c_str()), 1);
   SurfacePtr loaded(DxDraw::NewSurface(32));
-  ASSERT_EQ(loaded->Load(nullptr, folder.Path("p.bmp").c_str()), 1);
+  ASSERT_EQ(loaded->Load(nullptr, folder.Wide("p.bmp").c_str()), 1);
   EXPECT_TRUE(SamePixels(*original, *loaded));
 }
 

@@ -115,8 +115,8 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, int components, const Bytes& sam
 }
 
 Bytes MakeTiff(const TiffSpec& spec) {
-  ScratchFolder folder;
-  const std::string path = (folder.path() / "picture.tif").string();
+  TempFolder folder;
+  const std::string path = (folder.Path() / "picture.tif").string();
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
@@ -175,30 +175,6 @@ std::vector<Bytes> DamagedCopies(const Bytes& good) {
     copies.push_back(copy);
   }
   return copies;
-}
-
-ScratchFolder::ScratchFolder() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("tovi_pictures_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::filesystem::path ScratchFolder::Write(const std::string& name, const Bytes& data) const {
-  const std::filesystem::path file = path_ / name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return file;
-}
-
-std::u16string ScratchFolder::Path(const std::string& name) const {
-  const std::string text = (path_ / name).string();
-  return std::u16string(text.begin(), text.end());
 }
 
 Bytes ReadFileBytes(const std::filesystem::path& path) {

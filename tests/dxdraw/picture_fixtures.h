@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace DxDrawTest {
 
 using Bytes = std::vector<uint8_t>;
@@ -59,18 +61,7 @@ Bytes MakeHbm(uint32_t width, uint32_t height, uint32_t flags, const Bytes& rows
 // 0xFF, and runs of bytes overwritten with large values, so that sizes and counts go wrong.
 std::vector<Bytes> DamagedCopies(const Bytes& good);
 
-// A scratch folder removed with the object.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  std::filesystem::path Write(const std::string& name, const Bytes& data) const;
-  std::u16string Path(const std::string& name) const;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TestSupport::TempFolder;
 
 Bytes ReadFileBytes(const std::filesystem::path& path);
 

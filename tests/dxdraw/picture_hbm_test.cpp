@@ -37,14 +37,14 @@ TEST(HbmLoad, EveryRowOrderAndCompressionGivesTheSamePicture) {
 }
 
 TEST(HbmLoad, ThroughLoadFromAFile) {
-  ScratchFolder folder;
-  folder.Write("p.hbm", MakeHbm(3, 3, 0x30, HbmRows(true)));
+  TempFolder folder;
+  folder.WriteFile("p.hbm", MakeHbm(3, 3, 0x30, HbmRows(true)));
   SurfacePtr sixteen(DxDraw::NewSurface(16));
-  EXPECT_EQ(sixteen->Load(nullptr, folder.Path("p.hbm").c_str()), 1);
+  EXPECT_EQ(sixteen->Load(nullptr, folder.Wide("p.hbm").c_str()), 1);
   EXPECT_EQ(Pixel16(*sixteen, 2, 1), 0x102);
   // HBM pictures are 16-bit only.
   SurfacePtr thirty_two(DxDraw::NewSurface(32));
-  EXPECT_EQ(thirty_two->Load(nullptr, folder.Path("p.hbm").c_str()), 0);
+  EXPECT_EQ(thirty_two->Load(nullptr, folder.Wide("p.hbm").c_str()), 0);
 }
 
 TEST(HbmLoad, StreamThatDoesNotEndGivesZeroAndKeepsWhatWasInflated) {
@@ -58,9 +58,9 @@ TEST(HbmLoad, StreamThatDoesNotEndGivesZeroAndKeepsWhatWasInflated) {
   EXPECT_EQ(Pixel16(*surface, 1, 0), 1);  // the rows were inflated
 
   // Load reports the failure too.
-  ScratchFolder folder;
-  folder.Write("cut.hbm", file);
-  EXPECT_EQ(surface->Load(nullptr, folder.Path("cut.hbm").c_str()), 0);
+  TempFolder folder;
+  folder.WriteFile("cut.hbm", file);
+  EXPECT_EQ(surface->Load(nullptr, folder.Wide("cut.hbm").c_str()), 0);
 }
 
 TEST(HbmLoad, RefusedFiles) {

@@ -151,9 +151,9 @@ TEST(PngDecode, DecodesOnSeveralThreadsAtOnce) {
 }
 
 TEST(PngLoad, ThroughAnArchiveIntoBothDepths) {
-  ScratchFolder folder;
-  folder.Write("bg.png", MakePng({2, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {255, 0, 0, 255, 0, 0, 255, 0}}));
-  IArchive* archive = OpenDirArchive(Platform::Utf8ToUtf16(folder.path().string()).c_str());
+  TempFolder folder;
+  folder.WriteFile("bg.png", MakePng({2, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {255, 0, 0, 255, 0, 0, 255, 0}}));
+  IArchive* archive = OpenDirArchive(Platform::Utf8ToUtf16(folder.Path().string()).c_str());
   ASSERT_NE(archive, nullptr);
   SurfacePtr sixteen(DxDraw::NewSurface(16));
   EXPECT_EQ(sixteen->Load(archive, u"BG.PNG"), 1);
@@ -181,9 +181,9 @@ TEST(PngDecode, ErrorsShowLibpngsBoxAndGiveNull) {
   Platform::Headless::ResetMessageBoxes();
 
   SurfacePtr surface(DxDraw::NewSurface(16));
-  ScratchFolder folder;
-  folder.Write("cut.png", file);
-  EXPECT_EQ(surface->Load(nullptr, folder.Path("cut.png").c_str()), 0);
+  TempFolder folder;
+  folder.WriteFile("cut.png", file);
+  EXPECT_EQ(surface->Load(nullptr, folder.Wide("cut.png").c_str()), 0);
   Platform::Headless::ResetMessageBoxes();
 }
 

@@ -11,15 +11,15 @@
 namespace {
 
 TEST(LoadSurfaceArchive, LoadsA32BitSurfaceOrThrowsFileNotFound) {
-  DxDrawTest::ScratchFolder folder;
+  DxDrawTest::TempFolder folder;
   DxDrawTest::SurfacePtr original = DxDrawTest::MakePattern32(5, 3);
-  ASSERT_EQ(original->SaveBmp32(folder.Path("p.bmp").c_str()), 1);
-  DxDrawTest::SurfacePtr loaded(LoadSurfaceArchive_Dx(nullptr, folder.Path("p.bmp").c_str()));
+  ASSERT_EQ(original->SaveBmp32(folder.Wide("p.bmp").c_str()), 1);
+  DxDrawTest::SurfacePtr loaded(LoadSurfaceArchive_Dx(nullptr, folder.Wide("p.bmp").c_str()));
   EXPECT_EQ(loaded->GetBitCount(), 32);
   EXPECT_EQ(loaded->GetRefCount(), 1u);
   EXPECT_EQ(DxDrawTest::Pixel32(*loaded, 4, 2), DxDrawTest::Pixel32(*original, 4, 2));
 
-  const std::u16string missing = folder.Path("missing.png");
+  const std::u16string missing = folder.Wide("missing.png");
   try {
     LoadSurfaceArchive_Dx(nullptr, missing.c_str());
     FAIL() << "no error object";

@@ -115,25 +115,6 @@ std::vector<uint8_t> MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, c
   return out;
 }
 
-TempFolder::TempFolder() {
-  std::random_device random;
-  m_path = std::filesystem::temp_directory_path() / ("tovi_sound_" + std::to_string(random()));
-  std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
-std::u16string TempFolder::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  std::filesystem::path path = m_path / name;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-  return path.u16string();
-}
-
 IStreamControl* OpenOggFromMemory(std::vector<uint8_t> bytes) {
   IStreamControl* control = CreateOggStreamControl(new MemoryReader(std::move(bytes)));
   if (control->Open(u"memory")) return control;

@@ -11,6 +11,7 @@
 
 #include "sound/ogg_stream.h"
 #include "sound/sound_engine.h"
+#include "temp_folder.h"
 
 namespace SoundTest {
 
@@ -21,20 +22,7 @@ std::vector<uint8_t> EncodeOgg(int channels, long rate, size_t frames);
 std::vector<uint8_t> MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
                               uint32_t format_bytes = 16);
 
-// A fresh folder under the temporary folder, removed with its contents at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-  // Writes a file and returns its UTF-16 path.
-  std::u16string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::filesystem::path m_path;
-};
+using TestSupport::TempFolder;
 
 // An opened Ogg control over bytes in memory; null when it does not open.
 IStreamControl* OpenOggFromMemory(std::vector<uint8_t> bytes);

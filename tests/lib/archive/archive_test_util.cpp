@@ -10,31 +10,6 @@
 
 namespace ArchiveTest {
 
-TempFolder::TempFolder() {
-  static int counter = 0;
-  std::random_device random;
-  m_path = std::filesystem::temp_directory_path() /
-           ("tovi_archive_" + std::to_string(random()) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
-
-std::u16string TempFolder::Wide(const std::string& relative) const {
-  return Platform::Utf8ToUtf16((m_path / relative).string());
-}
-
-std::u16string TempFolder::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-  std::filesystem::path path = m_path / relative;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return Platform::Utf8ToUtf16(path.string());
-}
-
 Saf::Node File(std::u16string name, std::vector<uint8_t> data) {
   Saf::Node node;
   node.name = std::move(name);

@@ -10,26 +10,11 @@
 #include "lib/archive/archive.h"
 #include "lib/error.h"
 #include "saf_writer.h"
+#include "temp_folder.h"
 
 namespace ArchiveTest {
 
-// A fresh folder under the temporary folder, removed with its contents at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return m_path; }
-  // The UTF-16 form of a path below the folder.
-  std::u16string Wide(const std::string& relative = "") const;
-  // Writes a file (folders made as needed) and returns its UTF-16 path.
-  std::u16string WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::filesystem::path m_path;
-};
+using TestSupport::TempFolder;
 
 Saf::Node File(std::u16string name, std::vector<uint8_t> data);
 Saf::Node Folder(std::u16string name, std::vector<Saf::Node> children);
