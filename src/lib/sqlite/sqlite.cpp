@@ -1,0 +1,150 @@
+#include "lib/sqlite/sqlite.h"
+
+#include <cstring>
+#include <thread>
+
+#include "lib/error.h"
+
+namespace {
+
+// The assertions of this module report under one source name with fixed lines.
+constexpr const char* kAssertSource = "lib\\sqlite";
+
+bool SameIid(const win::IID& a, const win::IID& b) { return std::memcmp(&a, &b, sizeof(win::IID)) == 0; }
+
+// Answers IUnknown and the object's own identifier, adding a reference.
+win::HRESULT AnswerInterface(CComBaseT* self, const win::IID& own, const win::IID& iid, void** out) {
+  if (out == nullptr) return win::E_POINTER;
+  if (SameIid(iid, IID_IUnknown) || SameIid(iid, own)) {
+    *out = static_cast<IUnknown*>(self);
+    self->AddRef();
+    return win::S_OK;
+  }
+  *out = nullptr;
+  return win::E_NOINTERFACE;
+}
+
+}  // namespace
+
+// ---- SQLite3 ----
+
+SQLite3::SQLite3() { m_nRefCount = 1; }
+
+SQLite3::~SQLite3() { Close(); }
+
+win::HRESULT SQLite3::InnerQueryInterface(const win::IID& iid, void** out) {
+  return AnswerInterface(this, IID_SQLite3, iid, out);
+}
+
+int SQLite3::Open(const char16_t* path) {
+  if (m_pDB != nullptr) AssertFailed("m_pDB == NULL", kAssertSource, 52);
+  Close();
+  sqlite3* db = nullptr;
+  int result = sqlite3_open16(path, &db);
+  if (result != SQLITE_OK) {
+    // SQLite hands out a connection even when opening fails; it must still be closed.
+    sqlite3_close(db);
+    return result;
+  }
+  m_pDB = db;
+  return result;
+}
+
+void SQLite3::Close() {
+  if (m_pDB == nullptr) return;
+  sqlite3_close(m_pDB);
+  m_pDB = nullptr;
+}
+
+int SQLite3::ExecWhileBusy(const char* sql) {
+  int result;
+  while ((result = sqlite3_exec(m_pDB, sql, nullptr, nullptr, nullptr)) == SQLITE_BUSY) std::this_thread::yield();
+  return result;
+}
+
+int SQLite3::BeginTransaction() {
+  if (m_pDB == nullptr) {
+    AssertFailed("m_pDB != NULL", kAssertSource, 80);
+    return SQLITE_MISUSE;
+  }
+  return ExecWhileBusy("BEGIN;");
+}
+
+int SQLite3::EndTransaction(bool commit) {
+  if (m_pDB == nullptr) {
+    AssertFailed("m_pDB != NULL", kAssertSource, 86);
+    return SQLITE_MISUSE;
+  }
+  return ExecWhileBusy(commit ? "COMMIT;" : "ROLLBACK;");
+}
+
+int SQLite3::CreateStatement(SQLite3Statement** out, const char16_t* sql) {
+  *out = nullptr;
+  auto* statement = new SQLite3Statement(this);
+  int result = statement->Prepare(sql);
+  if (result != SQLITE_OK) {
+    statement->Release();
+    return result;
+  }
+  *out = statement;
+  return result;
+}
+
+const char16_t* SQLite3::ErrorMessage() const {
+  // SQLite's UTF-16 texts are in the machine's byte order, which is little-endian here.
+  return static_cast<const char16_t*>(sqlite3_errmsg16(m_pDB));
+}
+
+// ---- SQLite3Statement ----
+
+SQLite3Statement::SQLite3Statement(SQLite3* owner) : m_pOwner(owner) {
+  m_nRefCount = 1;
+  m_pOwner->AddRef();
+}
+
+SQLite3Statement::~SQLite3Statement() {
+  if (m_pStmt != nullptr) {
+    sqlite3_clear_bindings(m_pStmt);
+    sqlite3_finalize(m_pStmt);
+  }
+  m_pOwner->Release();
+}
+
+win::HRESULT SQLite3Statement::InnerQueryInterface(const win::IID& iid, void** out) {
+  return AnswerInterface(this, IID_SQLite3Statement, iid, out);
+}
+
+int SQLite3Statement::Prepare(const char16_t* sql) {
+  if (m_pStmt != nullptr) {
+    AssertFailed("m_pStmt == NULL", kAssertSource, 169);
+    return SQLITE_MISUSE;
+  }
+  if (!m_pOwner->IsOpen()) return SQLITE_MISUSE;
+  return sqlite3_prepare16(m_pOwner->Handle(), sql, -1, &m_pStmt, nullptr);
+}
+
+int SQLite3Statement::Step() {
+  int result;
+  while ((result = sqlite3_step(m_pStmt)) == SQLITE_BUSY) std::this_thread::yield();
+  return result;
+}
+
+int SQLite3Statement::Reset() { return sqlite3_reset(m_pStmt); }
+
+int SQLite3Statement::ClearBindings() { return sqlite3_clear_bindings(m_pStmt); }
+
+int SQLite3Statement::BindInt(int index, int32_t value) { return sqlite3_bind_int(m_pStmt, index, value); }
+
+int SQLite3Statement::BindBlob(int index, const void* data, int size) {
+  return sqlite3_bind_blob(m_pStmt, index, data, size, SQLITE_STATIC);
+}
+
+int SQLite3Statement::BindText(int index, const char16_t* text) {
+  return sqlite3_bind_text16(m_pStmt, index, text, -1, SQLITE_STATIC);
+}
+
+int32_t SQLite3Statement::ColumnInt(int column) { return sqlite3_column_int(m_pStmt, column); }
+
+const void* SQLite3Statement::ColumnBlob(int column) { return sqlite3_column_blob(m_pStmt, column); }
+
+int SQLite3Statement::ColumnBytes(int column) { return sqlite3_column_bytes(m_pStmt, column); }
