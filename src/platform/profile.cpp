@@ -1,0 +1,343 @@
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/text_codec.h"
+
+namespace Platform {
+namespace {
+
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c; }
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           return FoldCase(x) == FoldCase(y);
+         });
+}
+
+// One line of the file as it is stored (with its line end) and as text (without it).
+struct ProfileLine {
+  std::string raw;
+  std::u16string text;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct ParsedLine {
+  LineKind kind = LineKind::Other;
+  std::u16string_view name;
+  std::u16string_view value;
+};
+
+ParsedLine ParseLine(std::u16string_view text) {
+  ParsedLine parsed;
+  text = Trim(text);
+  if (text.empty() || text.front() == u';') return parsed;
+  if (text.front() == u'[') {
+    std::u16string_view inner = text.substr(1);
+    size_t close = inner.find(u']');
+    parsed.kind = LineKind::Section;
+    parsed.name = Trim(inner.substr(0, close));
+    return parsed;
+  }
+  size_t equals = text.find(u'=');
+  parsed.kind = LineKind::Key;
+  parsed.name = Trim(text.substr(0, equals));
+  if (equals != std::u16string_view::npos) parsed.value = Trim(text.substr(equals + 1));
+  return parsed;
+}
+
+class ProfileFile {
+ public:
+  // False when the file exists but cannot be read; a missing file reads as an empty one.
+  bool Load(const char16_t* path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(NativePath(path)), ec)) return !ec;
+    std::string bytes;
+    if (!ReadAll(path, bytes)) return false;
+    if (bytes.starts_with(kUtf16Mark)) {
+      m_utf16 = true;
+      bytes.erase(0, kUtf16Mark.size());
+    }
+    SplitLines(bytes);
+    return true;
+  }
+
+  bool Save(const char16_t* path) const {
+    std::filesystem::path native(NativePath(path));
+    std::filesystem::path temporary = native;
+    temporary += ".new";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      if (!out) return false;
+      if (m_utf16) out << kUtf16Mark;
+      for (const ProfileLine& line : m_lines) out << line.raw;
+      out.flush();
+      if (!out) {
+        out.close();
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, native, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+    return !ec;
+  }
+
+  // Index of the first section header of that name; the section's lines run to the next header.
+  std::optional<size_t> FindSection(std::u16string_view name) const {
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+      ParsedLine parsed = ParseLine(m_lines[i].text);
+      if (parsed.kind == LineKind::Section && SameName(parsed.name, name)) return i;
+    }
+    return std::nullopt;
+  }
+
+  size_t SectionEnd(size_t header) const {
+    size_t i = header + 1;
+    while (i < m_lines.size() && ParseLine(m_lines[i].text).kind != LineKind::Section) ++i;
+    return i;
+  }
+
+  std::optional<size_t> FindKey(size_t header, std::u16string_view name) const {
+    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+      ParsedLine parsed = ParseLine(m_lines[i].text);
+      if (parsed.kind == LineKind::Key && SameName(parsed.name, name)) return i;
+    }
+    return std::nullopt;
+  }
+
+  const std::vector<ProfileLine>& Lines() const { return m_lines; }
+
+  void Erase(size_t first, size_t end) {
+    m_lines.erase(m_lines.begin() + static_cast<ptrdiff_t>(first), m_lines.begin() + static_cast<ptrdiff_t>(end));
+  }
+
+  void Replace(size_t index, std::u16string text) { m_lines[index] = MakeLine(std::move(text)); }
+
+  void Insert(size_t index, std::u16string text) {
+    if (index > 0) EndLine(index - 1);
+    m_lines.insert(m_lines.begin() + static_cast<ptrdiff_t>(index), MakeLine(std::move(text)));
+  }
+
+  // After the last line of the section that is not blank, so blank lines before the next section stay.
+  size_t InsertionPoint(size_t header) const {
+    size_t point = header + 1;
+    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+      if (!Trim(m_lines[i].text).empty()) point = i + 1;
+    }
+    return point;
+  }
+
+ private:
+  static bool ReadAll(const char16_t* path, std::string& bytes) {
+    FileHandle file = OpenFileForRead(path);
+    if (file == kInvalidFile) return false;
+    int64_t size = FileSize(file);
+    bool read = size >= 0;
+    if (read) {
+      bytes.resize(static_cast<size_t>(size));
+      read = ReadFile(file, bytes.data(), bytes.size()) == size;
+    }
+    CloseFile(file);
+    return read;
+  }
+
+  void SplitLines(const std::string& bytes) {
+    size_t unit = m_utf16 ? 2 : 1;
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = start;
+      while (end + unit <= bytes.size() && !IsLineFeed(bytes, end)) end += unit;
+      size_t next = std::min(bytes.size(), end + unit);
+      ProfileLine line;
+      line.raw = bytes.substr(start, next - start);
+      line.text = Decode(std::string_view(bytes).substr(start, end - start));
+      if (!line.text.empty() && line.text.back() == u'\r') line.text.pop_back();
+      m_lines.push_back(std::move(line));
+      start = next;
+    }
+  }
+
+  bool IsLineFeed(const std::string& bytes, size_t pos) const {
+    return bytes[pos] == '\n' && (!m_utf16 || bytes[pos + 1] == '\0');
+  }
+
+  std::u16string Decode(std::string_view bytes) const {
+    if (!m_utf16) return Cp932ToUtf16(bytes);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    }
+    return text;
+  }
+
+  std::string Encode(std::u16string_view text) const {
+    if (!m_utf16) return Utf16ToCp932(text);
+    std::string bytes;
+    for (char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  }
+
+  ProfileLine MakeLine(std::u16string text) const {
+    ProfileLine line;
+    line.raw = Encode(text + u"\r\n");
+    line.text = std::move(text);
+    return line;
+  }
+
+  // Gives a line without a line end (the file's last) one.
+  void EndLine(size_t index) {
+    std::string& raw = m_lines[index].raw;
+    std::string line_feed = Encode(u"\n");
+    if (!raw.ends_with(line_feed)) raw += Encode(u"\r\n");
+  }
+
+  bool m_utf16 = false;
+  std::vector<ProfileLine> m_lines;
+};
+
+uint32_t CopyValue(std::u16string_view value, char16_t* buffer, uint32_t size) {
+  if (size == 0 || buffer == nullptr) return 0;
+  size_t count = std::min<size_t>(value.size(), size - 1);
+  std::copy_n(value.begin(), count, buffer);
+  buffer[count] = 0;
+  return static_cast<uint32_t>(count);
+}
+
+// Names each followed by a terminator, then one more; cut lists end with two terminators.
+uint32_t CopyNameList(const std::vector<std::u16string_view>& names, char16_t* buffer, uint32_t size) {
+  if (size == 0 || buffer == nullptr) return 0;
+  std::u16string list;
+  for (std::u16string_view name : names) {
+    list.append(name);
+    list.push_back(0);
+  }
+  if (list.size() + 1 <= size) {
+    std::copy(list.begin(), list.end(), buffer);
+    buffer[list.size()] = 0;
+    return static_cast<uint32_t>(list.size());
+  }
+  if (size < 2) {
+    buffer[0] = 0;
+    return 0;
+  }
+  std::copy_n(list.begin(), size - 2, buffer);
+  buffer[size - 2] = 0;
+  buffer[size - 1] = 0;
+  return size - 2;
+}
+
+std::u16string_view Unquote(std::u16string_view value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* default_text,
+                                 char16_t* buffer, uint32_t size, const char16_t* path) {
+  ProfileFile file;
+  bool loaded = file.Load(path);
+  const std::vector<ProfileLine>& lines = file.Lines();
+  if (section == nullptr) {
+    std::vector<std::u16string_view> names;
+    for (const ProfileLine& line : lines) {
+      ParsedLine parsed = ParseLine(line.text);
+      if (parsed.kind == LineKind::Section) names.push_back(parsed.name);
+    }
+    return CopyNameList(names, buffer, size);
+  }
+  std::optional<size_t> header = loaded ? file.FindSection(section) : std::nullopt;
+  if (key == nullptr) {
+    std::vector<std::u16string_view> names;
+    if (header) {
+      for (size_t i = *header + 1, end = file.SectionEnd(*header); i < end; ++i) {
+        ParsedLine parsed = ParseLine(lines[i].text);
+        if (parsed.kind == LineKind::Key) names.push_back(parsed.name);
+      }
+    }
+    return CopyNameList(names, buffer, size);
+  }
+  std::optional<size_t> found = header ? file.FindKey(*header, key) : std::nullopt;
+  if (found) return CopyValue(Unquote(ParseLine(lines[*found].text).value), buffer, size);
+  std::u16string_view fallback = default_text ? std::u16string_view(default_text) : std::u16string_view();
+  while (!fallback.empty() && (fallback.back() == u' ' || fallback.back() == u'\t')) fallback.remove_suffix(1);
+  return CopyValue(fallback, buffer, size);
+}
+
+bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
+                               const char16_t* path) {
+  if (section == nullptr) return false;
+  ProfileFile file;
+  if (!file.Load(path)) return false;
+  std::optional<size_t> header = file.FindSection(section);
+  if (!header) {
+    if (key == nullptr || value == nullptr) return true;  // nothing to remove
+    size_t end = file.Lines().size();
+    file.Insert(end, u"[" + std::u16string(section) + u"]");
+    header = end;
+  }
+  if (key == nullptr) {
+    file.Erase(*header, file.SectionEnd(*header));
+    return file.Save(path);
+  }
+  std::optional<size_t> found = file.FindKey(*header, key);
+  if (value == nullptr) {
+    if (!found) return true;
+    file.Erase(*found, *found + 1);
+    return file.Save(path);
+  }
+  std::u16string line = std::u16string(key) + u"=" + value;
+  if (found) {
+    file.Replace(*found, std::move(line));
+  } else {
+    file.Insert(file.InsertionPoint(*header), std::move(line));
+  }
+  return file.Save(path);
+}
+
+bool GetUserDataFolder(std::u16string& folder) {
+  std::string base;
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') {
+    base = data_home;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return false;
+    base = std::string(home) + "/.local/share";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  if (!std::filesystem::is_directory(base, ec)) return false;
+  folder = Utf8ToUtf16(base);
+  return true;
+}
+
+}  // namespace Platform

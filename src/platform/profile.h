@@ -1,0 +1,38 @@
+// Settings files in the INI form ("[section]" lines, then "key=value" lines), read and written with
+// the semantics of the Windows profile-string calls, and the per-user data folder they live in.
+//
+// Files: code page 932 text, or UTF-16LE when they begin with the byte-order mark FF FE (kept when
+// written). Lines end at LF (a CR before it is dropped). Section and key names are matched without
+// regard to the case of ASCII letters; of several sections or keys of one name the first counts.
+// Names and values lose their leading and trailing blanks; a value enclosed in a pair of matching
+// single or double quotes loses the quotes when read. Lines starting with ';' are comments.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform {
+
+// Copies the value of `key` in `section` of the file at `path` into `buffer` (`size` units) and
+// returns the units copied, terminator excluded. A missing file, section or key gives
+// `default_text` (null: empty) without its trailing blanks. A value that does not fit is cut to
+// size - 1 units.
+// A null `key` gives the key names of the section, a null `section` the section names: each
+// name terminated, the list ended by a second terminator; a list that does not fit is cut and
+// ended by two terminators, and the result is then size - 2.
+uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* default_text,
+                                 char16_t* buffer, uint32_t size, const char16_t* path);
+
+// Sets `key` of `section` to `value` ("key=value"), replacing the key's line in place, or adding it
+// after the section's last line, or adding the section at the end of the file; the file is made
+// when missing. A null `value` removes the key, a null `key` the whole section. Every other line of
+// the file stays as it was. The file is replaced only once the new one is written whole.
+// False when `section` is null or the file cannot be read or written.
+bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
+                               const char16_t* path);
+
+// The folder for the user's own data files: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; made when missing. False when neither can be had or made.
+bool GetUserDataFolder(std::u16string& folder);
+
+}  // namespace Platform

@@ -1,0 +1,231 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/text_codec.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace Platform;
+using namespace std::string_literals;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string ReadBytes(const std::u16string& path) {
+  std::ifstream in(NativePath(path.c_str()), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::u16string Get(const std::u16string& path, const char16_t* section, const char16_t* key,
+                   const char16_t* default_text = u"DEF", uint32_t size = 256) {
+  std::vector<char16_t> buffer(size + 1, u'#');
+  uint32_t n = GetPrivateProfileString(section, key, default_text, buffer.data(), size, path.c_str());
+  if (size > 0) {
+    EXPECT_EQ(buffer[n], 0);
+  }
+  return std::u16string(buffer.data(), n);
+}
+
+TEST(ProfileTest, ReadsValuesWithTheCallsRules) {
+  TestSupport::TempFolder temp;
+  std::u16string path = temp.WriteFile("a.ini", Bytes("lead=outside\r\n"
+                                                      "[Main]\r\n"
+                                                      "  Plain =  value with blanks  \r\n"
+                                                      "Quoted=\"  kept  \"\r\n"
+                                                      "Single='x'\r\n"
+                                                      "Half=\"open\r\n"
+                                                      "Empty=\r\n"
+                                                      "NoEquals\r\n"
+                                                      "; Comment=no\r\n"
+                                                      "Dup=first\r\n"
+                                                      "dup=second\r\n"
+                                                      "[main]\r\n"
+                                                      "Later=hidden\r\n"
+                                                      "[ Other \n"
+                                                      "Plain=other\n"
+                                                      "Last=no line end"));
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"Main", u"Plain", u"value with blanks"},
+      {u"MAIN", u"plain", u"value with blanks"},  // names without regard to case
+      {u"Main", u"Quoted", u"  kept  "},          // a quoted pair goes, what is inside stays
+      {u"Main", u"Single", u"x"},
+      {u"Main", u"Half", u"\"open"},
+      {u"Main", u"Empty", u""},
+      {u"Main", u"NoEquals", u""},
+      {u"Main", u"; Comment", u"DEF"},
+      {u"Main", u"Dup", u"first"},
+      {u"Main", u"Later", u"DEF"},  // only the first section of a name counts
+      {u"Main", u"lead", u"DEF"},   // keys before any section belong to none
+      {u"Other", u"Plain", u"other"},
+      {u"Other", u"Last", u"no line end"},
+      {u"Missing", u"Plain", u"DEF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(path, c.section, c.key), c.expected) << Utf16ToUtf8(c.key);
+}
+
+TEST(ProfileTest, DefaultsAndCutting) {
+  TestSupport::TempFolder temp;
+  std::u16string path = temp.WriteFile("a.ini", Bytes("[s]\nk=abcdef\n"));
+  std::u16string missing = temp.Wide("missing.ini");
+  EXPECT_EQ(Get(missing, u"s", u"k", u"dflt  \t"), u"dflt");  // trailing blanks of a default go
+  EXPECT_EQ(Get(missing, u"s", u"k", nullptr), u"");
+  EXPECT_EQ(Get(path, u"s", u"k", u"", 4), u"abc");
+  EXPECT_EQ(Get(path, u"s", u"k", u"", 1), u"");
+  char16_t untouched = u'#';
+  EXPECT_EQ(GetPrivateProfileString(u"s", u"k", u"", &untouched, 0, path.c_str()), 0u);
+  EXPECT_EQ(untouched, u'#');
+}
+
+TEST(ProfileTest, NullNamesListSectionsAndKeys) {
+  TestSupport::TempFolder temp;
+  std::u16string path = temp.WriteFile("a.ini", Bytes("[one]\na=1\nbb=2\n[two]\n"));
+  EXPECT_EQ(Get(path, nullptr, nullptr), std::u16string(u"one\0two\0", 8));
+  EXPECT_EQ(Get(path, u"ONE", nullptr), std::u16string(u"a\0bb\0", 5));
+  EXPECT_EQ(Get(path, u"two", nullptr), u"");
+  // A list that does not fit is cut and ends with two terminators.
+  char16_t buffer[5];
+  EXPECT_EQ(GetPrivateProfileString(u"one", nullptr, nullptr, buffer, 5, path.c_str()), 3u);
+  EXPECT_EQ(std::u16string(buffer, 5), std::u16string(u"a\0b\0\0", 5));
+}
+
+TEST(ProfileTest, ReadsCodePage932AndUtf16Files) {
+  TestSupport::TempFolder temp;
+  std::u16string sjis = temp.WriteFile("s.ini", Bytes("[tovi]\r\nFontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\n"));
+  EXPECT_EQ(Get(sjis, u"tovi", u"FontName"), u"ＭＳ 明朝");
+  std::string utf16("\xFF\xFE", 2);
+  for (char16_t c : std::u16string(u"[tovi]\r\nFontName=明朝\r\n")) {
+    utf16.push_back(static_cast<char>(c & 0xFF));
+    utf16.push_back(static_cast<char>(c >> 8));
+  }
+  std::u16string wide = temp.WriteFile("w.ini", Bytes(utf16));
+  EXPECT_EQ(Get(wide, u"tovi", u"FontName"), u"明朝");
+  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"ゴシック", wide.c_str()));
+  EXPECT_EQ(Get(wide, u"tovi", u"FontName"), u"ゴシック");
+  EXPECT_TRUE(ReadBytes(wide).starts_with("\xFF\xFE"));
+}
+
+TEST(ProfileTest, WritingMakesTheFileAsTheSystemWould) {
+  TestSupport::TempFolder temp;
+  std::u16string path = temp.Wide("new.ini");
+  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FullScreen", u"0", path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"ＭＳ 明朝", path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FullScreen", u"1", path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"next", u"k", u"v", path.c_str()));
+  EXPECT_EQ(ReadBytes(path), "[tovi]\r\nFullScreen=1\r\nFontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\n[next]\r\nk=v\r\n");
+}
+
+TEST(ProfileTest, WritingKeepsTheRestOfTheFile) {
+  TestSupport::TempFolder temp;
+  // A comment, an undecodable byte pair, blank lines between sections and no final line end.
+  std::string original = "; mine\n[a]\nx=1\n\xff\xff junk\n\n[b]\ny = old value \n\n[c]\nz=3";
+  std::u16string path = temp.WriteFile("a.ini", Bytes(original));
+  ASSERT_TRUE(WritePrivateProfileString(u"B", u"Y", u"new", path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"a", u"added", u"2", path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"c", u"w", u"4", path.c_str()));
+  EXPECT_EQ(ReadBytes(path), "; mine\n[a]\nx=1\n\xff\xff junk\nadded=2\r\n\n[b]\nY=new\r\n\n[c]\nz=3\r\nw=4\r\n");
+  // Removing a key, then a section; removing what is not there changes nothing.
+  ASSERT_TRUE(WritePrivateProfileString(u"a", u"x", nullptr, path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"b", nullptr, nullptr, path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString(u"none", u"x", nullptr, path.c_str()));
+  EXPECT_EQ(ReadBytes(path), "; mine\n[a]\n\xff\xff junk\nadded=2\r\n\n[c]\nz=3\r\nw=4\r\n");
+}
+
+TEST(ProfileTest, WritingFailuresAreReported) {
+  TestSupport::TempFolder temp;
+  std::u16string path = temp.Wide("a.ini");
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, u"k", u"v", path.c_str()));
+  EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide("no/such/folder/a.ini").c_str()));
+  // A folder where the file should be: neither read nor replaced.
+  std::filesystem::create_directories(temp.Path() / "dir.ini");
+  EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide("dir.ini").c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "dir.ini"));
+  EXPECT_FALSE(std::filesystem::exists(temp.Path() / "dir.ini.new"));
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    const char* old = std::getenv(name);
+    if (old) m_old = old;
+    m_had = old != nullptr;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+  std::string m_old;
+  bool m_had = false;
+};
+
+TEST(ProfileTest, UserDataFolderFollowsTheEnvironment) {
+  TestSupport::TempFolder temp;
+  std::u16string folder;
+  {
+    std::string data = (temp.Path() / "data").string();
+    ScopedEnv xdg("XDG_DATA_HOME", (data + "/").c_str());
+    ASSERT_TRUE(GetUserDataFolder(folder));
+    EXPECT_EQ(folder, Utf8ToUtf16(data));
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/is/ignored");
+    ScopedEnv home("HOME", temp.Path().string().c_str());
+    ASSERT_TRUE(GetUserDataFolder(folder));
+    EXPECT_EQ(folder, temp.Wide(".local/share"));
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    EXPECT_FALSE(GetUserDataFolder(folder));
+  }
+}
+
+// Damaged files never make a read fail or run past the data; the value comes out or the default.
+TEST(ProfileTest, MalformedFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"empty", "", u"DEF"},
+      {"only a line feed", "\n", u"DEF"},
+      {"section without a bracket", "[s\nk=v\n", u"v"},
+      {"empty section name", "[]\nk=v\n", u"DEF"},
+      {"key without a name", "[s]\n=v\nk=w\n", u"w"},
+      {"lead byte at the end", "[s]\nk=\x82", u"・"},
+      {"lead byte before the line feed", "[s]\nk=a\x82\nz=1\n", u"a・"},
+      {"NUL inside a value", "[s]\nk=a\0b\n"s, std::u16string(u"a\0b", 3)},
+      {"CR line ends only", "[s]\rk=v\r", u"DEF"},
+      {"UTF-16 mark only", "\xFF\xFE", u"DEF"},
+      {"UTF-16 odd byte count", "\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0\n"s, u"v"},
+      {"UTF-16 line feed as a low byte", "\xFF\xFE[\0s\0]\0\n\0k\0=\0\n\x30\n\0"s, u"\u300A"},
+      {"value longer than the buffer", "[s]\nk=" + std::string(1000, 'x') + "\n", std::u16string(255, u'x')},
+      {"binary junk", "\x01\x02[\xff]\xfe==\n[s]\nk=v", u"v"},
+  };
+  TestSupport::TempFolder temp;
+  for (const Case& c : cases) {
+    std::u16string path = temp.WriteFile("m.ini", Bytes(c.bytes));
+    EXPECT_EQ(Get(path, u"s", u"k"), c.expected) << c.name;
+    EXPECT_TRUE(WritePrivateProfileString(u"s", u"k", u"new", path.c_str())) << c.name;
+    EXPECT_EQ(Get(path, u"s", u"k"), u"new") << c.name;
+  }
+}
+
+}  // namespace
