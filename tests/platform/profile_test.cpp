@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,12 +10,14 @@
 
 #include "platform/file.h"
 #include "platform/text_codec.h"
+#include "platform/scoped_env.h"
 #include "temp_folder.h"
 
 namespace {
 
 using namespace Platform;
 using namespace std::string_literals;
+using TestSupport::ScopedEnv;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -155,23 +156,6 @@ TEST(ProfileTest, WritingFailuresAreReported) {
   EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "dir.ini"));
   EXPECT_FALSE(std::filesystem::exists(temp.Path() / "dir.ini.new"));
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    const char* old = std::getenv(name);
-    if (old) m_old = old;
-    m_had = old != nullptr;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
 
 TEST(ProfileTest, UserDataFolderFollowsTheEnvironment) {
   TestSupport::TempFolder temp;
