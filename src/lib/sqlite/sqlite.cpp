@@ -120,7 +120,7 @@ int SQLite3Statement::Prepare(const char16_t* sql) {
     return SQLITE_MISUSE;
   }
   if (!m_pOwner->IsOpen()) return SQLITE_MISUSE;
-  return sqlite3_prepare16(m_pOwner->Handle(), sql, -1, &m_pStmt, nullptr);
+  return sqlite3_prepare16_v2(m_pOwner->Handle(), sql, -1, &m_pStmt, nullptr);
 }
 
 int SQLite3Statement::Step() {
