@@ -1,0 +1,42 @@
+// The seam between the window records of window.h and a back end that shows them on screen. The
+// headless back end has none; the desktop back end installs itself and mirrors every window.
+// Back ends only queue messages from their toolkit's callbacks (PostMessageW), never dispatch.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace Platform {
+
+class WindowBackend {
+ public:
+  virtual ~WindowBackend() = default;
+  virtual void WindowCreated(win::HWND window) = 0;
+  virtual void WindowDestroyed(win::HWND window) = 0;
+  // The style, placement, visibility, title or menu of the window changed.
+  virtual void WindowChanged(win::HWND window) = 0;
+  // The display took the window to full screen (true) or back to a window.
+  virtual void SetFullScreen(win::HWND window, bool full_screen) = 0;
+  virtual void CursorVisibilityChanged(bool visible) = 0;
+  // Lets the toolkit deliver its pending events (which queue messages); called by PeekMessageW.
+  virtual void ProcessEvents() = 0;
+};
+
+// Null restores the headless behaviour.
+void SetWindowBackend(WindowBackend* backend);
+WindowBackend* GetWindowBackend();
+
+// What a back end needs to know of a window.
+struct WindowInfo {
+  std::u16string title;
+  uint32_t style = 0;
+  uint32_t ex_style = 0;
+  win::RECT rect{};  // outer rectangle, screen coordinates
+  win::RECT client{};  // client rectangle, screen coordinates
+  win::HMENU menu = nullptr;
+  bool visible = false;
+};
+bool GetWindowInfo(win::HWND window, WindowInfo* info);
+
+}  // namespace Platform
