@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/text_codec.h"
 #include "script/options.h"
 #include "temp_folder.h"
 
@@ -88,6 +89,25 @@ TEST(SwitchesTest, OptionsValueJoinsTheCommandLine) {
   std::u16string padding;
   for (int i = 0; i < 40; ++i) padding += u"-Xpad ";
   EXPECT_EQ(Parse(JoinCommandLine(u"/path/to/game", padding + u"-M")), (SwitchState{false, false, true, false, true, 0}));
+}
+
+TEST(SwitchesTest, OptionsFromTheFileActOnEveryStart) {
+  TestSupport::TempFolder temp;
+  std::string ini = "[tovi]\r\nFullScreen=1\r\nOptions=-W -D\r\n";
+  temp.WriteFile("tovi.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+  SetIniPath(Platform::Utf8ToUtf16(temp.Path().string()));
+  for (int start = 0; start < 2; ++start) {
+    ReadOptions();
+    ASSERT_TRUE(g_Options.bFullScreen);
+    ParseOptions(JoinCommandLine(u"/games/tovi", g_Options.strOptions.View()).c_str(), nullptr);
+    EXPECT_FALSE(g_Options.bFullScreen);  // -W wins over FullScreen=1
+    EXPECT_EQ(g_nDebugLevel, 1);
+    OptionsWriteBack state;
+    state.bFullScreen = true;
+    ASSERT_TRUE(WriteOptions(state));
+  }
+  ReadOptions();
+  EXPECT_EQ(g_Options.strOptions, u"-W -D");
 }
 
 TEST(SwitchesTest, ArgumentFileGivesItsSwitches) {
