@@ -50,7 +50,7 @@ void ReadFigureTable(const XmlNode& system, const char16_t* side, std::vector<Fi
 }
 
 GalleryButton ReadButton(const XmlNode& section, const char16_t* name, const CStringW& path) {
-  int32_t v[8];
+  int32_t v[8] = {};
   if (ScanIntegers(RequireAttribute(section, name, path).View(), v, 8) != 8) {
     TOVI_RAISE(u"config.xml: attribute %s of %s needs eight numbers", name, path.GetString());
   }

@@ -41,7 +41,7 @@ int32_t ReadCount(const char16_t* key, const char16_t* default_text) {
 
 // "%d,%d,%d,%d"; a part that does not scan keeps the default's value.
 void ReadColor(const char16_t* key, const char16_t* default_text, uint8_t (&color)[4]) {
-  int32_t parts[4];
+  int32_t parts[4] = {};
   ScanIntegers(default_text, parts, 4);
   ScanIntegers(ReadKey(key, default_text), parts, 4);
   for (int i = 0; i < 4; ++i) color[i] = static_cast<uint8_t>(parts[i]);
