@@ -1,5 +1,7 @@
 #include "script/save_slots.h"
 
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -56,6 +58,20 @@ int32_t FindQuickSaveSlot() {
   int32_t slot = g_SaveDatabase.FindQuickSave();
   scope.Commit();
   return slot;
+}
+
+SaveDateTime CurrentSaveTime() {
+  using std::chrono::system_clock;
+  const system_clock::time_point now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::tm* local = std::localtime(&seconds);  // main thread only
+  if (local == nullptr) return SaveDateTime{};
+  return SaveDateTime{static_cast<uint16_t>(local->tm_year + 1900), static_cast<uint16_t>(local->tm_mon + 1),
+                      static_cast<uint16_t>(local->tm_wday),        static_cast<uint16_t>(local->tm_mday),
+                      static_cast<uint16_t>(local->tm_hour),        static_cast<uint16_t>(local->tm_min),
+                      static_cast<uint16_t>(local->tm_sec),         static_cast<uint16_t>(milliseconds)};
 }
 
 void InitSaveRecord(SaveData2& record, std::u16string_view comment, const SaveDateTime& time, int32_t page) {

@@ -39,6 +39,9 @@ void DeleteSlot(int32_t number);
 // The newest quick save's list index (its entry number minus 1), or -1 when there is none.
 int32_t FindQuickSaveSlot();
 
+// The local date and time now, for a new header.
+SaveDateTime CurrentSaveTime();
+
 // A new header: first word and comment zeroed, the comment (cut to its field) as code page 932
 // text, the time and the page; no thumbnail and empty media records, for the caller to fill.
 void InitSaveRecord(SaveData2& record, std::u16string_view comment, const SaveDateTime& time, int32_t page);

@@ -132,6 +132,16 @@ TEST_F(SaveSlotsTest, TenQuickSavesKeepTheNineNewestNewestFirst) {
   EXPECT_EQ(g_SaveDatabase.NestingLevel(), 0u);
 }
 
+TEST_F(SaveSlotsTest, CurrentTimeHasTheRecordFieldRanges) {
+  SaveDateTime now = CurrentSaveTime();
+  EXPECT_GE(now.year, 2020);
+  EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+  EXPECT_LE(now.day_of_week, 6);  // 0 is Sunday
+  EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+  EXPECT_LE(now.hour, 23);
+  EXPECT_LE(now.milliseconds, 999);
+}
+
 TEST_F(SaveSlotsTest, SlotLines) {
   SaveSlotSummary summary{"memo", SaveDateTime{2024, 12, 0, 31, 23, 59, 58, 0}};
   struct Case {
