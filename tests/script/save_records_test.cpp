@@ -106,6 +106,21 @@ TEST(VariableData, EmptyTableIsOneZeroAndTextValuesAreWrittenAsZero) {
   EXPECT_EQ(EncodeVariables(table), B(std::string_view("T\0\0\0\0\0\0", 7)));
 }
 
+// The snapshot is not bound to the 64 KiB buffer of the 32-bit system: a larger one is written whole.
+TEST(VariableData, SnapshotsLargerThan64KiBAreWrittenWhole) {
+  TextScript::VariableTable table;
+  for (int i = 0; i < 4000; ++i) {
+    std::string name = std::string(1, static_cast<char>('A' + i % 26)) + "_VARIABLE_" + std::to_string(i);
+    table.Set(std::u16string(name.begin(), name.end()), i);
+  }
+  Bytes bytes = EncodeVariables(table);
+  EXPECT_GT(bytes.size(), 65536u);
+  EXPECT_EQ(bytes.back(), 0);
+  TextScript::VariableTable back;
+  DecodeVariables(bytes.data(), bytes.size(), back);
+  EXPECT_EQ(Entries(back), Entries(table));
+}
+
 // ---- SAVEDATA2 ----
 
 TEST(SaveData2, LayoutHasTheFixedOffsetsAndRoundTrips) {
