@@ -43,7 +43,7 @@ class SaveDatabase {
   void Begin();
   // On the outermost level ends the transaction and closes the file. It commits unless this or an
   // inner level was abandoned (left by an error), in which case nothing of the transaction is kept.
-  // Never throws: false when the transaction was not committed (RaiseLastError tells why).
+  // Never throws: false only when the commit itself failed (RaiseLastError tells why).
   enum class Ending { kCommit, kAbandon };
   bool End(Ending ending = Ending::kCommit);
   // Throws the error object with the text of the last failure.
