@@ -1,0 +1,46 @@
+// The desktop back end: shows every window of window.h as a toolkit window, presents the back
+// surface into it (scaled and letterboxed when the window is larger, in full screen), and turns
+// the toolkit's key, mouse, activation and close events into queued messages and into the shared
+// input source. Events are only queued: the system's pump dispatches them in its own frames.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+#include "platform/window.h"
+
+namespace Platform::Desktop {
+
+struct Options {
+  const char* toolkit_platform = nullptr;  // e.g. "offscreen" for tests; null keeps the default
+  bool system_clock = true;                // switch the clocks to the system's
+  bool pace_frames = true;                 // present at most about 60 frames a second
+};
+
+// False when the toolkit cannot start (no display). Starting twice keeps the first start.
+bool Start(const Options& options);
+// Back to the headless behaviour; the toolkit windows go, the window records stay.
+void Stop();
+bool IsRunning();
+
+// Drives the same event handlers the toolkit calls, for tests. Positions are in the toolkit
+// window's own coordinates.
+namespace Testing {
+
+bool HasWindow(win::HWND window);
+bool IsFullScreen(win::HWND window);
+bool IsCursorHidden(win::HWND window);
+// A pixel of the picture presented to the window (0 outside it).
+uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y);
+void Resize(win::HWND window, int32_t width, int32_t height);
+win::SIZE WindowSize(win::HWND window);
+void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text);
+void MouseMove(win::HWND window, int32_t x, int32_t y);
+void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y);  // 0 left, 1 right, 2 middle
+void Wheel(win::HWND window, int32_t delta);
+void Close(win::HWND window);
+void Activate(win::HWND window, bool active);
+
+}  // namespace Testing
+}  // namespace Platform::Desktop

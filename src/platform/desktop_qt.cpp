@@ -1,0 +1,403 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/input_device.h"
+#include "platform/key_map.h"
+#include "platform/letterbox.h"
+#include "platform/presenter.h"
+#include "platform/window_backend.h"
+
+namespace Platform::Desktop {
+namespace {
+
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+
+// Runs a toolkit callback's work; nothing it raises may reach the toolkit.
+template <typename Work>
+void Guarded(Work work) noexcept {
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
+class GameWidget;
+
+// Copies presented rectangles into the widget's picture and asks for a repaint.
+class WidgetPresenter : public PresentTarget {
+ public:
+  WidgetPresenter(GameWidget* widget, bool pace) : widget_(widget), pace_(pace) {}
+  void BeginPresent() override {}
+  void EndPresent() override;
+  bool CopyRect(const win::RECT& rect, const BitmapDC& source) override;
+
+ private:
+  GameWidget* widget_;
+  bool pace_;
+  std::chrono::steady_clock::time_point last_frame_{};
+};
+
+class GameWidget : public QWidget {
+ public:
+  GameWidget(win::HWND window, int32_t width, int32_t height, bool pace)
+      : window_(window),
+        picture_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
+        presenter_(this, pace) {
+    picture_.fill(Qt::black);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    BindPresentTarget(window_, &presenter_);
+  }
+  ~GameWidget() override { BindPresentTarget(window_, nullptr); }
+
+  QImage& Picture() { return picture_; }
+  Letterbox Placement() const { return FitLetterbox(picture_.width(), picture_.height(), width(), height()); }
+  void SetCursorHidden(bool hidden) {
+    cursor_hidden_ = hidden;
+    setCursor(hidden ? Qt::BlankCursor : Qt::ArrowCursor);
+  }
+  bool CursorHidden() const { return cursor_hidden_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const win::RECT target = Placement().target;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(target.left, target.top, target.right - target.left, target.bottom - target.top), picture_);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    Guarded([&] { OnKey(event, true); });
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    Guarded([&] { OnKey(event, false); });
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    Guarded([&] { Post(win::WM_MOUSEMOVE, 0, MouseAt(event->position().toPoint())); });
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    Guarded([&] { OnButton(event, true); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Guarded([&] { OnButton(event, false); });
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    Guarded([&] {
+      const int32_t delta = event->angleDelta().y();
+      InputSource::MoveMouse(0, 0, delta);
+      const win::LPARAM where = MouseAt(event->position().toPoint());
+      Post(win::WM_MOUSEWHEEL, static_cast<win::WPARAM>(static_cast<uint32_t>(delta) << 16), where);
+    });
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) Guarded([&] { OnActivation(isActiveWindow()); });
+    QWidget::changeEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the window procedure decides
+    Guarded([&] { Post(win::WM_CLOSE, 0, 0); });
+  }
+
+ public:
+  void OnActivation(bool active) {
+    InputSource::SetForeground(active);
+    if (!active) InputSource::ReleaseAll();
+    Post(win::WM_ACTIVATEAPP, active ? 1 : 0, 0);
+    Post(win::WM_ACTIVATE, active ? win::WA_ACTIVE : win::WA_INACTIVE, 0);
+  }
+
+ private:
+  void Post(uint32_t message, win::WPARAM wparam, win::LPARAM lparam) { win::PostMessageW(window_, message, wparam, lparam); }
+
+  void OnKey(QKeyEvent* event, bool down) {
+    if (!down && event->isAutoRepeat()) return;
+    const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+    const uint8_t scan_code = ScanCodeForKey(event->key(), keypad);
+    if (scan_code) InputSource::SetKey(scan_code, down);
+    const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+    const uint32_t virtual_key = VirtualKeyForKey(event->key());
+    if (virtual_key) {
+      const auto key_data = static_cast<win::LPARAM>(1u | (uint32_t{scan_code} << 16) | (alt ? 1u << 29 : 0u) |
+                                                     (down ? 0u : 3u << 30));
+      const uint32_t message = alt ? (down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP) : (down ? win::WM_KEYDOWN : win::WM_KEYUP);
+      Post(message, virtual_key, key_data);
+    }
+    if (!down || alt) return;
+    const QString text = event->text();
+    for (QChar unit : text) {
+      if (unit.unicode() >= 0x20 || unit.unicode() == u'\r' || unit.unicode() == u'\b') Post(win::WM_CHAR, unit.unicode(), 1);
+    }
+  }
+
+  void OnButton(QMouseEvent* event, bool down) {
+    int button = -1;
+    uint32_t message = 0;
+    switch (event->button()) {
+      case Qt::LeftButton:
+        button = 0;
+        message = down ? win::WM_LBUTTONDOWN : win::WM_LBUTTONUP;
+        break;
+      case Qt::RightButton:
+        button = 1;
+        message = down ? win::WM_RBUTTONDOWN : win::WM_RBUTTONUP;
+        break;
+      case Qt::MiddleButton:
+        button = 2;
+        message = down ? win::WM_MBUTTONDOWN : win::WM_MBUTTONUP;
+        break;
+      default:
+        return;
+    }
+    InputSource::SetMouseButton(button, down);
+    Post(message, 0, MouseAt(event->position().toPoint()));
+  }
+
+  // Maps a widget point into the picture, moves the cursor and the relative movement there, and
+  // gives the message's packed client coordinates.
+  win::LPARAM MouseAt(QPoint point) {
+    const win::POINT picture = Placement().ToPicture({point.x(), point.y()});
+    if (has_last_point_) InputSource::MoveMouse(picture.x - last_point_.x, picture.y - last_point_.y, 0);
+    last_point_ = picture;
+    has_last_point_ = true;
+    win::POINT screen = picture;
+    win::ClientToScreen(window_, &screen);
+    win::SetCursorPos(screen.x, screen.y);
+    return win::MAKELPARAM(picture.x, picture.y);
+  }
+
+  win::HWND window_;
+  QImage picture_;
+  WidgetPresenter presenter_;
+  bool cursor_hidden_ = false;
+  win::POINT last_point_{};
+  bool has_last_point_ = false;
+};
+
+void WidgetPresenter::EndPresent() {
+  widget_->update();
+  if (!pace_) return;
+  const auto now = std::chrono::steady_clock::now();
+  const auto due = last_frame_ + kFramePeriod;
+  if (now < due) std::this_thread::sleep_for(due - now);
+  last_frame_ = std::max(now, due);
+}
+
+bool WidgetPresenter::CopyRect(const win::RECT& rect, const BitmapDC& source) {
+  if (source.bit_count != 32) return false;
+  QImage& picture = widget_->Picture();
+  const int32_t left = std::max(rect.left, 0);
+  const int32_t top = std::max(rect.top, 0);
+  const int32_t right = std::min({rect.right, static_cast<int32_t>(picture.width()), source.width});
+  const int32_t bottom = std::min({rect.bottom, static_cast<int32_t>(picture.height()), source.height});
+  if (left >= right || top >= bottom) return true;
+  const size_t bytes = static_cast<size_t>(right - left) * 4;
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* row = source.top_row + static_cast<ptrdiff_t>(y) * source.pitch + static_cast<ptrdiff_t>(left) * 4;
+    std::memcpy(picture.scanLine(y) + static_cast<ptrdiff_t>(left) * 4, row, bytes);
+  }
+  return true;
+}
+
+class QtBackend : public WindowBackend {
+ public:
+  explicit QtBackend(const Options& options) : options_(options) {}
+  ~QtBackend() override { widgets_.clear(); }
+
+  void WindowCreated(win::HWND window) override {
+    WindowInfo info;
+    if (!GetWindowInfo(window, &info)) return;
+    const int32_t width = info.client.right - info.client.left;
+    const int32_t height = info.client.bottom - info.client.top;
+    auto widget = std::make_unique<GameWidget>(window, width, height, options_.pace_frames);
+    widget->SetCursorHidden(!cursor_visible_);
+    widgets_[window] = std::move(widget);
+    WindowChanged(window);
+  }
+
+  void WindowDestroyed(win::HWND window) override { widgets_.erase(window); }
+
+  void WindowChanged(win::HWND window) override {
+    GameWidget* widget = Find(window);
+    WindowInfo info;
+    if (!widget || !GetWindowInfo(window, &info)) return;
+    widget->setWindowTitle(QString::fromUtf16(info.title.c_str(), static_cast<qsizetype>(info.title.size())));
+    if (!widget->isFullScreen()) {
+      const int32_t width = std::max<int32_t>(info.client.right - info.client.left, 1);
+      const int32_t height = std::max<int32_t>(info.client.bottom - info.client.top, 1);
+      if (widget->width() != width || widget->height() != height) widget->resize(width, height);
+    }
+    if (widget->isVisible() != info.visible) widget->setVisible(info.visible);
+  }
+
+  void SetFullScreen(win::HWND window, bool full_screen) override {
+    GameWidget* widget = Find(window);
+    if (!widget) return;
+    if (full_screen) {
+      widget->showFullScreen();
+    } else {
+      widget->showNormal();
+      WindowChanged(window);
+    }
+  }
+
+  void CursorVisibilityChanged(bool visible) override {
+    cursor_visible_ = visible;
+    for (auto& [window, widget] : widgets_) widget->SetCursorHidden(!visible);
+  }
+
+  void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+  GameWidget* Find(win::HWND window) {
+    auto found = widgets_.find(window);
+    return found == widgets_.end() ? nullptr : found->second.get();
+  }
+
+ private:
+  Options options_;
+  std::map<win::HWND, std::unique_ptr<GameWidget>> widgets_;
+  bool cursor_visible_ = true;
+};
+
+struct DesktopState {
+  int argc = 1;
+  char program_name[8] = "tovi";
+  char* argv[2] = {program_name, nullptr};
+  // Made once and never deleted: the toolkit cannot be torn down among the static destructors.
+  QApplication* application = nullptr;
+  std::unique_ptr<QtBackend> backend;
+};
+
+DesktopState& State() {
+  static DesktopState state;
+  return state;
+}
+
+GameWidget* FindWidget(win::HWND window) { return State().backend ? State().backend->Find(window) : nullptr; }
+
+}  // namespace
+
+bool Start(const Options& options) {
+  DesktopState& state = State();
+  if (state.backend) return true;
+  // The application object is tracked here rather than asked for: code built into an executable
+  // must not read the toolkit's own data symbols, which would be copied away from the library.
+  if (!state.application) {
+    if (options.toolkit_platform) qputenv("QT_QPA_PLATFORM", options.toolkit_platform);
+    try {
+      state.application = new QApplication(state.argc, state.argv);
+    } catch (...) {
+      return false;
+    }
+  }
+  state.backend = std::make_unique<QtBackend>(options);
+  SetWindowBackend(state.backend.get());
+  UseSystemClock(options.system_clock);
+  return true;
+}
+
+void Stop() {
+  DesktopState& state = State();
+  if (!state.backend) return;
+  SetWindowBackend(nullptr);
+  state.backend.reset();
+  UseSystemClock(false);
+  QCoreApplication::processEvents();
+}
+
+bool IsRunning() { return State().backend != nullptr; }
+
+namespace Testing {
+
+bool HasWindow(win::HWND window) { return FindWidget(window) != nullptr; }
+
+bool IsFullScreen(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  return widget && widget->isFullScreen();
+}
+
+bool IsCursorHidden(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  return widget && widget->CursorHidden();
+}
+
+uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget || !widget->Picture().valid(x, y)) return 0;
+  return static_cast<uint32_t>(widget->Picture().pixel(x, y)) & 0x00FFFFFFu;
+}
+
+void Resize(win::HWND window, int32_t width, int32_t height) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return;
+  widget->setGeometry(0, 0, width, height);
+  QCoreApplication::processEvents();
+}
+
+win::SIZE WindowSize(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  return widget ? win::SIZE{widget->width(), widget->height()} : win::SIZE{};
+}
+
+void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return;
+  const QString qtext = text ? QString::fromUtf16(text) : QString();
+  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, toolkit_key,
+                  keypad ? Qt::KeypadModifier : Qt::NoModifier, qtext);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void MouseMove(win::HWND window, int32_t x, int32_t y) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return;
+  const QPointF local(x, y);
+  QMouseEvent event(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return;
+  const Qt::MouseButton which = button == 0 ? Qt::LeftButton : button == 1 ? Qt::RightButton : Qt::MiddleButton;
+  const QPointF local(x, y);
+  QMouseEvent event(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, widget->mapToGlobal(local),
+                    which, down ? which : Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void Wheel(win::HWND window, int32_t delta) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return;
+  const QPointF local(1, 1);
+  QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void Close(win::HWND window) {
+  if (GameWidget* widget = FindWidget(window)) widget->close();
+}
+
+void Activate(win::HWND window, bool active) {
+  if (GameWidget* widget = FindWidget(window)) Guarded([&] { widget->OnActivation(active); });
+}
+
+}  // namespace Testing
+}  // namespace Platform::Desktop

@@ -1,0 +1,72 @@
+#include "platform/key_map.h"
+
+#include <Qt>
+
+namespace Platform {
+namespace {
+
+struct KeyCodes {
+  int32_t key;
+  uint8_t scan_code;
+  uint32_t virtual_key;
+};
+
+// Keys outside the letters and digits.
+constexpr KeyCodes kKeys[] = {
+    {Qt::Key_Escape, 0x01, 0x1B},   {Qt::Key_Minus, 0x0C, 0xBD},     {Qt::Key_Equal, 0x0D, 0xBB},
+    {Qt::Key_Backspace, 0x0E, 0x08}, {Qt::Key_Tab, 0x0F, 0x09},      {Qt::Key_BracketLeft, 0x1A, 0xDB},
+    {Qt::Key_BracketRight, 0x1B, 0xDD}, {Qt::Key_Return, 0x1C, 0x0D}, {Qt::Key_Enter, 0x1C, 0x0D},
+    {Qt::Key_Control, 0x1D, 0x11},  {Qt::Key_Semicolon, 0x27, 0xBA}, {Qt::Key_Apostrophe, 0x28, 0xDE},
+    {Qt::Key_Shift, 0x2A, 0x10},    {Qt::Key_Backslash, 0x2B, 0xDC}, {Qt::Key_Comma, 0x33, 0xBC},
+    {Qt::Key_Period, 0x34, 0xBE},   {Qt::Key_Slash, 0x35, 0xBF},     {Qt::Key_Alt, 0x38, 0x12},
+    {Qt::Key_Space, 0x39, 0x20},    {Qt::Key_CapsLock, 0x3A, 0x14},  {Qt::Key_F11, 0x57, 0x7A},
+    {Qt::Key_F12, 0x58, 0x7B},      {Qt::Key_Home, 0xC7, 0x24},      {Qt::Key_Up, 0xC8, 0x26},
+    {Qt::Key_PageUp, 0xC9, 0x21},   {Qt::Key_Left, 0xCB, 0x25},      {Qt::Key_Right, 0xCD, 0x27},
+    {Qt::Key_End, 0xCF, 0x23},      {Qt::Key_Down, 0xD0, 0x28},      {Qt::Key_PageDown, 0xD1, 0x22},
+    {Qt::Key_Insert, 0xD2, 0x2D},   {Qt::Key_Delete, 0xD3, 0x2E},
+};
+
+// Letter rows of the keyboard, in scan-code order.
+constexpr struct {
+  const char* letters;
+  uint8_t first_scan_code;
+} kLetterRows[] = {{"QWERTYUIOP", 0x10}, {"ASDFGHJKL", 0x1E}, {"ZXCVBNM", 0x2C}};
+
+// Numeric-pad scan codes of the digits 0 to 9.
+constexpr uint8_t kKeypadDigits[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+
+}  // namespace
+
+uint8_t ScanCodeForKey(int32_t toolkit_key, bool keypad) {
+  if (toolkit_key >= Qt::Key_0 && toolkit_key <= Qt::Key_9) {
+    const int32_t digit = toolkit_key - Qt::Key_0;
+    if (keypad) return kKeypadDigits[digit];
+    return static_cast<uint8_t>(digit == 0 ? 0x0B : 0x01 + digit);
+  }
+  if (keypad && (toolkit_key == Qt::Key_Enter || toolkit_key == Qt::Key_Return)) return 0x9C;
+  if (toolkit_key >= Qt::Key_F1 && toolkit_key <= Qt::Key_F10) {
+    return static_cast<uint8_t>(0x3B + (toolkit_key - Qt::Key_F1));
+  }
+  for (const auto& row : kLetterRows) {
+    for (int32_t i = 0; row.letters[i]; ++i) {
+      if (toolkit_key == row.letters[i]) return static_cast<uint8_t>(row.first_scan_code + i);
+    }
+  }
+  for (const KeyCodes& codes : kKeys) {
+    if (codes.key == toolkit_key) return codes.scan_code;
+  }
+  return 0;
+}
+
+uint32_t VirtualKeyForKey(int32_t toolkit_key) {
+  if ((toolkit_key >= Qt::Key_0 && toolkit_key <= Qt::Key_9) || (toolkit_key >= Qt::Key_A && toolkit_key <= Qt::Key_Z)) {
+    return static_cast<uint32_t>(toolkit_key);  // the same ASCII values
+  }
+  if (toolkit_key >= Qt::Key_F1 && toolkit_key <= Qt::Key_F12) return 0x70u + static_cast<uint32_t>(toolkit_key - Qt::Key_F1);
+  for (const KeyCodes& codes : kKeys) {
+    if (codes.key == toolkit_key) return codes.virtual_key;
+  }
+  return 0;
+}
+
+}  // namespace Platform

@@ -1,0 +1,197 @@
+#include "platform/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/display_device.h"
+#include "platform/input_device.h"
+#include "platform/presenter.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace Platform;
+
+class DesktopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Headless::ResetWindows();
+    Headless::ResetInput();
+    Headless::ResetDisplay();
+    Desktop::Options options;
+    options.toolkit_platform = "offscreen";
+    options.system_clock = false;
+    options.pace_frames = false;
+    ASSERT_TRUE(Desktop::Start(options));
+    win::WNDCLASSEXW window_class;
+    window_class.lpfnWndProc = &win::DefWindowProcW;
+    window_class.lpszClassName = u"TOVI";
+    ASSERT_NE(win::RegisterClassExW(&window_class), 0);
+    window_ = win::CreateWindowExW(0, u"TOVI", u"タイトル", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    Headless::ResetWindows();
+    Desktop::Stop();
+    Headless::ResetInput();
+    Headless::ResetDisplay();
+  }
+
+  // The messages queued for the window so far.
+  std::vector<win::MSG> TakeMessages() {
+    std::vector<win::MSG> messages;
+    win::MSG msg;
+    while (win::PeekMessageW(&msg, window_, 0, 0, win::PM_REMOVE)) {
+      if (msg.message == win::WM_PAINT) {
+        win::DispatchMessageW(&msg);
+        continue;
+      }
+      messages.push_back(msg);
+    }
+    return messages;
+  }
+
+  // The polled keyboard and mouse state, read as the input layer reads it.
+  static KeyboardState Keys() {
+    std::unique_ptr<InputSystem> system;
+    std::unique_ptr<InputDevice> keyboard;
+    KeyboardState keys{};
+    if (win::FAILED(InputSystem::Create(nullptr, kInputVersion, &system)) ||
+        win::FAILED(system->CreateDevice(InputDeviceKind::Keyboard, &keyboard)) || win::FAILED(keyboard->Acquire()) ||
+        win::FAILED(keyboard->GetKeyboardState(&keys))) {
+      ADD_FAILURE() << "keyboard unreadable";
+    }
+    return keys;
+  }
+  static MouseState Mouse() {
+    std::unique_ptr<InputSystem> system;
+    std::unique_ptr<InputDevice> mouse;
+    MouseState state;
+    InputSystem::Create(nullptr, kInputVersion, &system);
+    system->CreateDevice(InputDeviceKind::Mouse, &mouse);
+    mouse->Acquire();
+    mouse->GetMouseState(&state);
+    return state;
+  }
+
+  win::HWND window_ = nullptr;
+};
+
+TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
+  EXPECT_TRUE(Desktop::Testing::HasWindow(window_));
+  PresentTarget* target = FindPresentTarget(window_);
+  ASSERT_NE(target, nullptr);
+  std::vector<uint32_t> pixels(16 * 8, 0xFF336699u);  // the alpha byte is ignored
+  BitmapDC source;
+  source.top_row = reinterpret_cast<uint8_t*>(pixels.data());
+  source.pitch = 16 * 4;
+  source.width = 16;
+  source.height = 8;
+  source.bit_count = 32;
+  target->BeginPresent();
+  EXPECT_TRUE(target->CopyRect({2, 2, 10, 6}, source));
+  target->EndPresent();
+  EXPECT_EQ(Desktop::Testing::PresentedPixel(window_, 2, 2), 0x336699u);
+  EXPECT_EQ(Desktop::Testing::PresentedPixel(window_, 10, 2), 0u);
+  EXPECT_EQ(Desktop::Testing::PresentedPixel(window_, 9, 5), 0x336699u);
+  source.bit_count = 16;
+  EXPECT_FALSE(target->CopyRect({0, 0, 4, 4}, source));
+
+  win::DestroyWindow(window_);
+  EXPECT_FALSE(Desktop::Testing::HasWindow(window_));
+  EXPECT_EQ(FindPresentTarget(window_), nullptr);
+}
+
+TEST_F(DesktopTest, KeysFeedTheKeyboardStateAndQueueKeyMessages) {
+  TakeMessages();
+  Desktop::Testing::Key(window_, 'A', false, true, u"a");
+  EXPECT_EQ(Keys()[0x1E], 0x80);
+  auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].message, win::WM_KEYDOWN);
+  EXPECT_EQ(messages[0].wParam, static_cast<win::WPARAM>('A'));
+  EXPECT_EQ(messages[1].message, win::WM_CHAR);
+  EXPECT_EQ(messages[1].wParam, static_cast<win::WPARAM>(u'a'));
+
+  Desktop::Testing::Key(window_, 'A', false, false, nullptr);
+  EXPECT_EQ(Keys()[0x1E], 0);
+  messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, win::WM_KEYUP);
+}
+
+TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {
+  Desktop::Testing::Resize(window_, 1600, 900);
+  ASSERT_EQ(Desktop::Testing::WindowSize(window_), (win::SIZE{1600, 900}));
+  TakeMessages();
+  Mouse();
+
+  Desktop::Testing::MouseMove(window_, 800, 450);
+  Desktop::Testing::MouseButton(window_, 0, true, 1399, 899);
+  auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].message, win::WM_MOUSEMOVE);
+  EXPECT_EQ(win::GET_X_LPARAM(messages[0].lParam), 400);
+  EXPECT_EQ(win::GET_Y_LPARAM(messages[0].lParam), 300);
+  EXPECT_EQ(messages[1].message, win::WM_LBUTTONDOWN);
+  EXPECT_EQ(win::GET_X_LPARAM(messages[1].lParam), 799);
+  win::POINT cursor;
+  win::GetCursorPos(&cursor);
+  win::ScreenToClient(window_, &cursor);
+  EXPECT_EQ(cursor, (win::POINT{799, 599}));
+  const MouseState mouse = Mouse();
+  EXPECT_EQ(mouse.x, 399);
+  EXPECT_EQ(mouse.y, 299);
+  EXPECT_EQ(mouse.buttons[0], 0x80);
+
+  Desktop::Testing::MouseMove(window_, 100, 450);  // on the bar: outside the picture
+  messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_LT(win::GET_X_LPARAM(messages[0].lParam), 0);
+}
+
+TEST_F(DesktopTest, ExclusiveDisplayTakesTheWindowToFullScreenAndBack) {
+  std::unique_ptr<DisplayDevice> device;
+  ASSERT_EQ(DisplayDevice::Create(nullptr, &device), win::S_OK);
+  ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), win::S_OK);
+  EXPECT_TRUE(Desktop::Testing::IsFullScreen(window_));
+  ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_NORMAL), win::S_OK);
+  EXPECT_FALSE(Desktop::Testing::IsFullScreen(window_));
+  ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), win::S_OK);
+  device.reset();  // releasing the device gives the window back
+  EXPECT_FALSE(Desktop::Testing::IsFullScreen(window_));
+}
+
+TEST_F(DesktopTest, WheelCloseActivationAndCursorOnlyQueueMessages) {
+  TakeMessages();
+  Desktop::Testing::Wheel(window_, -120);
+  Desktop::Testing::Close(window_);
+  Desktop::Testing::Activate(window_, false);
+  auto messages = TakeMessages();
+  std::vector<uint32_t> kinds;
+  for (const win::MSG& msg : messages) kinds.push_back(msg.message);
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{win::WM_MOUSEWHEEL, win::WM_CLOSE, win::WM_ACTIVATEAPP, win::WM_ACTIVATE}));
+  EXPECT_EQ(static_cast<int16_t>(win::HIWORD(messages[0].wParam)), -120);
+  EXPECT_TRUE(win::IsWindow(window_)) << "closing is the window procedure's decision";
+  EXPECT_EQ(messages[2].wParam, 0u);
+
+  // An inactive window cannot acquire foreground devices.
+  std::unique_ptr<InputSystem> system;
+  std::unique_ptr<InputDevice> keyboard;
+  InputSystem::Create(nullptr, kInputVersion, &system);
+  system->CreateDevice(InputDeviceKind::Keyboard, &keyboard);
+  keyboard->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+  EXPECT_TRUE(win::FAILED(keyboard->Acquire()));
+  Desktop::Testing::Activate(window_, true);
+  EXPECT_TRUE(win::SUCCEEDED(keyboard->Acquire()));
+
+  win::SetCursor(nullptr);
+  EXPECT_TRUE(Desktop::Testing::IsCursorHidden(window_));
+  win::SetCursor(win::LoadCursorW(nullptr, win::IDC_ARROW));
+  EXPECT_FALSE(Desktop::Testing::IsCursorHidden(window_));
+}
+
+}  // namespace
