@@ -90,7 +90,12 @@ class GameWidget : public QWidget {
     Guarded([&] { OnKey(event, false); });
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    Guarded([&] { Post(win::WM_MOUSEMOVE, 0, MouseAt(event->position().toPoint())); });
+    Guarded([&] {
+      const win::LPARAM where = MouseAt(event->position().toPoint());
+      // As the system does, the window is asked for its cursor before each move.
+      Post(win::WM_SETCURSOR, reinterpret_cast<win::WPARAM>(window_), win::MAKELPARAM(win::HTCLIENT, win::WM_MOUSEMOVE));
+      Post(win::WM_MOUSEMOVE, 0, where);
+    });
   }
   void mousePressEvent(QMouseEvent* event) override {
     Guarded([&] { OnButton(event, true); });

@@ -127,6 +127,7 @@ win::HRESULT DisplayDevice::Create(const win::GUID* guid, std::unique_ptr<Displa
 }
 
 DisplayDevice::~DisplayDevice() {
+  LoseSurfaces();  // surfaces still held elsewhere are lost for good
   if (cooperative_level_ & DDSCL_FULLSCREEN) {
     if (WindowBackend* backend = GetWindowBackend()) backend->SetFullScreen(window_, false);
   }

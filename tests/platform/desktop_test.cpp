@@ -132,12 +132,14 @@ TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {
   Desktop::Testing::MouseMove(window_, 800, 450);
   Desktop::Testing::MouseButton(window_, 0, true, 1399, 899);
   auto messages = TakeMessages();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].message, win::WM_MOUSEMOVE);
-  EXPECT_EQ(win::GET_X_LPARAM(messages[0].lParam), 400);
-  EXPECT_EQ(win::GET_Y_LPARAM(messages[0].lParam), 300);
-  EXPECT_EQ(messages[1].message, win::WM_LBUTTONDOWN);
-  EXPECT_EQ(win::GET_X_LPARAM(messages[1].lParam), 799);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].message, win::WM_SETCURSOR);
+  EXPECT_EQ(win::LOWORD(static_cast<uintptr_t>(messages[0].lParam)), win::HTCLIENT);
+  EXPECT_EQ(messages[1].message, win::WM_MOUSEMOVE);
+  EXPECT_EQ(win::GET_X_LPARAM(messages[1].lParam), 400);
+  EXPECT_EQ(win::GET_Y_LPARAM(messages[1].lParam), 300);
+  EXPECT_EQ(messages[2].message, win::WM_LBUTTONDOWN);
+  EXPECT_EQ(win::GET_X_LPARAM(messages[2].lParam), 799);
   win::POINT cursor;
   win::GetCursorPos(&cursor);
   win::ScreenToClient(window_, &cursor);
@@ -149,8 +151,8 @@ TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {
 
   Desktop::Testing::MouseMove(window_, 100, 450);  // on the bar: outside the picture
   messages = TakeMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_LT(win::GET_X_LPARAM(messages[0].lParam), 0);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_LT(win::GET_X_LPARAM(messages[1].lParam), 0);
 }
 
 TEST_F(DesktopTest, ExclusiveDisplayTakesTheWindowToFullScreenAndBack) {
