@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/event_script.h"
 #include "platform/window_backend.h"
 
 namespace {
@@ -272,7 +273,11 @@ void PostQuitMessage(int32_t exit_code) {
 
 BOOL PeekMessageW(MSG* msg, HWND window, uint32_t filter_min, uint32_t filter_max, uint32_t remove) {
   if (!msg) return 0;
-  if (System().backend) System().backend->ProcessEvents();
+  if (System().backend) {
+    System().backend->ProcessEvents();
+  } else {
+    Platform::Headless::DeliverDueEvents();
+  }
   auto& queue = System().queue;
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!InFilter(*it, window, filter_min, filter_max)) continue;
@@ -542,6 +547,7 @@ void ResetWindows() {
   WindowBackend* backend = System().backend;
   System() = WindowSystem{};
   System().backend = backend;
+  ClearEventScript();
 }
 
 int WindowCount() { return static_cast<int>(System().windows.size()); }
