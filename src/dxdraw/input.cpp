@@ -131,6 +131,7 @@ void UpdateKeyRepeat() {
 
 int32_t InitDirectInput(const DxInputParams& params) {
   g_input.frame_period = params.frame_period;
+  ReleaseDirectInput();  // the devices of an earlier start, which a failure would otherwise leave polling
   if (win::HRESULT hr = Platform::InputSystem::Create(params.instance, Platform::kInputVersion, &g_input.system);
       win::FAILED(hr)) {
     ShowInitFailure(params.window, hr);

@@ -146,6 +146,20 @@ TEST_F(InputTest, ResetClearsEverySet) {
   EXPECT_FALSE(IsKeyRepeat(kKeyA));
 }
 
+TEST(InputInitTest, FailedRestartLeavesNoDevicesOfTheEarlierStart) {
+  Headless::ResetInput();
+  ASSERT_EQ(InitDirectInput(DxInputParams{}), 1);
+  Headless::FailNextInputStep(Headless::InputStep::CreateSystem, win::E_OUTOFMEMORY);
+  EXPECT_EQ(InitDirectInput(DxInputParams{}), 0);
+  InputSource::SetKey(kKeyA, true);
+  Headless::AdvanceClockMicroseconds(kFrameMicroseconds);
+  UpdateInput();
+  EXPECT_FALSE(IsKeyDown(kKeyA));
+  ReleaseDirectInput();
+  Headless::ResetInput();
+  Headless::ResetMessageBoxes();
+}
+
 TEST(InputInitTest, FailuresShowTheirTextAndReadAllUp) {
   struct Case {
     win::HRESULT result;
