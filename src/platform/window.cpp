@@ -31,6 +31,7 @@ struct WindowClass {
 struct WindowRecord {
   std::u16string class_name;
   WNDPROC procedure = nullptr;
+  HCURSOR class_cursor = nullptr;
   std::u16string title;
   uint32_t style = 0;
   uint32_t ex_style = 0;
@@ -162,6 +163,7 @@ HWND CreateWindowExW(uint32_t ex_style, const char16_t* class_name, const char16
   WindowRecord record;
   record.class_name = class_name;
   record.procedure = found->second.procedure;
+  record.class_cursor = found->second.cursor;
   record.title = title ? title : u"";
   record.style = style;
   record.ex_style = ex_style;
@@ -207,8 +209,15 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
 
-LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM, LPARAM lparam) {
   switch (message) {
+    case WM_SETCURSOR: {
+      // Over the client area the class cursor is shown.
+      WindowRecord* record = Find(window);
+      if (!record || LOWORD(static_cast<uintptr_t>(lparam)) != HTCLIENT || !record->class_cursor) return 0;
+      SetCursor(record->class_cursor);
+      return 1;
+    }
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;

@@ -173,7 +173,8 @@ HWND CreateWindowExW(uint32_t ex_style, const char16_t* class_name, const char16
 // Sends WM_DESTROY and WM_NCDESTROY, then forgets the window and its queued messages.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
-// WM_CLOSE destroys the window, WM_PAINT validates it; everything else gives 0.
+// WM_CLOSE destroys the window, WM_PAINT validates it, WM_SETCURSOR over the client area shows the
+// class cursor; everything else gives 0.
 LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
 
 BOOL SetPropW(HWND window, const char16_t* name, void* data);

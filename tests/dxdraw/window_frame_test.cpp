@@ -215,9 +215,9 @@ TEST_F(WindowFrameTest, ClientCursorIsHiddenWhileActiveWhenTheScreenDrawsItsOwn)
   const auto inactive_cursor = reinterpret_cast<win::HCURSOR>(0x77);
   frame_.SetInactiveCursor(inactive_cursor);
   const win::HCURSOR arrow = win::LoadCursorW(nullptr, win::IDC_ARROW);
-  win::SetCursor(arrow);
+  win::SetCursor(nullptr);
   Send(win::WM_SETCURSOR, 0, win::HTCLIENT);
-  EXPECT_EQ(win::GetCursor(), arrow) << "the system cursor shows";
+  EXPECT_EQ(win::GetCursor(), arrow) << "the system cursor shows: the class cursor";
 
   DxDraw::g_ShowSystemCursor = 0;
   Send(win::WM_SETCURSOR, 0, 2);  // over the caption
@@ -227,6 +227,11 @@ TEST_F(WindowFrameTest, ClientCursorIsHiddenWhileActiveWhenTheScreenDrawsItsOwn)
   Send(win::WM_ACTIVATEAPP, 0);
   Send(win::WM_SETCURSOR, 0, win::HTCLIENT);
   EXPECT_EQ(win::GetCursor(), inactive_cursor);
+
+  DxDraw::g_ShowSystemCursor = 1;  // the screen stopped drawing its own
+  Send(win::WM_ACTIVATEAPP, 1);
+  Send(win::WM_SETCURSOR, 0, win::HTCLIENT);
+  EXPECT_EQ(win::GetCursor(), arrow);
 }
 
 }  // namespace
