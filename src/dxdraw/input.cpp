@@ -92,6 +92,8 @@ void ReadInputDevices() {
   if (keyboard && win::SUCCEEDED(keyboard->Acquire()) && win::SUCCEEDED(keyboard->GetKeyboardState(&keys))) {
     for (int32_t code = 0; code < 256; ++code) SetBit(now, code, (keys[code] & 0x80) != 0);
   }
+  // A mouse that cannot be read has not moved: the last poll's movement must not be seen again.
+  g_input.mouse_x = g_input.mouse_y = g_input.mouse_wheel = 0;
   Platform::MouseState mouse{};
   Platform::InputDevice* mouse_device = g_input.mouse.get();
   if (mouse_device && win::SUCCEEDED(mouse_device->Acquire()) && win::SUCCEEDED(mouse_device->GetMouseState(&mouse))) {

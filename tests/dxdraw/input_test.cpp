@@ -137,6 +137,18 @@ TEST_F(InputTest, InactiveWindowReadsAllUpAndTheNextPollAcquiresAgain) {
   EXPECT_FALSE(IsKeyDown(kKeyA));
 }
 
+TEST_F(InputTest, MouseThatCannotBeReadReportsNoMovement) {
+  InputSource::MoveMouse(4, 2, 120);
+  PollAfter(kFrameMicroseconds);
+  InputSource::SetForeground(false);
+  PollAfter(kFrameMicroseconds);
+  int32_t x = -1, y = -1, wheel = -1;
+  GetMouseDelta(&x, &y, &wheel);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(wheel, 0);
+}
+
 TEST_F(InputTest, ResetClearsEverySet) {
   InputSource::SetKey(kKeyA, true);
   PollAfter(kFrameMicroseconds);
