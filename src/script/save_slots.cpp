@@ -111,8 +111,11 @@ void LoadSlotRecord(int32_t number, SaveData2& record) {
 }
 
 void LoadSystemData(SystemRecords& records) {
+  // An empty file is a database without tables (left when the first start was cut short before
+  // its schema was committed): it is made like a missing one, as it could never be read.
   std::error_code error;
-  if (!std::filesystem::exists(Platform::Utf16ToUtf8(g_SaveDatabase.FilePath()), error)) {
+  const std::filesystem::path path = Platform::Utf16ToUtf8(g_SaveDatabase.FilePath());
+  if (!std::filesystem::exists(path, error) || std::filesystem::file_size(path, error) == 0) {
     SaveDatabaseScope scope;
     g_SaveDatabase.CreateSchema();
     scope.Commit();

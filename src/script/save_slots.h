@@ -64,7 +64,7 @@ struct SystemRecords {
   std::vector<std::u16string> album;        // unlocked pictures of the CG album, in order
 };
 
-// A missing "save.dat" is created with its schema and the records as they stand; otherwise COMMON
+// A missing or empty "save.dat" is created with its schema and the records as they stand; otherwise COMMON
 // replaces `records.common` and the stored names are appended to the two lists.
 void LoadSystemData(SystemRecords& records);
 void StoreSystemData(const SystemRecords& records);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ TEST_F(SaveSlotsTest, NewInstallationGetsEmptySystemRecords) {
   EXPECT_EQ(EncodeCommonRecord(g_SaveDatabase.ReadCommon()), EncodeCommonRecord(CommonRecord{}));
   EXPECT_EQ(g_SaveDatabase.ReadScene(), std::vector<uint8_t>{0});
   EXPECT_EQ(g_SaveDatabase.ReadAlbum(), std::vector<uint8_t>{0});
+}
+
+// An empty "save.dat" (a first start cut short before the schema was committed) is made anew.
+TEST_F(SaveSlotsTest, EmptyFileIsMadeLikeAMissingOne) {
+  std::ofstream(folder.Path() / "save.dat", std::ios::binary).close();
+  SystemRecords records;
+  records.album = {u"CG1"};
+  LoadSystemData(records);
+  SaveDatabaseScope scope;
+  EXPECT_EQ(g_SaveDatabase.ReadCommon().last_slot, kNoSlotChosen);
+  const std::vector<uint8_t> album = g_SaveDatabase.ReadAlbum();
+  EXPECT_EQ(DecodeNameList(album.data(), album.size()), std::vector<std::u16string>{u"CG1"});
 }
 
 TEST_F(SaveSlotsTest, SystemRecordsAreStoredAndAppendedOnLoad) {
