@@ -118,19 +118,22 @@ win::BITMAPINFOHEADER* LoadTiffToDib(const void* data, size_t size) {
   uint32_t width = 0;
   uint32_t height = 0;
   uint16_t bits_per_sample = 1;
+  uint16_t samples_per_pixel = 1;
   uint32_t rows_per_strip = 0;
   uint16_t photometric = 0;
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits_per_sample);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples_per_pixel);
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
   TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
   if (width == 0 || width > INT32_MAX || height == 0 || height > INT32_MAX || TIFFIsTiled(tiff.get())) {
     return nullptr;
   }
   const uint64_t scanline = TIFFScanlineSize64(tiff.get());
+  // Bytes of a pixel, which decide how rows are reordered; samples narrower than a byte give 0.
   const uint64_t samples = scanline / width;
-  const int32_t bit_count = DibBitCount(uint64_t{bits_per_sample} * samples);
+  const int32_t bit_count = DibBitCount(uint64_t{bits_per_sample} * samples_per_pixel);
   const uint32_t palette_entries = bit_count <= 8 ? 1u << bit_count : 0;
   std::unique_ptr<win::BITMAPINFOHEADER, FreeDeleter> dib(
       NewPackedDib(static_cast<int32_t>(width), static_cast<int32_t>(height), bit_count, palette_entries));

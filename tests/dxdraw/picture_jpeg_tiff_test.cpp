@@ -159,6 +159,41 @@ TEST(TiffDecode, SmallColourMapsAndWideSamplesStayInsideTheirBuffers) {
   EXPECT_EQ(DibRow(dib.get(), 0)[11], 0x11);
 }
 
+TEST(TiffDecode, NarrowSamplesKeepTheirBitCountAtAnyWidth) {
+  // Rows of narrow samples hold fewer bytes than pixels; the bit count still comes from the samples.
+  struct Case {
+    int bits_per_sample;
+    uint32_t width;
+    Bytes row;
+    uint16_t bit_count;
+  };
+  const Case cases[] = {
+      {4, 4, {0x12, 0x30}, 4},
+      {4, 3, {0x12, 0x30}, 4},
+      {1, 9, {0xA5, 0x80}, 1},
+      {8, 3, {1, 2, 0}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits_per_sample);
+    SCOPED_TRACE(c.width);
+    TiffSpec spec;
+    spec.width = c.width;
+    spec.samples_per_pixel = 1;
+    spec.bits_per_sample = c.bits_per_sample;
+    spec.photometric = PHOTOMETRIC_PALETTE;
+    spec.samples = c.row;
+    const size_t entries = size_t{1} << c.bits_per_sample;
+    spec.colour_map.assign(3 * entries, 0);
+    spec.colour_map[entries - 1] = 255;  // red of the last entry
+    DibPtr dib = DecodeTiff(spec);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->biBitCount, c.bit_count);
+    EXPECT_EQ(dib->biClrUsed, entries);
+    EXPECT_EQ(DxDraw::DibPalette(dib.get())[entries - 1].rgbRed, 255);
+    EXPECT_EQ(Bytes(DibRow(dib.get(), 0), DibRow(dib.get(), 0) + c.row.size()), c.row);
+  }
+}
+
 TEST(TiffDecode, GreyPicturesGetARamp) {
   for (int photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
     TiffSpec spec;
