@@ -269,23 +269,25 @@ void XmlParser::ReadInternalSubset() {
 }
 
 char16_t XmlParser::GetChar() {
-  char16_t c;
-  if (!m_pushedBack.empty()) {
-    // Already read once, with any CR LF pair joined.
-    c = m_pushedBack.back();
-    m_pushedBack.pop_back();
-  } else {
-    c = ReadFromSource();
-    if (c == u'\r') {
-      char16_t next = ReadFromSource();
-      if (next == u'\n') {
-        c = u'\n';
-      } else {
-        m_pushedBack.push_back(next);
-      }
+  char16_t c = TakeChar();
+  if (c == u'\r') {
+    // A CR LF pair reads as one LF, also when the CR was pushed back: it may stand before an LF
+    // still unread.
+    char16_t next = TakeChar();
+    if (next == u'\n') {
+      c = u'\n';
+    } else {
+      m_pushedBack.push_back(next);  // not counted yet, so no line to uncount
     }
   }
   if (c == u'\n' || c == u'\r') ++m_line;
+  return c;
+}
+
+char16_t XmlParser::TakeChar() {
+  if (m_pushedBack.empty()) return ReadFromSource();
+  char16_t c = m_pushedBack.back();
+  m_pushedBack.pop_back();
   return c;
 }
 

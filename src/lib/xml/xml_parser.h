@@ -78,6 +78,7 @@ class XmlParser {
 
   // Characters: a CR LF pair reads as one LF; pushed-back characters come first.
   char16_t GetChar();
+  char16_t TakeChar();  // the last pushed-back character, else the source's next
   char16_t ReadFromSource();
   void UngetChar(char16_t c);
   void SkipBlanks();

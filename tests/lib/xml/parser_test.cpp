@@ -30,6 +30,7 @@ const ParseCase kCases[] = {
     {"untrimmed line before < has no LF", "<a> x </a>", kKeep, kXmlParsed, u"S <a> T[ x ] </a>"},
     {"blank-only text gives no event", "<a>  \n \t </a>", kTrim, kXmlParsed, u"S <a> </a>"},
     {"CR LF reads as LF", "<a>one\r\ntwo</a>", kTrim, kXmlParsed, u"S <a> T[one\ntwo] </a>"},
+    {"CR CR LF reads as CR LF", "<a>x\r\r\ny</a>", kTrim, kXmlParsed, u"S <a> T[x\r\ny] </a>"},
     {"a lone CR stays in trimmed text", "<a>x\r</a>", kTrim, kXmlParsed, u"S <a> T[x\r] </a>"},
     {"text before the first element is dropped", "hello<a>x</a>", kTrim, kXmlParsed, u"S <a> T[x] </a>"},
     {"text after the last element is dropped", "<a/>tail", kTrim, kXmlParsed, u"S <a> </a>"},
