@@ -232,7 +232,7 @@ bool DecodeSaveData2(const uint8_t* bytes, size_t size, SaveData2& record) {
 void SetSaveComment(SaveData2& record, std::string_view comment_cp932) {
   std::memset(record.comment, 0, sizeof(record.comment));
   std::string_view text = CutCp932(comment_cp932, sizeof(record.comment) - 1);
-  std::memcpy(record.comment, text.data(), text.size());
+  std::copy(text.begin(), text.end(), record.comment);  // also for an empty view without data
 }
 
 std::string GetSaveComment(const SaveData2& record) {
@@ -243,7 +243,7 @@ void SetMediaRecord(MediaRecord& record, uint8_t state, std::string_view name_cp
   std::memset(record.bytes, 0, sizeof(record.bytes));
   record.bytes[0] = state;
   std::string_view name = CutCp932(name_cp932, sizeof(record.bytes) - 2);
-  std::memcpy(record.bytes + 1, name.data(), name.size());
+  std::copy(name.begin(), name.end(), record.bytes + 1);
 }
 
 std::string GetMediaName(const MediaRecord& record) {

@@ -180,7 +180,12 @@ TEST(SaveData2, CommentAndMediaNamesAreCutToTheirFields) {
     EXPECT_EQ(GetSaveComment(*record), c.comment);
     EXPECT_EQ(record->comment[35], 0);
   }
+  SetSaveComment(*record, std::string_view{});  // no text at all, not even a buffer
+  EXPECT_EQ(GetSaveComment(*record), "");
   MediaRecord media;
+  SetMediaRecord(media, 1, std::string_view{});
+  EXPECT_EQ(media.bytes[0], 1);
+  EXPECT_EQ(GetMediaName(media), "");
   SetMediaRecord(media, 3, std::string(40, 'n'));
   EXPECT_EQ(media.bytes[0], 3);
   EXPECT_EQ(GetMediaName(media), std::string(30, 'n'));
