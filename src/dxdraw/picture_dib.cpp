@@ -112,7 +112,9 @@ size_t PackedDibSize(const win::BITMAPINFOHEADER* info) {
   const win::BITMAPINFOHEADER& header = *info;
   const int64_t rows = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
   const int64_t stride = header.biWidth > 0 ? DxImage::StrideFor(header.biWidth, header.biBitCount) : 0;
-  return kHeaderBytes + 4 * static_cast<size_t>(DibPaletteEntries(header)) + static_cast<size_t>(stride * rows);
+  // Rows past the picture limit are not counted (ViewDib refuses them): no overflow.
+  const int64_t pixel_bytes = FitsPictureSizeLimit(stride, rows) ? stride * rows : 0;
+  return kHeaderBytes + 4 * static_cast<size_t>(DibPaletteEntries(header)) + static_cast<size_t>(pixel_bytes);
 }
 
 win::BITMAPINFOHEADER* NewPackedDib(int32_t width, int32_t height, int32_t bit_count, uint32_t palette_entries) {

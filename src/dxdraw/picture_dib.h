@@ -29,7 +29,8 @@ uint32_t DibPaletteEntries(const win::BITMAPINFOHEADER& header);
 // needed lies outside the memory or the size is unusable.
 bool ViewDib(const void* dib, size_t size, const void* bits, size_t bits_size, DibView* view);
 
-// The bytes of a packed DIB built from its own header, trusting the header.
+// The bytes of a packed DIB built from its own header, trusting the header; rows past the picture
+// limit are left out.
 size_t PackedDibSize(const win::BITMAPINFOHEADER* info);
 
 // A new zero-filled packed DIB (free it with free) with biSize 40, the width, a positive height,

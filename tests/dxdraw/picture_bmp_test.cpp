@@ -161,6 +161,22 @@ TEST(BmpCopyFromDib, BitsGivenApartFromTheHeader) {
   EXPECT_EQ(surface->CopyFromDib(nullptr, bits), 0);
 }
 
+TEST(BmpCopyFromDib, HeadersOfUnusableSizesAreRefused) {
+  // Row size times rows passes 63 bits, or the size is no picture at all.
+  const win::BITMAPINFOHEADER headers[] = {
+      {40, INT32_MAX, INT32_MAX, 1, 0xFFFF, 0, 0, 0, 0, 0, 0},
+      {40, INT32_MAX, INT32_MIN, 1, 0xFFFF, 0, 0, 0, 0, 0, 0},
+      {40, -5, 2, 1, 24, 0, 0, 0, 0, 0, 0},
+  };
+  const uint8_t bits[8] = {};
+  for (const win::BITMAPINFOHEADER& header : headers) {
+    SCOPED_TRACE(header.biHeight);
+    SurfacePtr surface(DxDraw::NewSurface(32));
+    EXPECT_EQ(surface->CopyFromDib(&header, bits), 0);
+    EXPECT_EQ(surface->CopyFromDib(&header, nullptr), 0);
+  }
+}
+
 // The written file: headers, then rows in memory order padded with zeros.
 Bytes ExpectedBmp(int32_t width, int32_t stored_height, int bits, const Bytes& rows) {
   Bytes file = MakeBmp(width, stored_height, bits, rows);
