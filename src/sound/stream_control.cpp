@@ -90,15 +90,10 @@ win::BOOL CStreamControl::Prefill(SoundChannel* channel) {
   if (win::FAILED(channel->buffer->Lock(0, kSegmentsAhead * segment, &part, &length, &part2, &length2, 0))) return 0;
   if (part2 != nullptr) AssertFailed("lpWrite2 == NULL", "sound/stream", 340);
   if (length2 != 0) AssertFailed("dwLen2 == 0", "sound/stream", 341);
+  // A looping stream shorter than the prefill comes back from the decoder already repeated end to
+  // end, and the decoder goes on from where the prefill stopped: the part is used as read.
   Read(channel, part, length);
   channel->writeOffset = length;
-  // A looping stream shorter than the prefill is repeated whole segments at a time.
-  if (length > channel->total && (channel->flags & kChannelLoop) && channel->total != 0) {
-    const uint32_t copy = (channel->total + segment - 1) / segment * segment;
-    uint32_t w = copy;
-    for (; w + copy <= length; w += copy) std::memcpy(static_cast<uint8_t*>(part) + w, part, copy);
-    channel->writeOffset = w;
-  }
   channel->trigger = segment - 1;
   channel->played = 0;
   channel->buffer->Unlock(part, length, part2, length2);

@@ -146,15 +146,33 @@ TEST_F(StreamTest, EachPlayedSegmentIsRefilledFourSegmentsAhead) {
   EXPECT_TRUE(IsSoundPlaying(id));
 }
 
-TEST_F(StreamTest, LoopingStreamShorterThanThePrefillRepeatsWholeSegments) {
-  int id = Start(1500, true);  // 1.5 segments
-  ASSERT_GE(id, 0);
-  EXPECT_EQ(Channel(0).writeOffset, 4 * S);
-  EXPECT_EQ(Channel(0).flags & kChannelLoop, kChannelLoop);
-  EXPECT_EQ(BufferBytes(0, 2 * S, 2 * S), BufferBytes(0, 0, 2 * S));
-  Play(24000);
-  EXPECT_TRUE(IsSoundPlaying(id));
-  EXPECT_EQ(Channel(0).played, 24 * S);
+TEST_F(StreamTest, LoopingStreamShorterThanThePrefillPlaysOnWithoutAGap) {
+  // 1.5 and 2.5 segments: the ring holds the stream repeated end to end, in the prefill and in
+  // every refill after it.
+  for (size_t frames : {1500, 2500}) {
+    SCOPED_TRACE(frames);
+    IStreamControl* decoder = OpenOggFromMemory(EncodeOgg(1, 8000, frames));
+    ASSERT_NE(decoder, nullptr);
+    const std::vector<uint8_t> whole = DecodeAll(decoder);
+    decoder->Release();
+    auto looped = [&](uint32_t segment) {
+      std::vector<uint8_t> bytes(S);
+      for (uint32_t i = 0; i < S; ++i) bytes[i] = whole[(segment * S + i) % whole.size()];
+      return bytes;
+    };
+    int id = Start(frames, true);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Channel(0).writeOffset, 4 * S);
+    EXPECT_EQ(Channel(0).flags & kChannelLoop, kChannelLoop);
+    for (uint32_t segment = 0; segment < 4; ++segment) EXPECT_EQ(BufferBytes(0, segment * S, S), looped(segment));
+    for (uint32_t played = 1; played <= 12; ++played) {
+      Play(1000);
+      const uint32_t written = played + 3;
+      EXPECT_EQ(BufferBytes(0, written % 8 * S, S), looped(written)) << written;
+    }
+    EXPECT_TRUE(IsSoundPlaying(id));
+    StopSound(id);
+  }
 }
 
 TEST_F(StreamTest, LoopingStreamOfNoSamplesStartsWithoutRepeatingForever) {
