@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dxdraw/blt_checks.h"
 #include "dxdraw/rect_util.h"
 #include "dxdraw/surface.h"
 
@@ -154,20 +155,6 @@ void MapQuad(const PixelMapper& mapper, const std::array<Point, 4>& dest, const 
   }
 }
 
-// The rule image of a rule slot, when it can serve every pixel of the source.
-bool FindRuleImage(const BLTPARAM& param, const DxSurface& source, const DxImage** rule) {
-  *rule = nullptr;
-  const uint32_t slot = param.dwFlags & BLTOP_SLOT_MASK;
-  if (slot != BLTOP_RULE && slot != BLTOP_RULEHARD) return true;
-  const DxImage* image = param.pRuleImage;
-  if (!image || !image->GetBits() || image->GetBitCount() != source.GetBitCount() ||
-      image->GetWidth() < source.GetWidth() || image->GetRows() < source.GetRows()) {
-    return false;
-  }
-  *rule = image;
-  return true;
-}
-
 }  // namespace
 
 int32_t DxSurface::DrawTriangle(const int16_t dest[6], DxSurface* source, const int16_t src[6], const win::RECT* clip,
@@ -188,19 +175,17 @@ int32_t DxSurface::MapShape(const int16_t* dest, DxSurface* source, const int16_
   BLTPARAM local = param ? *param : BLTPARAM{};
   local.dwRuleXor = (local.dwFlags & BLT_RULEINVERT) ? ~uint64_t{0} : 0;
   local.dwFlags &= ~BLT_RULEINVERT;
-  const uint32_t slot = local.dwFlags & BLTOP_SLOT_MASK;
   if (depth == 16) {
     local.dwColor |= 0x8000;
-    local.nLevel = static_cast<int16_t>(std::clamp<int>(local.nLevel, 0, MaxBltLevel16(slot)));
   } else {
     // As in Blt: the colour mask is all ones unless the colour key asks for it, since the rule
     // kernel always applies it.
     local.dwColor = (local.dwFlags & BLT_COLORKEY) ? (local.dwColor | 0xFF000000u) : 0xFFFFFFFFu;
-    local.nLevel = static_cast<int16_t>(std::clamp<int>(local.nLevel, 0, MaxBltLevel32(slot)));
   }
+  local.nLevel = ClampBltLevel(local, depth);
   const BltKernel kernel = FindBltKernel(depth == 16 ? g_BltTable16 : g_BltTable32, local.dwFlags);
   const DxImage* rule = nullptr;
-  if (!kernel || !FindRuleImage(local, *source, &rule)) return 0;
+  if (!kernel || !FindRuleImage(local, *source, depth, &rule)) return 0;
 
   const std::array<Point, 4> dest_points = ReadCorners(dest, corners);
   const std::array<Point, 4> src_points = ReadCorners(src, corners);

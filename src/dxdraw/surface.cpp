@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dxdraw/blt_checks.h"
 #include "dxdraw/raster/lookup_tables.h"
 #include "dxdraw/raster/rect_kernels.h"
 #include "dxdraw/rect_util.h"
@@ -22,16 +23,6 @@ win::RECT ClampRect(const win::RECT& r) {
 
 int32_t Width(const win::RECT& r) { return r.right - r.left; }
 int32_t Height(const win::RECT& r) { return r.bottom - r.top; }
-
-// The kernels index their tables with the level unchecked: keep it inside the slot's range.
-int16_t ClampLevel(int16_t level, int max_level) {
-  return static_cast<int16_t>(std::clamp<int>(level, 0, max_level));
-}
-
-bool IsRuleSlot(uint32_t flags) {
-  const uint32_t slot = flags & BLTOP_SLOT_MASK;
-  return slot == BLTOP_RULE || slot == BLTOP_RULEHARD;
-}
 
 // Where a blit reads and writes, once the rectangles have been cut.
 struct BltPlan {
@@ -58,20 +49,18 @@ int32_t PlanBlt(int32_t x, int32_t y, const DxSurface& source, const win::RECT* 
   return 2;
 }
 
-// The rule pointer and pitch of a rule slot; false when the rule image cannot serve the source: it
-// is missing, of another depth, or smaller than the source.
+// The rule pointer and pitch of a rule slot at the plan's source corner; false when the rule image
+// cannot serve the source (see FindRuleImage).
 bool FindRule(const BLTPARAM& param, const DxImage& source, int32_t depth, const BltPlan& plan, const void** rule,
               int32_t* rule_pitch) {
   *rule = nullptr;
   *rule_pitch = 0;
-  if (!IsRuleSlot(param.dwFlags)) return true;
-  const DxImage* image = param.pRuleImage;
-  if (!image || !image->GetBits() || image->GetBitCount() != depth || image->GetWidth() < source.GetWidth() ||
-      image->GetRows() < source.GetRows()) {
-    return false;
+  const DxImage* image = nullptr;
+  if (!FindRuleImage(param, source, depth, &image)) return false;
+  if (image) {
+    *rule = image->GetPixelAddress(plan.src_x, plan.src_y);
+    *rule_pitch = image->GetPitch();
   }
-  *rule = image->GetPixelAddress(plan.src_x, plan.src_y);
-  *rule_pitch = image->GetPitch();
   return true;
 }
 
@@ -203,7 +192,7 @@ int32_t DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   local.dwRuleXor = (local.dwFlags & BLT_RULEINVERT) ? ~uint64_t{0} : 0;
   local.dwFlags &= ~BLT_RULEINVERT;
   local.dwColor |= 0x8000;
-  local.nLevel = ClampLevel(local.nLevel, MaxBltLevel16(local.dwFlags & BLTOP_SLOT_MASK));
+  local.nLevel = ClampBltLevel(local, 16);
 
   const void* rule;
   int32_t rule_pitch;
@@ -246,7 +235,7 @@ int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   BLTPARAM local = param ? *param : BLTPARAM{};
   local.dwFlags &= ~BLT_RULEINVERT;
   local.dwColor = (local.dwFlags & BLT_COLORKEY) ? (local.dwColor | 0xFF000000u) : 0xFFFFFFFFu;
-  local.nLevel = ClampLevel(local.nLevel, MaxBltLevel32(local.dwFlags & BLTOP_SLOT_MASK));
+  local.nLevel = ClampBltLevel(local, 32);
   if ((local.dwFlags & 0xFF) == BLTOP_BLEND && !(local.dwFlags & BLT_NOSHORTCUT)) {
     if (local.nLevel == 0) return 1;
     if (local.nLevel == 256) local.dwFlags &= ~uint32_t{0xFF};  // a full-level blend is a copy
