@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build pkg-config g++ clang make
+  cmake ninja-build pkg-config g++ make
+  clang libclang-rt-14-dev
   libsqlite3-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   qt6-base-dev libsdl2-dev
