@@ -94,8 +94,9 @@ void PumpMessages() {
 }
 
 void RunFrame() {
-  DrawContext context = MakeDrawContext();
   PumpMessages();
+  // Made after the pump, whose commands may switch the display and so replace its surfaces.
+  DrawContext context = MakeDrawContext();
   ThrowPendingRequest();
   PollInput(g_Input, g_targets.window);
   if (g_Input.held & GB_F12) ThrowQuitRequest();

@@ -64,6 +64,23 @@ TEST_F(Frame, RunsTheLevelsAroundUpdateAndDrawing) {
   EXPECT_EQ(probe->seen.window, &presenter);
 }
 
+TEST_F(Frame, ContextIsMadeAfterTheMessagesThatMaySwitchTheDisplay) {
+  // A command of this frame's messages switches the display to full screen, replacing its surfaces.
+  FrameTargets targets = GetFrameTargets();
+  targets.translate_accelerator = [](win::HWND, const win::MSG& message) {
+    if (message.message != win::WM_USER) return false;
+    GetFrameTargets().display->SetFullScreen(1);
+    return true;
+  };
+  SetFrameTargets(targets);
+  YieldFrame();
+  const void* windowed_back = display.GetBackSurface();
+  Message(1, win::WM_USER);
+  YieldFrame();
+  ASSERT_NE(display.GetBackSurface(), windowed_back);
+  EXPECT_EQ(probe->seen.display_back_surface, display.GetBackSurface());
+}
+
 TEST_F(Frame, PresentsToTheWindowOnlyWhenTheDisplayCopiesToIt) {
   display.SetCopyToWindow(0);
   YieldFrame();
