@@ -72,10 +72,10 @@ void RaiseErrorAt(const char* file, int32_t line, intptr_t ptr, const char16_t* 
   throw error;
 }
 
-void RaiseQuit() {
+void RaiseQuit(const char16_t* source, int32_t line, const char16_t* message) {
   ErrorObject raiser, quit;
-  raiser.SetSource(u"quit", 0);
-  raiser.Format(quit, kErrorTypeQuit, 0, u"");
+  raiser.SetSource(source, line);
+  raiser.Format(quit, kErrorTypeQuit, 0, u"%s", message);
   throw quit;
 }
 

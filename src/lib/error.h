@@ -40,7 +40,8 @@ using ErrorObject = ExceptionHandleT<char16_t>;
 
 // Builds and throws an error object; `source` is the raiser's file name without folders.
 [[noreturn]] void RaiseError(const char16_t* source, int32_t line, intptr_t ptr, const char16_t* format, ...);
-[[noreturn]] void RaiseQuit();
+// The quit request (type 1); the frame function raises it with source "main" and message "Quit".
+[[noreturn]] void RaiseQuit(const char16_t* source = u"main", int32_t line = 0, const char16_t* message = u"Quit");
 
 // The file name part of a path such as __FILE__ ("src/lib/pool.cpp" gives "pool.cpp").
 const char* SourceFileName(const char* path);

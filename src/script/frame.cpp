@@ -71,12 +71,7 @@ InactiveIdle SetInactiveIdle(InactiveIdle idle) {
   return previous;
 }
 
-void ThrowQuitRequest() {
-  ErrorObject raiser, quit;
-  raiser.SetSource(u"main", 0);
-  raiser.Format(quit, kErrorTypeQuit, 0, u"Quit");
-  throw quit;
-}
+void ThrowQuitRequest() { RaiseQuit(u"main", 0, u"Quit"); }
 
 void PumpMessages() {
   for (;;) {
