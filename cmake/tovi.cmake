@@ -24,12 +24,27 @@ macro(tovi_add_subsystem_folders)
 endmacro()
 
 #
-# tovi_library(NAME [DEPS lib...] [PKG pkg-config-module...])
-#   A static library from the *.cpp files of the calling folder (not its subfolders).
+# tovi_sources(VAR SUBDIRS dir... PATTERNS glob...)
+#   The files of the calling folder and of the named subfolders that match the patterns.
+function(tovi_sources var)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;PATTERNS" ${ARGN})
+  set(globs)
+  foreach(dir IN ITEMS "." LISTS ARG_SUBDIRS)
+    foreach(pattern IN LISTS ARG_PATTERNS)
+      list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${pattern})
+    endforeach()
+  endforeach()
+  file(GLOB found CONFIGURE_DEPENDS ${globs})
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# tovi_library(NAME [SUBDIRS dir...] [DEPS lib...] [PKG pkg-config-module...])
+#   A static library from the *.cpp files of the calling folder and of the named subfolders (one
+#   library per subsystem, its modules grouped in folders by concern).
 #   Headers are included by their path under src/, e.g. #include "lib/error.h".
 function(tovi_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG;SYSTEM_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;PKG;SYSTEM_LIBS" ${ARGN})
+  tovi_sources(sources SUBDIRS ${ARG_SUBDIRS} PATTERNS *.cpp *.c)
   if(NOT sources)
     # A subsystem folder whose first sources are still to come.
     add_library(${name} INTERFACE)
@@ -47,12 +62,13 @@ function(tovi_library name)
   endforeach()
 endfunction()
 
-# tovi_test(NAME LABEL label [DEPS lib...])
-#   One GoogleTest executable from the *.cpp files of the calling folder, registered with CTest
-#   under the given label, so that `ctest -L label` runs one subsystem.
+# tovi_test(NAME LABEL label [SUBDIRS dir...] [DEPS lib...])
+#   One GoogleTest executable from the *.cpp files of the calling folder and of the named
+#   subfolders, registered with CTest under the given label, so that `ctest -L label` runs one
+#   subsystem. Test headers are included by their path under tests/.
 function(tovi_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "LABEL" "SUBDIRS;DEPS" ${ARGN})
+  tovi_sources(sources SUBDIRS ${ARG_SUBDIRS} PATTERNS *.cpp)
   if(NOT sources)
     return()  # no tests here yet
   endif()

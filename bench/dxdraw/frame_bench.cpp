@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "dxdraw/draw_context.h"
-#include "dxdraw/matrix.h"
+#include "dxdraw/view/draw_context.h"
+#include "dxdraw/view/matrix.h"
 #include "dxdraw/raster/blt.h"
-#include "dxdraw/screen_surface.h"
-#include "dxdraw/sprite.h"
+#include "dxdraw/surface/screen_surface.h"
+#include "dxdraw/surface/sprite.h"
 #include "platform/presenter.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // the surface library.
 #include <gtest/gtest.h>
 
-#include "dxdraw/matrix.h"
-#include "dxdraw/surface.h"
+#include "dxdraw/view/matrix.h"
+#include "dxdraw/surface/surface.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "dxdraw/image.h"
-#include "dxdraw/picture_bmp.h"
-#include "dxdraw/picture_dib.h"
-#include "dxdraw/picture_jpeg.h"
-#include "dxdraw/picture_png.h"
-#include "dxdraw/picture_tiff.h"
+#include "dxdraw/surface/image.h"
+#include "dxdraw/picture/picture_bmp.h"
+#include "dxdraw/picture/picture_dib.h"
+#include "dxdraw/picture/picture_jpeg.h"
+#include "dxdraw/picture/picture_png.h"
+#include "dxdraw/picture/picture_tiff.h"
 
 namespace DxDrawTest {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dxdraw/picture_dib.h"
+#include "dxdraw/picture/picture_dib.h"
 #include "picture_decoders.h"
 #include "platform/message_box.h"
 

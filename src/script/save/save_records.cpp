@@ -1,0 +1,251 @@
+#include "script/save/save_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/utf16.h"
+#include "textscript/variables.h"
+
+namespace {
+
+// Appends little-endian fields to a byte vector.
+class RecordWriter {
+ public:
+  explicit RecordWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void U8(uint8_t v) { out_.push_back(v); }
+  void U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+  }
+  void U32(uint32_t v) {
+    U16(static_cast<uint16_t>(v));
+    U16(static_cast<uint16_t>(v >> 16));
+  }
+  void Bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    out_.insert(out_.end(), p, p + size);
+  }
+  void Text(std::string_view text) {  // with its zero byte
+    Bytes(text.data(), text.size());
+    U8(0);
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+};
+
+// Reads little-endian fields from a buffer whose size the caller has checked.
+class RecordReader {
+ public:
+  explicit RecordReader(const uint8_t* p) : p_(p) {}
+  uint16_t U16() {
+    uint16_t v = static_cast<uint16_t>(p_[0] | p_[1] << 8);
+    p_ += 2;
+    return v;
+  }
+  uint32_t U32() {
+    uint32_t low = U16();
+    return low | static_cast<uint32_t>(U16()) << 16;
+  }
+  void Bytes(void* out, size_t size) {
+    std::memcpy(out, p_, size);
+    p_ += size;
+  }
+
+ private:
+  const uint8_t* p_;
+};
+
+void WriteName(RecordWriter& w, const char16_t (&name)[kPlayerNameUnits]) {
+  for (char16_t unit : name) w.U16(unit);
+}
+
+void ReadName(RecordReader& r, char16_t (&name)[kPlayerNameUnits]) {
+  for (char16_t& unit : name) unit = r.U16();
+  name[kPlayerNameUnits - 1] = 0;  // a name without a terminator ends at the field's end
+}
+
+// The next zero-terminated text at `pos` that ends inside the bytes; false when none does.
+bool NextText(const uint8_t* bytes, size_t size, size_t& pos, std::string_view& text) {
+  if (pos >= size) return false;
+  const auto* start = bytes + pos;
+  const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, size - pos));
+  if (end == nullptr) return false;
+  text = std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(end - start));
+  pos += text.size() + 1;
+  return true;
+}
+
+bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// The part of `text` before its first zero byte, cut to at most `limit` bytes without splitting a
+// double-byte character.
+std::string_view CutCp932(std::string_view text, size_t limit) {
+  text = text.substr(0, text.find('\0'));
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t length = IsCp932LeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    if (end + length > limit) break;
+    end += length;
+  }
+  return text.substr(0, end);
+}
+
+std::string TextInField(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+}  // namespace
+
+// ---- COMMON ----
+
+std::vector<uint8_t> EncodeCommonRecord(const CommonRecord& record) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(kCommonRecordSize);
+  RecordWriter w(bytes);
+  w.U32(record.last_slot);
+  WriteName(w, record.first_name);
+  WriteName(w, record.second_name);
+  w.Bytes(record.read_pages, sizeof(record.read_pages));
+  return bytes;
+}
+
+CommonRecord DecodeCommonRecord(const uint8_t* bytes, size_t size) {
+  std::vector<uint8_t> full = EncodeCommonRecord(CommonRecord{});
+  if (bytes != nullptr) std::memcpy(full.data(), bytes, std::min(size, full.size()));
+  CommonRecord record;
+  RecordReader r(full.data());
+  record.last_slot = r.U32();
+  ReadName(r, record.first_name);
+  ReadName(r, record.second_name);
+  r.Bytes(record.read_pages, sizeof(record.read_pages));
+  return record;
+}
+
+bool IsPageRead(const CommonRecord& record, int32_t page) {
+  if (page < 0 || page >= kReadPageCount) return false;
+  return (record.read_pages[page / 8] & (0x80 >> (page % 8))) != 0;
+}
+
+void MarkPageRead(CommonRecord& record, int32_t page) {
+  if (page < 0 || page >= kReadPageCount) return;
+  record.read_pages[page / 8] |= static_cast<uint8_t>(0x80 >> (page % 8));
+}
+
+// ---- SCENE and ALBUM ----
+
+std::vector<uint8_t> EncodeNameList(const std::vector<std::u16string>& names) {
+  std::vector<uint8_t> bytes;
+  RecordWriter w(bytes);
+  for (const auto& name : names) w.Text(WideToAnsiString(name));
+  w.U8(0);
+  return bytes;
+}
+
+std::vector<std::u16string> DecodeNameList(const uint8_t* bytes, size_t size) {
+  std::vector<std::u16string> names;
+  size_t pos = 0;
+  std::string_view name;
+  while (NextText(bytes, size, pos, name) && !name.empty()) names.push_back(AnsiToWideString(name));
+  return names;
+}
+
+// ---- value_data ----
+
+std::vector<uint8_t> EncodeVariables(const TextScript::VariableTable& table) {
+  std::vector<uint8_t> bytes;
+  RecordWriter w(bytes);
+  table.ForEach([&w](const TextScript::ScriptVariable& variable) {
+    w.Text(WideToAnsiString(variable.name.View()));
+    // A text variable's value is a pointer of this process; it has no meaning in a file.
+    w.U32(static_cast<uint32_t>(variable.type == TextScript::kVariableInteger ? variable.value.number : 0));
+  });
+  w.U8(0);
+  return bytes;
+}
+
+void DecodeVariables(const uint8_t* bytes, size_t size, TextScript::VariableTable& table) {
+  size_t pos = 0;
+  std::string_view name;
+  while (NextText(bytes, size, pos, name) && !name.empty() && size - pos >= 4) {
+    int32_t value = static_cast<int32_t>(RecordReader(bytes + pos).U32());
+    pos += 4;
+    table.Set(AnsiToWideString(name), value);
+  }
+}
+
+// ---- SAVEDATA2 ----
+
+std::vector<uint8_t> EncodeSaveData2(const SaveData2& record) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(kSaveData2Size);
+  RecordWriter w(bytes);
+  w.U32(record.reserved);
+  w.Bytes(record.comment, sizeof(record.comment));
+  const SaveDateTime& t = record.time;
+  for (uint16_t field : {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds}) w.U16(field);
+  w.U32(static_cast<uint32_t>(record.page));
+  const win::BITMAPINFOHEADER& h = record.thumbnail_header;
+  w.U32(h.biSize);
+  w.U32(static_cast<uint32_t>(h.biWidth));
+  w.U32(static_cast<uint32_t>(h.biHeight));
+  w.U16(h.biPlanes);
+  w.U16(h.biBitCount);
+  w.U32(h.biCompression);
+  w.U32(h.biSizeImage);
+  w.U32(static_cast<uint32_t>(h.biXPelsPerMeter));
+  w.U32(static_cast<uint32_t>(h.biYPelsPerMeter));
+  w.U32(h.biClrUsed);
+  w.U32(h.biClrImportant);
+  w.Bytes(record.thumbnail_pixels, sizeof(record.thumbnail_pixels));
+  for (const MediaRecord& media : record.media) w.Bytes(media.bytes, sizeof(media.bytes));
+  return bytes;
+}
+
+bool DecodeSaveData2(const uint8_t* bytes, size_t size, SaveData2& record) {
+  if (bytes == nullptr || size != kSaveData2Size) return false;
+  RecordReader r(bytes);
+  record.reserved = r.U32();
+  r.Bytes(record.comment, sizeof(record.comment));
+  SaveDateTime& t = record.time;
+  for (uint16_t* field : {&t.year, &t.month, &t.day_of_week, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds}) {
+    *field = r.U16();
+  }
+  record.page = static_cast<int32_t>(r.U32());
+  win::BITMAPINFOHEADER& h = record.thumbnail_header;
+  h.biSize = r.U32();
+  h.biWidth = static_cast<int32_t>(r.U32());
+  h.biHeight = static_cast<int32_t>(r.U32());
+  h.biPlanes = r.U16();
+  h.biBitCount = r.U16();
+  h.biCompression = r.U32();
+  h.biSizeImage = r.U32();
+  h.biXPelsPerMeter = static_cast<int32_t>(r.U32());
+  h.biYPelsPerMeter = static_cast<int32_t>(r.U32());
+  h.biClrUsed = r.U32();
+  h.biClrImportant = r.U32();
+  r.Bytes(record.thumbnail_pixels, sizeof(record.thumbnail_pixels));
+  for (MediaRecord& media : record.media) r.Bytes(media.bytes, sizeof(media.bytes));
+  return true;
+}
+
+void SetSaveComment(SaveData2& record, std::string_view comment_cp932) {
+  std::memset(record.comment, 0, sizeof(record.comment));
+  std::string_view text = CutCp932(comment_cp932, sizeof(record.comment) - 1);
+  std::copy(text.begin(), text.end(), record.comment);  // also for an empty view without data
+}
+
+std::string GetSaveComment(const SaveData2& record) {
+  return TextInField(record.comment, sizeof(record.comment) - 1);
+}
+
+void SetMediaRecord(MediaRecord& record, uint8_t state, std::string_view name_cp932) {
+  std::memset(record.bytes, 0, sizeof(record.bytes));
+  record.bytes[0] = state;
+  std::string_view name = CutCp932(name_cp932, sizeof(record.bytes) - 2);
+  std::copy(name.begin(), name.end(), record.bytes + 1);
+}
+
+std::string GetMediaName(const MediaRecord& record) {
+  return TextInField(reinterpret_cast<const char*>(record.bytes + 1), sizeof(record.bytes) - 1);
+}

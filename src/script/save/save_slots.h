@@ -1,0 +1,76 @@
+// The save slots and the system records in "save.dat": each operation is one complete
+// Begin/End pair of the save database (nesting inside a caller's pair is allowed).
+//
+// Slot numbers here are entry numbers: the dialog's list index i is entry i + 1; entries 91 to 99
+// are also the quick-save ring (91 the newest) and entry 100 the quick save's temporary entry.
+//
+// What the game's scene supplies (the thumbnail picture, the media records, the current page, the
+// backlog) is filled in by the script host; these functions take and give the finished records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/cstringw.h"
+#include "script/save/save_records.h"
+
+namespace TextScript {
+class VariableTable;
+}
+
+// The first 56 bytes of a slot's header: what the slot list shows.
+struct SaveSlotSummary {
+  std::string comment;  // code page 932
+  SaveDateTime time;
+};
+
+// The thumbnail part of a slot's header (all zero when the slot has none).
+struct SaveSlotThumbnail {
+  win::BITMAPINFOHEADER header = {};
+  std::vector<uint8_t> pixels;  // kThumbnailPixelBytes
+};
+
+bool SlotExists(int32_t number);
+SaveSlotSummary ReadSlotSummary(int32_t number);        // throws for a missing or damaged slot
+bool ReadSlotThumbnail(int32_t number, SaveSlotThumbnail& thumbnail);  // the same; true otherwise
+void DeleteSlot(int32_t number);
+// The newest quick save's list index (its entry number minus 1), or -1 when there is none.
+int32_t FindQuickSaveSlot();
+
+// The local date and time now, for a new header.
+SaveDateTime CurrentSaveTime();
+
+// A new header: first word and comment zeroed, the comment (cut to its field) as code page 932
+// text, the time and the page; no thumbnail and empty media records, for the caller to fill.
+void InitSaveRecord(SaveData2& record, std::u16string_view comment, const SaveDateTime& time, int32_t page);
+
+// Stores a slot: its header, a NULL backlog and the variable snapshot.
+void WriteSlotRecord(int32_t number, const SaveData2& record, const TextScript::VariableTable& snapshot);
+
+// Writes the quick save as entry 100, drops entry 99, moves 98..91 up by one and makes the new one
+// entry 91. Returns 1.
+int QuickSaveRecord(const SaveData2& record, const TextScript::VariableTable& snapshot);
+
+// Reads a slot's header, then replaces the live variables with the slot's and takes the page
+// snapshot from them.
+void LoadSlotRecord(int32_t number, SaveData2& record);
+
+// The system-wide records: COMMON and the two name lists.
+struct SystemRecords {
+  CommonRecord common;
+  std::vector<std::u16string> scene_names;  // recorded scenes of the scene replay, in order
+  std::vector<std::u16string> album;        // unlocked pictures of the CG album, in order
+};
+
+// A missing or empty "save.dat" is created with its schema and the records as they stand; otherwise COMMON
+// replaces `records.common` and the stored names are appended to the two lists.
+void LoadSystemData(SystemRecords& records);
+void StoreSystemData(const SystemRecords& records);
+
+// One line of the slot list for entry `number`, flagged with ">" when it is the last slot chosen
+// (`last_chosen` a list index); `summary` null for an empty slot.
+CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, const SaveSlotSummary* summary);
+// The lines of entries 1 to `count`, read from the save file.
+std::vector<CStringW> FormatSlotLines(int32_t count, uint32_t last_chosen);

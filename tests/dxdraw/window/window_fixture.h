@@ -1,0 +1,39 @@
+// A registered window class and a clean headless window system, display and message-box script
+// for the window frame and display tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "dxdraw/window/window_frame.h"
+#include "platform/display_device.h"
+#include "platform/input_device.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+class WindowFixture : public testing::Test {
+ protected:
+  static constexpr win::RECT kWindowRect{40, 30, 848, 680};
+  static constexpr uint32_t kWindowStyle = win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE;
+
+  void SetUp() override {
+    ResetAll();
+    TWindowClass window_class;
+    window_class.InitDefault(u"TOVI");
+    ASSERT_NE(window_class.Register(), 0);
+  }
+  void TearDown() override { ResetAll(); }
+
+  static void ResetAll() {
+    Platform::Headless::ResetWindows();
+    Platform::Headless::ResetDisplay();
+    Platform::Headless::ResetMessageBoxes();
+    Platform::Headless::ResetInput();
+  }
+
+  // The texts of the message boxes shown so far, with their captions.
+  static std::vector<std::pair<std::u16string, std::u16string>> Boxes() {
+    std::vector<std::pair<std::u16string, std::u16string>> boxes;
+    for (const auto& record : Platform::Headless::MessageBoxTranscript()) boxes.emplace_back(record.caption, record.text);
+    return boxes;
+  }
+};

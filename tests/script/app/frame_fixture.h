@@ -1,0 +1,74 @@
+// The frame function's world, headless: a main window whose procedure plays the game window's part
+// (characters, the confirmed close, activation, commands), a display, input devices, the ACT lists
+// and a root group holding an 800 x 600 screen surface that presents into a framebuffer. A task on
+// the last ACT level moves the virtual clock on by kFrameMs at the end of every frame, so scripted
+// input becomes due frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "dxdraw/window/display.h"
+#include "dxdraw/view/draw_view.h"
+#include "dxdraw/surface/screen_surface.h"
+#include "lib/error.h"
+#include "platform/event_script.h"
+#include "platform/presenter.h"
+#include "platform/window.h"
+
+namespace FrameTest {
+
+constexpr uint32_t kFrameMs = 20;
+constexpr win::POINT kInside{100, 100};
+constexpr win::POINT kOutside{810, 100};
+
+// Scan codes used by the tests.
+constexpr uint8_t kEsc = 0x01;
+constexpr uint8_t kEnter = 0x1C;
+constexpr uint8_t kLeftCtrl = 0x1D;
+constexpr uint8_t kLeftShift = 0x2A;
+constexpr uint8_t kNumpad1 = 0x4F;
+constexpr uint8_t kF12 = 0x58;
+constexpr uint8_t kKeyA = 0x1E;
+
+constexpr int32_t kLeftButton = 0;
+constexpr int32_t kRightButton = 1;
+
+// Messages that reached the main window's procedure (WM_PAINT left out).
+std::vector<uint32_t>& Dispatched();
+
+class FrameFixture : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Frames run since SetUp.
+  static int FramesRun();
+  // The virtual time at which the n-th frame from now (1 = the next) takes its messages and input.
+  uint32_t FrameTime(int n) const;
+
+  // Scripted input that the n-th frame from now sees.
+  void Key(int frame, uint8_t scan_code, bool down);
+  void Button(int frame, int32_t button, bool down);
+  void MoveCursor(int frame, win::POINT client_point);
+  void Message(int frame, uint32_t message, win::WPARAM wparam = 0, win::LPARAM lparam = 0);
+  // A press in one frame and the release in a later one.
+  void Click(int frame, int32_t button, int release_frame);
+  void Stroke(int frame, uint8_t scan_code, int release_frame);
+
+  // Runs `body`, expecting the quit request to come out of it.
+  static void ExpectQuitRequest(const std::function<void()>& body);
+
+  win::HWND window = nullptr;
+  DxDisplay display;
+  DrawGroup* root = nullptr;
+  DxDraw::DxScreenSurface32* screen = nullptr;
+  Platform::Headless::FramebufferPresenter presenter;
+
+ private:
+  uint32_t saved_skip_frame_ = 0;
+};
+
+}  // namespace FrameTest

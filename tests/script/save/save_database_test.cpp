@@ -1,0 +1,308 @@
+#include "script/save/save_database.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/error.h"
+#include "platform/text_codec.h"
+#include "temp_folder.h"
+#include "textscript/variables.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Runs `action` and returns the error object it throws; fails the test when it throws none.
+ErrorObject ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ErrorObject& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error thrown";
+  return ErrorObject{};
+}
+
+std::string Message(const ErrorObject& error) { return Platform::Utf16ToUtf8(error.Message); }
+
+class SaveDatabaseTest : public ::testing::Test {
+ public:
+  void SetUp() override { database.SetFolder(folder.Wide()); }
+
+  // A new file with its schema.
+  void CreateFile() {
+    SaveDatabaseScope scope(database);
+    database.CreateSchema();
+  }
+
+  // Runs SQL on a connection of its own and returns the rows, columns joined by "|" (NULL as "-").
+  std::vector<std::string> Query(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((folder.Path() / "save.dat").c_str(), &db), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int columns, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < columns; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "-");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+  }
+
+  void Exec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.Path() / "save.dat").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+
+  static std::unique_ptr<SaveData2> Header(int32_t page, const char* comment = "") {
+    auto record = std::make_unique<SaveData2>();
+    record->page = page;
+    SetSaveComment(*record, comment);
+    return record;
+  }
+
+  TestSupport::TempFolder folder;
+  SaveDatabase database;
+};
+
+TEST_F(SaveDatabaseTest, SchemaHasBothTablesAndTheThreeGlobalRows) {
+  CreateFile();
+  EXPECT_EQ(Query("SELECT sql FROM sqlite_master ORDER BY name;"),
+            (std::vector<std::string>{
+                "CREATE TABLE entry (id INTEGER PRIMARY KEY, number INTEGER, header BLOB, backlog BLOB, value_data BLOB)",
+                "CREATE TABLE global (id INTEGER PRIMARY KEY, name TEXT, value_text TEXT, value_bin BLOB)"}));
+  EXPECT_EQ(Query("SELECT id, name, value_text, value_bin FROM global;"),
+            (std::vector<std::string>{"1|SCENE|-|-", "2|ALBUM|-|-", "3|COMMON|-|-"}));
+}
+
+TEST_F(SaveDatabaseTest, NestedPairsOpenAndCommitOnce) {
+  CreateFile();
+  {
+    SaveDatabaseScope outer(database);
+    {
+      SaveDatabaseScope inner(database);
+      database.WriteScene(Bytes{'A', 0, 0});
+      EXPECT_EQ(database.NestingLevel(), 2u);
+    }
+    EXPECT_TRUE(database.IsOpen());
+    EXPECT_EQ(database.NestingLevel(), 1u);
+    EXPECT_EQ(Query("SELECT quote(value_bin) FROM global WHERE name='SCENE';"), std::vector<std::string>{"NULL"});
+  }
+  EXPECT_FALSE(database.IsOpen());
+  EXPECT_EQ(Query("SELECT quote(value_bin) FROM global WHERE name='SCENE';"), std::vector<std::string>{"X'410000'"});
+}
+
+TEST_F(SaveDatabaseTest, SystemRecordsRoundTrip) {
+  CreateFile();
+  SaveDatabaseScope scope(database);
+  EXPECT_EQ(database.ReadScene(), Bytes{0});  // never stored: an empty list
+  EXPECT_EQ(database.ReadAlbum(), Bytes{0});
+  CommonRecord common;
+  common.last_slot = 12;
+  common.second_name[0] = u'花';
+  MarkPageRead(common, 4000);
+  database.WriteCommon(common);
+  database.WriteScene(Bytes{'S', 0, 0});
+  database.WriteAlbum(Bytes{'C', 'G', 0, 0});
+  CommonRecord back = database.ReadCommon();
+  EXPECT_EQ(back.last_slot, 12u);
+  EXPECT_EQ(std::u16string(back.second_name), u"花");
+  EXPECT_TRUE(IsPageRead(back, 4000));
+  EXPECT_EQ(database.ReadScene(), (Bytes{'S', 0, 0}));
+  EXPECT_EQ(database.ReadAlbum(), (Bytes{'C', 'G', 0, 0}));
+}
+
+TEST_F(SaveDatabaseTest, HeadersAreInsertedThenUpdatedAndReadBack) {
+  CreateFile();
+  SaveDatabaseScope scope(database);
+  EXPECT_FALSE(database.EntryExists(5));
+  database.WriteHeader(5, *Header(10, "first"));
+  database.WriteHeader(5, *Header(20, "second"));
+  EXPECT_TRUE(database.EntryExists(5));
+  auto record = std::make_unique<SaveData2>();
+  database.ReadHeader(5, *record);
+  EXPECT_EQ(record->page, 20);
+  EXPECT_EQ(GetSaveComment(*record), "second");
+
+  database.UpdateHeader(5, "renamed");
+  database.UpdateHeader(6, "missing");  // nothing
+  database.ReadHeader(5, *record);
+  EXPECT_EQ(GetSaveComment(*record), "renamed");
+  EXPECT_EQ(record->page, 20);
+  scope.Commit();
+  EXPECT_EQ(Query("SELECT number, length(header) FROM entry;"), std::vector<std::string>{"5|65796"});
+}
+
+TEST_F(SaveDatabaseTest, ReadingAMissingOrDamagedHeaderFails) {
+  CreateFile();
+  Exec("INSERT INTO entry(number, header) VALUES(7, zeroblob(65795));");
+  SaveDatabaseScope scope(database);
+  auto record = std::make_unique<SaveData2>();
+  for (int32_t number : {3, 7}) {
+    ErrorObject error = ErrorOf([&] { database.ReadHeader(number, *record); });
+    EXPECT_EQ(std::u16string(error.Source), u"script/scr_gui");
+    EXPECT_EQ(error.Type, kErrorTypeError);
+  }
+}
+
+TEST_F(SaveDatabaseTest, UpdateHeaderLeavesADamagedHeaderAlone) {
+  CreateFile();
+  Exec("INSERT INTO entry(number, header) VALUES(7, x'0102');");
+  static std::string asserted;
+  AssertHandler previous = SetAssertHandler([](const char* expression, const char*, int) { asserted = expression; });
+  {
+    SaveDatabaseScope scope(database);
+    database.UpdateHeader(7, "x");
+  }
+  SetAssertHandler(previous);
+  EXPECT_EQ(asserted, "size == sizeof(SAVEDATA2)");
+  EXPECT_EQ(Query("SELECT hex(header) FROM entry;"), std::vector<std::string>{"0102"});
+}
+
+TEST_F(SaveDatabaseTest, QuickSaveSearchRenumberAndDelete) {
+  CreateFile();
+  SaveDatabaseScope scope(database);
+  EXPECT_EQ(database.FindQuickSave(), -1);
+  database.WriteHeader(95, *Header(95));
+  database.WriteHeader(93, *Header(93));
+  EXPECT_EQ(database.FindQuickSave(), 92);
+
+  database.RenumberEntry(50, 51);  // missing source: nothing
+  database.RenumberEntry(93, 95);  // onto an existing number: both rows stay
+  EXPECT_FALSE(database.EntryExists(93));
+  database.DeleteEntry(93);
+  scope.Commit();
+  EXPECT_EQ(Query("SELECT number FROM entry ORDER BY number;"), (std::vector<std::string>{"95", "95"}));
+}
+
+TEST_F(SaveDatabaseTest, BacklogIsNullAndVariablesRoundTrip) {
+  CreateFile();
+  Exec("INSERT INTO entry(number, header, backlog) VALUES(4, x'00', x'01');");
+  TextScript::VariableTable saved;
+  saved.Set(u"FLAG", 3);
+  saved.Set(u"好感度", -40);
+  TextScript::VariableTable loaded;
+  {
+    SaveDatabaseScope scope(database);
+    database.WriteBacklog(4);
+    database.WriteVariables(4, saved);
+    database.ReadVariables(4, loaded);
+  }
+  EXPECT_EQ(Query("SELECT backlog, hex(value_data) FROM entry;"),
+            std::vector<std::string>{"-|8D448AB4937800D8FFFFFF464C4147000300000000"});
+  ASSERT_NE(loaded.Find(TextScript::kVariableInteger, u"好感度"), nullptr);
+  EXPECT_EQ(loaded.Find(TextScript::kVariableInteger, u"好感度")->value.number, -40);
+  EXPECT_EQ(loaded.Size(), 2u);
+}
+
+TEST_F(SaveDatabaseTest, AFileThatCannotBeOpenedFailsAndLeavesNothingOpen) {
+  database.SetFolder(folder.Wide("missing/folder"));
+  ErrorObject error = ErrorOf([&] { database.Begin(); });
+  EXPECT_EQ(Message(error), "セーブファイルを開けません\n");
+  EXPECT_EQ(std::u16string(error.Source), u"script/scr_gui");
+  EXPECT_EQ(database.NestingLevel(), 0u);
+  EXPECT_FALSE(database.IsOpen());
+
+  database.SetFolder(folder.Wide());  // the next Begin opens afresh
+  CreateFile();
+  EXPECT_EQ(database.NestingLevel(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "save.dat"));
+}
+
+// An error inside a pair drops every change of the transaction, so a save is never half written.
+TEST_F(SaveDatabaseTest, AnErrorAbandonsTheWholeTransaction) {
+  CreateFile();
+  EXPECT_THROW(
+      {
+        SaveDatabaseScope outer(database);
+        database.WriteHeader(1, *Header(1));
+        SaveDatabaseScope inner(database);
+        database.ReadHeader(2, *Header(0));  // missing: throws
+      },
+      ErrorObject);
+  EXPECT_FALSE(database.IsOpen());
+  EXPECT_EQ(database.NestingLevel(), 0u);
+  EXPECT_TRUE(Query("SELECT number FROM entry;").empty());
+}
+
+// A write that SQLite refuses is an error, not a silent success.
+TEST_F(SaveDatabaseTest, RefusedWritesFailWithSqliteText) {
+  CreateFile();
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE ON global BEGIN SELECT RAISE(ABORT, 'disk refused'); END;");
+  SaveDatabaseScope scope(database);
+  EXPECT_EQ(Message(ErrorOf([&] { database.WriteCommon(CommonRecord{}); })), "disk refused");
+  EXPECT_EQ(Message(ErrorOf([&] { database.WriteScene(Bytes{0}); })), "disk refused");
+}
+
+// A damaged or foreign "save.dat" ends each operation with SQLite's error, and closes the file.
+TEST_F(SaveDatabaseTest, MalformedDatabaseFiles) {
+  struct Case {
+    const char* what;
+    std::function<void(SaveDatabaseTest&)> make;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not a database",
+       [](SaveDatabaseTest& t) { t.folder.WriteFile("save.dat", Bytes(4096, 0x5A)); },
+       "file is not a database"},
+      {"empty database", [](SaveDatabaseTest&) {}, "no such table: global"},
+      {"cut database",
+       [](SaveDatabaseTest& t) {
+         t.CreateFile();
+         std::filesystem::resize_file(t.folder.Path() / "save.dat", 1000);
+       },
+       "database disk image is malformed"},
+      {"missing COMMON row",
+       [](SaveDatabaseTest& t) {
+         t.CreateFile();
+         t.Exec("DELETE FROM global WHERE name='COMMON';");
+       },
+       "no more rows available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder.Path() / "save.dat");
+    c.make(*this);
+    ErrorObject error = ErrorOf([&] {
+      SaveDatabaseScope scope(database);
+      database.ReadCommon();
+    });
+    EXPECT_EQ(Message(error), c.message);
+    EXPECT_FALSE(database.IsOpen());
+  }
+}
+
+TEST_F(SaveDatabaseTest, MalformedStoredValuesReadInsideTheirBlobs) {
+  CreateFile();
+  Exec("UPDATE global SET value_bin=x'41' WHERE name='SCENE';"
+       "UPDATE global SET value_bin=x'' WHERE name='ALBUM';"
+       "UPDATE global SET value_bin=x'0500000041' WHERE name='COMMON';"
+       "INSERT INTO entry(number, value_data) VALUES(1, NULL);"
+       "INSERT INTO entry(number, value_data) VALUES(2, x'58000100');");
+  SaveDatabaseScope scope(database);
+  EXPECT_EQ(database.ReadScene(), Bytes{'A'});  // decoded as an empty list (name cut by the end)
+  EXPECT_EQ(database.ReadAlbum(), Bytes{0});
+  CommonRecord common = database.ReadCommon();
+  EXPECT_EQ(common.last_slot, 5u);
+  EXPECT_EQ(std::u16string(common.first_name), u"A");
+  TextScript::VariableTable table;
+  database.ReadVariables(1, table);
+  database.ReadVariables(2, table);
+  EXPECT_EQ(table.Size(), 0u);
+}
+
+}  // namespace
