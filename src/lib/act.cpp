@@ -170,8 +170,19 @@ void KillACTTree(ACT* act) {
   SendACTMessage(act, ACTMSG_DESTROY, 0, 0);
 }
 
+namespace {
+bool IsLevelRoot(const ACT* act) {
+  for (const ACT* root : g_levels)
+    if (root == act) return true;
+  return false;
+}
+}  // namespace
+
 int DeleteACT(ACT* act) {
   if (act == nullptr || !IsNode(act) || (act->flags & ACTF_FREE)) return 0;  // already free: ignored
+  // A level's root belongs to the lists themselves: freeing it would leave the level pointing at a
+  // free node that the next MakeACT hands out again. Only FreeAllACT returns the roots.
+  if (IsLevelRoot(act)) return 0;
   KillACTTree(act);
   if ((act->flags & ACTF_FREE) == 0) PushFree(act);
   return 0;

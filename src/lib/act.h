@@ -53,7 +53,8 @@ void RunACTLevels(int from, int to);
 intptr_t SendACTMessage(ACT* act, uint32_t message, intptr_t a, intptr_t b);
 // Kills the children (last first), leaves the parent (telling it first), then sends DESTROY.
 void KillACTTree(ACT* act);
-// KillACTTree, then the node goes back to the free list. Deleting a free node does nothing.
+// KillACTTree, then the node goes back to the free list. Deleting a free node or a level's root
+// does nothing.
 int DeleteACT(ACT* act);
 // Kills every level and returns all nodes.
 void FreeAllACT();

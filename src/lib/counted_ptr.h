@@ -45,8 +45,19 @@ template <typename T, typename D = release_deleter<T>>
 class counted_ptr {
  public:
   counted_ptr() noexcept = default;
+  // Takes ownership at once: when the shared block cannot be made, the object is destroyed
+  // through the deleter before std::bad_alloc goes on.
   explicit counted_ptr(T* pointer) : pointer_(pointer) {
-    if (pointer_) block_ = new Block{{1}, new deleter_impl<T, D, int>(0)};
+    if (!pointer_) return;
+    deleter_base* deleter = nullptr;
+    try {
+      deleter = new deleter_impl<T, D, int>(0);
+      block_ = new Block{{1}, deleter};
+    } catch (...) {
+      delete deleter;
+      D()(pointer_);
+      throw;
+    }
   }
   counted_ptr(const counted_ptr& other) noexcept : pointer_(other.pointer_), block_(other.block_) {
     if (block_) block_->count.fetch_add(1, std::memory_order_relaxed);

@@ -190,6 +190,20 @@ TEST_F(ActTest, DoubleDeleteAndStandaloneTasks) {
   EXPECT_EQ(DeleteACT(nullptr), 0);
 }
 
+TEST_F(ActTest, DeletingALevelRootIsRefused) {
+  ACT* child = Make("child");
+  AttachACT(4, child);
+  const int free_before = CountFreeACT();
+  ACT* root = GetACTLevel(4);
+  EXPECT_EQ(DeleteACT(root), 0);
+  EXPECT_EQ(CountFreeACT(), free_before);
+  EXPECT_EQ(GetACTLevel(4), root);
+  EXPECT_EQ(root->last_child, child);
+  g_log.clear();
+  RunACTLevels(4, 4);  // the level still runs its task
+  EXPECT_EQ(g_log, (std::vector<std::string>{"child:5", "child:6"}));
+}
+
 TEST_F(ActTest, UnlinkOfANonChildChangesNothing) {
   ACT* a = Make("a");
   ACT* b = Make("b");

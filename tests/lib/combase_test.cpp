@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/counted_ptr.h"
+#include "failing_new.h"
 #include "lib/error.h"
 
 namespace {
@@ -112,6 +113,25 @@ TEST(CountedPtr, NullDestroysNothingAndSharedBlockDestroysOnce) {
     EXPECT_EQ(c.use_count(), 1);
   }
   EXPECT_EQ(sprite.releases, 1);
+}
+
+TEST(CountedPtr, ObjectIsDestroyedWhenTheSharedBlockCannotBeMade) {
+  for (int passing : {0, 1}) {  // the deleter's allocation fails, then the block's
+    SCOPED_TRACE(passing);
+    Sprite sprite;
+    bool threw = false;
+    {
+      FailingNew::Scope fail(passing);
+      try {
+        counted_ptr<Sprite> owner(&sprite);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      EXPECT_TRUE(fail.Failed());
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(sprite.releases, 1);  // handed over, so released, not leaked
+  }
 }
 
 int g_array_deletes = 0;

@@ -239,12 +239,16 @@ int CSafArchive::Lookup(const char16_t* path) const {
   return FindInLevel(level, rest);
 }
 
-const CSafArchive::Entry* CSafArchive::FindMember(const char16_t* path) const {
+const CSafArchive::Entry* CSafArchive::FindMember(const char16_t* path, uint64_t* start) const {
   int index = Lookup(path);
   if (index < 0) return nullptr;
   const Entry& entry = m_entries[index];
-  uint64_t start = uint64_t{entry.first} * Saf::kSectorSize;
-  if (start > m_nExtent || entry.size > m_nExtent - start) return nullptr;
+  *start = uint64_t{entry.first} * Saf::kSectorSize;
+  if (entry.size == 0) {
+    *start = std::min(*start, m_nExtent);
+    return &entry;
+  }
+  if (*start > m_nExtent || entry.size > m_nExtent - *start) return nullptr;
   return &entry;
 }
 
@@ -255,10 +259,10 @@ win::HRESULT CSafArchive::QueryInterface(const win::IID& iid, void** out) {
 }
 
 IArchiveFile* CSafArchive::OpenFile(const char16_t* path) {
-  const Entry* entry = FindMember(path);
+  uint64_t start = 0;
+  const Entry* entry = FindMember(path, &start);
   if (!entry) return nullptr;
-  return OpenArchiveMember(this, m_strPath.c_str(), path, m_nBase + uint64_t{entry->first} * Saf::kSectorSize,
-                           entry->size);
+  return OpenArchiveMember(this, m_strPath.c_str(), path, m_nBase + start, entry->size);
 }
 
 IMappingFile* CSafArchive::OpenMapping(const char16_t* path) {
@@ -266,9 +270,10 @@ IMappingFile* CSafArchive::OpenMapping(const char16_t* path) {
 }
 
 IArchive* CSafArchive::OpenArchive(const char16_t* path) {
-  const Entry* entry = FindMember(path);
+  uint64_t start = 0;
+  const Entry* entry = FindMember(path, &start);
   if (!entry) return nullptr;
-  return LoadSafArchive(m_strPath.c_str(), m_nBase + uint64_t{entry->first} * Saf::kSectorSize, entry->size);
+  return LoadSafArchive(m_strPath.c_str(), m_nBase + start, entry->size);
 }
 
 std::list<ARCHIVEENTRYINFO> CSafArchive::Enumerate() {
@@ -319,7 +324,8 @@ bool CSafArchive::IsCompressed(const char16_t* path) {
 }
 
 ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {
-  const Entry* entry = FindMember(path);
+  uint64_t start = 0;
+  const Entry* entry = FindMember(path, &start);
   if (!entry || (entry->third != 0 && entry->third > LargestUnpackedSize(entry->size, PackedAsLzss()))) {
     return nullptr;
   }

@@ -63,8 +63,10 @@ class CSafArchive : public CComImpl<IArchive> {
   int FindInLevel(Level level, std::u16string_view name) const;
   std::u16string_view NameOf(const Entry& entry) const;
   bool FoldersFormATree() const;
-  // The entry of a member whose bytes lie inside the archive; null when absent or out of bounds.
-  const Entry* FindMember(const char16_t* path) const;
+  // The entry of a member whose bytes lie inside the archive, and where they start relative to the
+  // archive; null when absent or out of bounds. An empty member is never out of bounds: a writer that
+  // does not pad the last sector puts its start past the data, and it reads as empty.
+  const Entry* FindMember(const char16_t* path, uint64_t* start) const;
 
   uint8_t m_nVersion;
   std::u16string m_strPath;

@@ -122,6 +122,38 @@ TEST_F(SafArchiveTest, LookupIgnoresCaseAndAcceptsBackslashes) {
   }
 }
 
+TEST_F(SafArchiveTest, EmptyLastMemberOfAnUnpaddedArchiveReadsAsEmpty) {
+  // A writer that does not pad the last sector ends the file with the data; the empty member after it
+  // starts one sector past the end.
+  for (int version : {5, 6}) {
+    SCOPED_TRACE(version);
+    Saf::WriteOptions options;
+    options.version = version;
+    options.encoding = version == 5 ? Saf::Encoding::Zlib : Saf::Encoding::Store;
+    std::vector<uint8_t> bytes =
+        BuildArchive(Folder(u"", {File(u"data.bin", Pattern(3000)), File(u"empty.bin", {})}), options);
+    ArchivePtr padded(OpenSafArchive(temp_.WriteFile("padded.saf", bytes).c_str()));
+    ASSERT_NE(padded.get(), nullptr);
+    const uint64_t data_end = [&] {
+      for (const ARCHIVEENTRYINFO& info : padded->Enumerate())
+        if (std::u16string(info.path) == u"data.bin") return info.offset + info.size;
+      return uint64_t{0};
+    }();
+    ASSERT_GT(data_end, 0u);
+    bytes.resize(data_end);
+    ArchivePtr archive(OpenSafArchive(temp_.WriteFile("unpadded.saf", bytes).c_str()));
+    ASSERT_NE(archive.get(), nullptr);
+    EXPECT_TRUE(archive->Exists(u"empty.bin"));
+    bool ok = false;
+    EXPECT_TRUE(ReadMember(archive.get(), u"empty.bin", &ok).empty());
+    EXPECT_TRUE(ok);
+    ComHolder<IArchiveFile> file(archive->OpenFile(u"empty.bin"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(file->GetSize(), 0u);
+    EXPECT_EQ(ReadMember(archive.get(), u"data.bin", &ok), Pattern(3000));
+  }
+}
+
 TEST_F(SafArchiveTest, NamesDifferingOnlyInCaseFindTheFirstInTableOrder) {
   ArchivePtr archive(Open(Folder(u"", {File(u"same", Bytes("first")), File(u"SAME", Bytes("second"))})));
   ASSERT_NE(archive.get(), nullptr);

@@ -9,6 +9,7 @@
 #include "script/app/frame_fixture.h"
 #include "lib/act.h"
 #include "platform/clock.h"
+#include "platform/display_device.h"
 #include "script/app/input_map.h"
 #include "script/app/options.h"
 #include "textscript/script_exception.h"
@@ -27,10 +28,18 @@ class ProbeView : public ssView {
   void Draw(DrawContext* context) override {
     g_trace.push_back("draw");
     seen = *context;
+    // What the back surface was while it was drawn into: the windowed back surface is a plain
+    // off-screen one, the full-screen one the back buffer of the flipping primary.
+    seen_back_caps = 0;
+    if (auto* back = static_cast<Platform::DisplaySurface*>(context->display_back_surface)) {
+      Platform::SurfaceDesc desc;
+      if (win::SUCCEEDED(back->GetSurfaceDesc(&desc))) seen_back_caps = desc.caps;
+    }
     Platform::Headless::AdvanceClock(draw_ms);
   }
 
   DrawContext seen;
+  uint32_t seen_back_caps = 0;
   uint32_t draw_ms = 0;
 };
 
@@ -74,10 +83,11 @@ TEST_F(Frame, ContextIsMadeAfterTheMessagesThatMaySwitchTheDisplay) {
   };
   SetFrameTargets(targets);
   YieldFrame();
-  const void* windowed_back = display.GetBackSurface();
+  EXPECT_EQ(probe->seen_back_caps & Platform::DDSCAPS_BACKBUFFER, 0u);
   Message(1, win::WM_USER);
   YieldFrame();
-  ASSERT_NE(display.GetBackSurface(), windowed_back);
+  // Drawn into the full-screen back buffer, which exists only after this frame's messages.
+  EXPECT_NE(probe->seen_back_caps & Platform::DDSCAPS_BACKBUFFER, 0u);
   EXPECT_EQ(probe->seen.display_back_surface, display.GetBackSurface());
 }
 
