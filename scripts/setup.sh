@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  librsvg2-bin sox libsox-fmt-base espeak-ng
 )
 
 missing=()
