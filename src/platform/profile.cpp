@@ -16,6 +16,16 @@ namespace Platform {
 namespace {
 
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+enum class Encoding { Cp932, Utf8, Utf16 };
+
+// Bytes holding anything beyond ASCII that decode as UTF-8 without a fault: a file saved by a
+// Linux editor. Code page 932 text with Japanese in it almost never passes.
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool beyond_ascii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+  return beyond_ascii && Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+}
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
@@ -65,6 +75,39 @@ ParsedLine ParseLine(std::u16string_view text) {
   return parsed;
 }
 
+std::u16string DecodeText(std::string_view bytes, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Cp932:
+      return Cp932ToUtf16(bytes);
+    case Encoding::Utf8:
+      return Utf8ToUtf16(bytes);
+    case Encoding::Utf16:
+      break;
+  }
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+  }
+  return text;
+}
+
+std::string EncodeText(std::u16string_view text, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Cp932:
+      return Utf16ToCp932(text);
+    case Encoding::Utf8:
+      return Utf16ToUtf8(text);
+    case Encoding::Utf16:
+      break;
+  }
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
 class ProfileFile {
  public:
   // False when the file exists but cannot be read; a missing file reads as an empty one.
@@ -74,8 +117,16 @@ class ProfileFile {
     std::string bytes;
     if (!ReadAll(path, bytes)) return false;
     if (bytes.starts_with(kUtf16Mark)) {
-      m_utf16 = true;
+      m_encoding = Encoding::Utf16;
       bytes.erase(0, kUtf16Mark.size());
+    } else if (bytes.starts_with(kUtf8Mark)) {
+      m_encoding = Encoding::Utf8;
+      m_utf8Mark = true;
+      bytes.erase(0, kUtf8Mark.size());
+    } else if (LooksLikeUtf8(bytes)) {
+      m_encoding = Encoding::Utf8;
+    } else if (!bytes.empty()) {
+      m_encoding = Encoding::Cp932;
     }
     SplitLines(bytes);
     return true;
@@ -88,7 +139,8 @@ class ProfileFile {
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
       if (!out) return false;
-      if (m_utf16) out << kUtf16Mark;
+      if (m_encoding == Encoding::Utf16) out << kUtf16Mark;
+      if (m_utf8Mark) out << kUtf8Mark;
       for (const ProfileLine& line : m_lines) out << line.raw;
       out.flush();
       if (!out) {
@@ -133,9 +185,13 @@ class ProfileFile {
     m_lines.erase(m_lines.begin() + static_cast<ptrdiff_t>(first), m_lines.begin() + static_cast<ptrdiff_t>(end));
   }
 
-  void Replace(size_t index, std::u16string text) { m_lines[index] = MakeLine(std::move(text)); }
+  void Replace(size_t index, std::u16string text) {
+    KeepEncodable(text);
+    m_lines[index] = MakeLine(std::move(text));
+  }
 
   void Insert(size_t index, std::u16string text) {
+    KeepEncodable(text);
     if (index > 0) EndLine(index - 1);
     m_lines.insert(m_lines.begin() + static_cast<ptrdiff_t>(index), MakeLine(std::move(text)));
   }
@@ -164,7 +220,7 @@ class ProfileFile {
   }
 
   void SplitLines(const std::string& bytes) {
-    size_t unit = m_utf16 ? 2 : 1;
+    size_t unit = m_encoding == Encoding::Utf16 ? 2 : 1;
     size_t start = 0;
     while (start < bytes.size()) {
       size_t end = start;
@@ -180,26 +236,17 @@ class ProfileFile {
   }
 
   bool IsLineFeed(const std::string& bytes, size_t pos) const {
-    return bytes[pos] == '\n' && (!m_utf16 || bytes[pos + 1] == '\0');
+    return bytes[pos] == '\n' && (m_encoding != Encoding::Utf16 || bytes[pos + 1] == '\0');
   }
 
-  std::u16string Decode(std::string_view bytes) const {
-    if (!m_utf16) return Cp932ToUtf16(bytes);
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-    }
-    return text;
-  }
+  std::u16string Decode(std::string_view bytes) const { return DecodeText(bytes, m_encoding); }
+  std::string Encode(std::u16string_view text) const { return EncodeText(text, m_encoding); }
 
-  std::string Encode(std::u16string_view text) const {
-    if (!m_utf16) return Utf16ToCp932(text);
-    std::string bytes;
-    for (char16_t c : text) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
+  // A code page 932 file that cannot hold the text becomes UTF-16LE, every line kept as it reads.
+  void KeepEncodable(std::u16string_view text) {
+    if (m_encoding != Encoding::Cp932 || Cp932ToUtf16(Utf16ToCp932(text)) == text) return;
+    for (ProfileLine& line : m_lines) line.raw = EncodeText(Decode(line.raw), Encoding::Utf16);
+    m_encoding = Encoding::Utf16;
   }
 
   ProfileLine MakeLine(std::u16string text) const {
@@ -216,7 +263,9 @@ class ProfileFile {
     if (!raw.ends_with(line_feed)) raw += Encode(u"\r\n");
   }
 
-  bool m_utf16 = false;
+  // A new (missing or empty) file is written as UTF-16LE, so that every name survives.
+  Encoding m_encoding = Encoding::Utf16;
+  bool m_utf8Mark = false;
   std::vector<ProfileLine> m_lines;
 };
 

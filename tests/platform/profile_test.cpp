@@ -21,6 +21,15 @@ using TestSupport::ScopedEnv;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
 std::string ReadBytes(const std::u16string& path) {
   std::ifstream in(NativePath(path.c_str()), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -107,26 +116,52 @@ TEST(ProfileTest, ReadsCodePage932AndUtf16Files) {
   TestSupport::TempFolder temp;
   std::u16string sjis = temp.WriteFile("s.ini", Bytes("[tovi]\r\nFontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\n"));
   EXPECT_EQ(Get(sjis, u"tovi", u"FontName"), u"ＭＳ 明朝");
-  std::string utf16("\xFF\xFE", 2);
-  for (char16_t c : std::u16string(u"[tovi]\r\nFontName=明朝\r\n")) {
-    utf16.push_back(static_cast<char>(c & 0xFF));
-    utf16.push_back(static_cast<char>(c >> 8));
-  }
-  std::u16string wide = temp.WriteFile("w.ini", Bytes(utf16));
+  std::u16string wide = temp.WriteFile("w.ini", Bytes("\xFF\xFE" + Utf16Le(u"[tovi]\r\nFontName=明朝\r\n")));
   EXPECT_EQ(Get(wide, u"tovi", u"FontName"), u"明朝");
   ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"ゴシック", wide.c_str()));
   EXPECT_EQ(Get(wide, u"tovi", u"FontName"), u"ゴシック");
   EXPECT_TRUE(ReadBytes(wide).starts_with("\xFF\xFE"));
 }
 
-TEST(ProfileTest, WritingMakesTheFileAsTheSystemWould) {
+// A new file is UTF-16LE with its byte-order mark, so that every name survives; an empty file counts as new.
+TEST(ProfileTest, NewFilesAreWrittenAsUtf16) {
   TestSupport::TempFolder temp;
-  std::u16string path = temp.Wide("new.ini");
-  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FullScreen", u"0", path.c_str()));
-  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"ＭＳ 明朝", path.c_str()));
-  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FullScreen", u"1", path.c_str()));
-  ASSERT_TRUE(WritePrivateProfileString(u"next", u"k", u"v", path.c_str()));
-  EXPECT_EQ(ReadBytes(path), "[tovi]\r\nFullScreen=1\r\nFontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\n[next]\r\nk=v\r\n");
+  for (const char* name : {"new.ini", "empty.ini"}) {
+    std::u16string path = std::string(name) == "new.ini" ? temp.Wide(name) : temp.WriteFile(name, {});
+    ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FullScreen", u"0", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"맑은 고딕", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FullScreen", u"1", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString(u"next", u"k", u"v", path.c_str()));
+    EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + Utf16Le(u"[tovi]\r\nFullScreen=1\r\nFontName=맑은 고딕\r\n[next]\r\nk=v\r\n"))
+        << name;
+    EXPECT_EQ(Get(path, u"tovi", u"FontName"), u"맑은 고딕") << name;
+  }
+}
+
+// Files saved by a Linux editor are UTF-8, with or without a mark: read as such and kept so.
+TEST(ProfileTest, Utf8FilesAreDetectedAndKept) {
+  TestSupport::TempFolder temp;
+  const std::string body = "[tovi]\nFontName=맑은 고딕\nOther=明朝\n";
+  for (const std::string& mark : {""s, "\xEF\xBB\xBF"s}) {
+    std::u16string path = temp.WriteFile("u.ini", Bytes(mark + body));
+    EXPECT_EQ(Get(path, u"tovi", u"FontName"), u"맑은 고딕");
+    EXPECT_EQ(Get(path, u"tovi", u"Other"), u"明朝");
+    ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"ＭＳ 明朝", path.c_str()));
+    EXPECT_EQ(ReadBytes(path), mark + "[tovi]\nFontName=ＭＳ 明朝\r\nOther=明朝\n");
+  }
+}
+
+// A code page 932 file stays so while every value has a form in it; one that has none turns the
+// file into UTF-16LE with every other line as it read.
+TEST(ProfileTest, CodePage932FileBecomesUtf16ForANameWithoutACodePage932Form) {
+  TestSupport::TempFolder temp;
+  std::u16string path = temp.WriteFile("s.ini", Bytes("; mine\r\n[tovi]\r\nFontName=\x82\x6c\x82\x72\nLast=x"));
+  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"Added", u"明朝", path.c_str()));
+  EXPECT_EQ(ReadBytes(path), "; mine\r\n[tovi]\r\nFontName=\x82\x6c\x82\x72\nLast=x\r\nAdded=\x96\xbe\x92\xa9\r\n");
+  ASSERT_TRUE(WritePrivateProfileString(u"tovi", u"FontName", u"맑은 고딕", path.c_str()));
+  EXPECT_EQ(ReadBytes(path),
+            "\xFF\xFE" + Utf16Le(u"; mine\r\n[tovi]\r\nFontName=맑은 고딕\r\nLast=x\r\nAdded=明朝\r\n"));
+  EXPECT_EQ(Get(path, u"tovi", u"FontName"), u"맑은 고딕");
 }
 
 TEST(ProfileTest, WritingKeepsTheRestOfTheFile) {
@@ -202,6 +237,9 @@ TEST(ProfileTest, MalformedFiles) {
       {"UTF-16 line feed as a low byte", "\xFF\xFE[\0s\0]\0\n\0k\0=\0\n\x30\n\0"s, u"\u300A"},
       {"value longer than the buffer", "[s]\nk=" + std::string(1000, 'x') + "\n", std::u16string(255, u'x')},
       {"binary junk", "\x01\x02[\xff]\xfe==\n[s]\nk=v", u"v"},
+      {"UTF-8 mark only", "\xEF\xBB\xBF", u"DEF"},
+      {"UTF-8 sequence cut by the end", "[s]\nk=\xE6\x98", u"\u8B4F"},  // not UTF-8: read as code page 932
+      {"UTF-8 mark before code page 932", "\xEF\xBB\xBF[s]\nk=\x82\x6c\n", u"\uFFFDl"},
   };
   TestSupport::TempFolder temp;
   for (const Case& c : cases) {
