@@ -1,5 +1,6 @@
 #include "lib/sqlite/sqlite.h"
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -22,6 +23,19 @@ win::HRESULT AnswerInterface(CComBaseT* self, const win::IID& own, const win::II
   }
   *out = nullptr;
   return win::E_NOINTERFACE;
+}
+
+// Runs `call` once and then while it gives SQLITE_BUSY, at most `retries` more times. SQLite's
+// busy timeout waits inside each call; the short sleep keeps a call that is refused at once (as
+// when waiting could never end) from spinning.
+template <typename Call>
+int CallWithinLimit(const BusyLimit& limit, Call call) {
+  int result = call();
+  for (int retry = 0; result == SQLITE_BUSY && retry < limit.retries; ++retry) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    result = call();
+  }
+  return result;
 }
 
 }  // namespace
@@ -47,7 +61,13 @@ int SQLite3::Open(const char16_t* path) {
     return result;
   }
   m_pDB = db;
+  sqlite3_busy_timeout(m_pDB, m_busyLimit.timeoutMs);
   return result;
+}
+
+void SQLite3::SetBusyLimit(BusyLimit limit) {
+  m_busyLimit = limit;
+  if (m_pDB != nullptr) sqlite3_busy_timeout(m_pDB, limit.timeoutMs);
 }
 
 void SQLite3::Close() {
@@ -56,18 +76,16 @@ void SQLite3::Close() {
   m_pDB = nullptr;
 }
 
-int SQLite3::ExecWhileBusy(const char* sql) {
-  int result;
-  while ((result = sqlite3_exec(m_pDB, sql, nullptr, nullptr, nullptr)) == SQLITE_BUSY) std::this_thread::yield();
-  return result;
+int SQLite3::ExecWithinLimit(const char* sql) {
+  return CallWithinLimit(m_busyLimit, [&] { return sqlite3_exec(m_pDB, sql, nullptr, nullptr, nullptr); });
 }
 
-int SQLite3::BeginTransaction() {
+int SQLite3::BeginTransaction(Access access) {
   if (m_pDB == nullptr) {
     AssertFailed("m_pDB != NULL", kAssertSource, 80);
     return SQLITE_MISUSE;
   }
-  return ExecWhileBusy("BEGIN;");
+  return ExecWithinLimit(access == kWrite ? "BEGIN IMMEDIATE;" : "BEGIN;");
 }
 
 int SQLite3::EndTransaction(bool commit) {
@@ -75,8 +93,10 @@ int SQLite3::EndTransaction(bool commit) {
     AssertFailed("m_pDB != NULL", kAssertSource, 86);
     return SQLITE_MISUSE;
   }
-  return ExecWhileBusy(commit ? "COMMIT;" : "ROLLBACK;");
+  return ExecWithinLimit(commit ? "COMMIT;" : "ROLLBACK;");
 }
+
+int SQLite3::Changes() const { return m_pDB == nullptr ? 0 : sqlite3_changes(m_pDB); }
 
 int SQLite3::CreateStatement(SQLite3Statement** out, const char16_t* sql) {
   *out = nullptr;
@@ -124,9 +144,7 @@ int SQLite3Statement::Prepare(const char16_t* sql) {
 }
 
 int SQLite3Statement::Step() {
-  int result;
-  while ((result = sqlite3_step(m_pStmt)) == SQLITE_BUSY) std::this_thread::yield();
-  return result;
+  return CallWithinLimit(m_pOwner->m_busyLimit, [this] { return sqlite3_step(m_pStmt); });
 }
 
 int SQLite3Statement::Reset() { return sqlite3_reset(m_pStmt); }

@@ -14,10 +14,22 @@ inline constexpr win::IID IID_SQLite3 = {0x332cd012, 0x7fd6, 0x44b9, {0x88, 0x58
 inline constexpr win::IID IID_SQLite3Statement = {
     0x42a76924, 0x6a38, 0x423c, {0x8f, 0x86, 0xa2, 0x35, 0x33, 0xf5, 0xf5, 0x4c}};
 
+// How long a file that another connection holds is waited for: each try waits up to `timeoutMs`
+// (SQLite's busy timeout), and a call tries `retries` more times before it gives SQLITE_BUSY.
+struct BusyLimit {
+  int timeoutMs;
+  int retries;
+};
+inline constexpr BusyLimit kDefaultBusyLimit = {1500, 2};
+
 // One connection; made with one reference. The connection is closed by Close or by the last Release.
+// Every step, transaction start and transaction end waits for a busy file within the busy limit.
 class SQLite3 : public CComBaseT {
  public:
   SQLite3();
+
+  // The busy limit, for this connection and those it opens later.
+  void SetBusyLimit(BusyLimit limit);
 
   // Opens (or creates) the database file. The connection must be closed. On failure the result is
   // not SQLITE_OK and the connection stays closed.
@@ -25,9 +37,15 @@ class SQLite3 : public CComBaseT {
   void Close();
   bool IsOpen() const { return m_pDB != nullptr; }
 
-  // "BEGIN;", and "COMMIT;" or "ROLLBACK;", on the open connection; retried while the file is busy.
-  int BeginTransaction();
+  // "BEGIN;" for reading, "BEGIN IMMEDIATE;" for writing (the file is taken for writing at once, so
+  // no later step has to wait for it); then "COMMIT;" or "ROLLBACK;". After a failed COMMIT the
+  // transaction is still open.
+  enum Access { kRead, kWrite };
+  int BeginTransaction(Access access);
   int EndTransaction(bool commit);
+
+  // The rows changed by the last INSERT, UPDATE or DELETE.
+  int Changes() const;
 
   // Makes and prepares a statement; on success hands it out with one reference, otherwise sets
   // `out` to null and returns the failed code.
@@ -44,9 +62,12 @@ class SQLite3 : public CComBaseT {
   ~SQLite3() override;
 
  private:
-  int ExecWhileBusy(const char* sql);
+  int ExecWithinLimit(const char* sql);
 
   sqlite3* m_pDB = nullptr;
+  BusyLimit m_busyLimit = kDefaultBusyLimit;
+
+  friend class SQLite3Statement;
 };
 
 // One prepared statement; holds a reference on its connection.
@@ -56,7 +77,7 @@ class SQLite3Statement : public CComBaseT {
 
   // Prepares the SQL text (UTF-16, up to its terminator). The statement must not be prepared yet.
   int Prepare(const char16_t* sql);
-  // One step; retried after yielding the processor while the file is busy.
+  // One step, waiting for a busy file within the connection's busy limit.
   int Step();
   int Reset();
   int ClearBindings();

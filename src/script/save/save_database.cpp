@@ -121,7 +121,7 @@ void SaveDatabase::Begin() {
     RaiseError(kErrorSource, __LINE__, 0, kCannotOpen);
   }
   m_pDB = db;
-  if (m_pDB->BeginTransaction() != SQLITE_OK) {
+  if (m_pDB->BeginTransaction(SQLite3::kWrite) != SQLITE_OK) {
     m_lastError = m_pDB->ErrorMessage();
     m_pDB->Release();
     m_pDB = nullptr;

@@ -131,7 +131,7 @@ TEST_F(SQLiteTest, MisuseIsAssertedWithTheFixedLines) {
   statement->Release();
 
   db->Close();
-  EXPECT_EQ(db->BeginTransaction(), SQLITE_MISUSE);
+  EXPECT_EQ(db->BeginTransaction(SQLite3::kRead), SQLITE_MISUSE);
   EXPECT_EQ(AssertRecorder::last, "m_pDB != NULL lib\\sqlite:80");
   EXPECT_EQ(db->EndTransaction(true), SQLITE_MISUSE);
   EXPECT_EQ(AssertRecorder::last, "m_pDB != NULL lib\\sqlite:86");
@@ -146,7 +146,7 @@ TEST_F(SQLiteTest, OpenFailureLeavesTheConnectionClosed) {
 TEST_F(SQLiteTest, TransactionsCommitOrRollBack) {
   ASSERT_EQ(Run(u"CREATE TABLE t (n INTEGER);"), SQLITE_DONE);
   for (bool commit : {false, true}) {
-    ASSERT_EQ(db->BeginTransaction(), SQLITE_OK);
+    ASSERT_EQ(db->BeginTransaction(SQLite3::kWrite), SQLITE_OK);
     ASSERT_EQ(Run(u"INSERT INTO t VALUES(1);"), SQLITE_DONE);
     ASSERT_EQ(db->EndTransaction(commit), SQLITE_OK);
   }
@@ -170,6 +170,53 @@ TEST_F(SQLiteTest, StepWaitsWhileAnotherConnectionHoldsTheFile) {
   EXPECT_EQ(Run(u"INSERT INTO t VALUES(1);"), SQLITE_DONE);
   holder.join();
   other->Release();
+}
+
+// A file held by another connection for longer than the limit gives SQLITE_BUSY to every step,
+// transaction start and end, instead of waiting for ever.
+TEST_F(SQLiteTest, BusyFileFailsAfterTheLimit) {
+  ASSERT_EQ(Run(u"CREATE TABLE t (n INTEGER);"), SQLITE_DONE);
+  ASSERT_EQ(Run(u"INSERT INTO t VALUES(1);"), SQLITE_DONE);
+  db->SetBusyLimit({20, 2});
+  auto* other = new SQLite3;
+  ASSERT_EQ(other->Open(folder.Wide("test.db").c_str()), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other->Handle(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Run(u"SELECT n FROM t;"), SQLITE_BUSY);
+  EXPECT_EQ(Run(u"INSERT INTO t VALUES(2);"), SQLITE_BUSY);
+  EXPECT_EQ(db->BeginTransaction(SQLite3::kWrite), SQLITE_BUSY);
+  EXPECT_EQ(db->BeginTransaction(SQLite3::kRead), SQLITE_OK);  // deferred: takes no lock yet
+  EXPECT_EQ(Run(u"SELECT n FROM t;"), SQLITE_BUSY);
+  EXPECT_EQ(db->EndTransaction(false), SQLITE_OK);
+  other->EndTransaction(true);
+  other->Release();
+  EXPECT_EQ(Run(u"SELECT n FROM t;"), SQLITE_ROW);
+}
+
+// A write transaction takes the file for writing at its start; a read transaction lets another
+// connection write until it reads itself.
+TEST_F(SQLiteTest, WriteTransactionsTakeTheFileAtTheirStart) {
+  ASSERT_EQ(Run(u"CREATE TABLE t (n INTEGER);"), SQLITE_DONE);
+  auto* other = new SQLite3;
+  ASSERT_EQ(other->Open(folder.Wide("test.db").c_str()), SQLITE_OK);
+  other->SetBusyLimit({10, 1});
+  ASSERT_EQ(db->BeginTransaction(SQLite3::kWrite), SQLITE_OK);
+  EXPECT_EQ(other->BeginTransaction(SQLite3::kWrite), SQLITE_BUSY);
+  ASSERT_EQ(db->EndTransaction(true), SQLITE_OK);
+
+  ASSERT_EQ(db->BeginTransaction(SQLite3::kRead), SQLITE_OK);
+  ASSERT_EQ(other->BeginTransaction(SQLite3::kWrite), SQLITE_OK);
+  ASSERT_EQ(other->EndTransaction(false), SQLITE_OK);
+  ASSERT_EQ(db->EndTransaction(true), SQLITE_OK);
+  other->Release();
+}
+
+TEST_F(SQLiteTest, ChangesCountsTheRowsOfTheLastChange) {
+  ASSERT_EQ(Run(u"CREATE TABLE t (n INTEGER);"), SQLITE_DONE);
+  ASSERT_EQ(Run(u"INSERT INTO t VALUES(1), (1), (2);"), SQLITE_DONE);
+  ASSERT_EQ(Run(u"UPDATE t SET n=3 WHERE n=1;"), SQLITE_DONE);
+  EXPECT_EQ(db->Changes(), 2);
+  ASSERT_EQ(Run(u"UPDATE t SET n=3 WHERE n=9;"), SQLITE_DONE);
+  EXPECT_EQ(db->Changes(), 0);
 }
 
 }  // namespace
