@@ -19,6 +19,26 @@ int32_t Notify(DxTextContext* context, DxDraw::DxSurface* surface, int32_t event
   return context->callback ? context->callback(context, surface, event, character) : 0;
 }
 
+// A device context over the part `area` (inside the bitmap) of a bitmap's context.
+Platform::BitmapDC SubBitmap(const Platform::BitmapDC& dc, const win::RECT& area) {
+  uint8_t* top_left = dc.top_row + static_cast<ptrdiff_t>(area.top) * dc.pitch +
+                      static_cast<ptrdiff_t>(area.left) * (dc.bit_count / 8);
+  return {top_left, dc.pitch, area.right - area.left, area.bottom - area.top, dc.bit_count};
+}
+
+// The bounding box of the non-zero pixels of an 8-bit bitmap; empty when there are none.
+win::RECT InkBounds(const Platform::BitmapDC& dc) {
+  win::RECT ink{dc.width, dc.height, 0, 0};
+  for (int32_t y = 0; y < dc.height; ++y) {
+    const uint8_t* row = dc.top_row + static_cast<ptrdiff_t>(y) * dc.pitch;
+    for (int32_t x = 0; x < dc.width; ++x) {
+      if (!row[x]) continue;
+      ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+  }
+  return DxDraw::IsRectEmpty(ink) ? win::RECT{} : ink;
+}
+
 }  // namespace
 
 // ---- DxFont ----
@@ -56,6 +76,7 @@ void DxFont::ReleaseObjects() {
   Platform::DeleteFont(font4x_);
   font_ = nullptr;
   font4x_ = nullptr;
+  ink_ = {};
 }
 
 bool DxFont::CreateObjects(const win::LOGFONTW& logfont) {
@@ -129,8 +150,7 @@ void DxFont::DrawGlyph(DxFontSelection* state, int32_t x, int32_t y, char32_t ch
   char16_t text[2];
   const int32_t length = EncodeUtf16(text, character);
   if (!state->anti_alias) {
-    state->dc.text_colour = colour;
-    Platform::TextOutW(state->dc, x, y, text, length);
+    DrawMonochrome(state, x, y, character, colour, w, h);
     return;
   }
   if (!image_) return;
@@ -140,6 +160,53 @@ void DxFont::DrawGlyph(DxFontSelection* state, int32_t x, int32_t y, char32_t ch
   Platform::TextOutW(state->dc, 0, 0, text, length);
   BlendGlyph4x4(*image_, surface, box, x, y, colour);
   surface->UpdateModifiedRect(&box);
+}
+
+const DxFont::InkBox& DxFont::MeasureInk(char32_t character, int32_t w, int32_t h) {
+  if (ink_.valid && ink_.character == character && ink_.w == w && ink_.h == h) return ink_;
+  ink_ = {true, character, w, h, {0, 0, w, h}, {0, 0, w, h}};
+  Platform::BitmapDC* scratch = image_ ? image_->GetDC() : nullptr;
+  if (!scratch) return ink_;  // unmeasured: the glyph stays inside its box
+  // The window reaches a margin of half the height past the box on every side, as far as the
+  // coverage image (six by four heights) holds it.
+  const int32_t margin = h / 2 + 1;
+  const win::RECT window{0, 0, static_cast<int32_t>(std::min<int64_t>(int64_t{w} + 2 * margin, scratch->width)),
+                         static_cast<int32_t>(std::min<int64_t>(int64_t{h} + 2 * margin, scratch->height))};
+  Platform::BitmapDC part = SubBitmap(*scratch, window);
+  for (int32_t row = 0; row < part.height; ++row) {
+    std::memset(part.top_row + static_cast<ptrdiff_t>(row) * part.pitch, 0, static_cast<size_t>(part.width));
+  }
+  char16_t text[2];
+  const int32_t length = EncodeUtf16(text, character);
+  Platform::TextOutW({&part, font_, 0xFFFFFF}, margin, margin, text, length);
+  ink_.window = DxDraw::OffsetRect(window, -margin, -margin);
+  ink_.ink = DxDraw::OffsetRect(InkBounds(part), -margin, -margin);
+  image_->ReleaseDC();
+  return ink_;
+}
+
+void DxFont::DrawMonochrome(DxFontSelection* state, int32_t x, int32_t y, char32_t character, win::COLORREF colour,
+                            int32_t w, int32_t h) {
+  // A glyph may reach past its box (a descender, an overhang): it is drawn inside a window around the
+  // box, measured beforehand, so that exactly the part it inks is marked modified.
+  const InkBox& measured = MeasureInk(character, w, h);
+  const auto at = [&](const win::RECT& r) {
+    const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return win::RECT{clamp(int64_t{x} + r.left), clamp(int64_t{y} + r.top), clamp(int64_t{x} + r.right),
+                     clamp(int64_t{y} + r.bottom)};
+  };
+  const win::RECT window = DxDraw::IntersectRects(at(measured.window), state->surface->GetBoundsRect());
+  if (DxDraw::IsRectEmpty(window)) return;
+  Platform::BitmapDC part = SubBitmap(*state->dc.bitmap, window);
+  Platform::TextDC dc = state->dc;
+  dc.bitmap = &part;
+  dc.text_colour = colour;
+  char16_t text[2];
+  const int32_t length = EncodeUtf16(text, character);
+  Platform::TextOutW(dc, static_cast<int32_t>(int64_t{x} - window.left), static_cast<int32_t>(int64_t{y} - window.top),
+                     text, length);
+  const win::RECT inked = DxDraw::IntersectRects(at(measured.ink), window);
+  if (!DxDraw::IsRectEmpty(inked)) state->surface->UpdateModifiedRect(&inked);
 }
 
 // ---- blending ----
@@ -256,8 +323,13 @@ int32_t DrawCharWithEffects(DxSurface* surface, DxTextContext* context, char32_t
   const bool outline = flags & (DxTextContext::kOutline | DxTextContext::kOutlineOnly);
   const int32_t x = context->rect.left + context->pen_x;
   const int32_t y = context->rect.top + context->pen_y;
+  // The box of every pass goes into the modified rectangle.
+  win::RECT box{};
   const auto passes = [&](const auto& offsets, win::COLORREF colour) {
-    for (const Offset& at : offsets) surface->DrawTextGlyph(context, x + at.x, y + at.y, character, colour);
+    for (const Offset& at : offsets) {
+      surface->DrawTextGlyph(context, x + at.x, y + at.y, character, colour);
+      box = UnionRects(box, {x + at.x, y + at.y, x + at.x + w, y + at.y + h});
+    }
   };
   if (shadow) {
     passes(kShadow, context->shadow_colour);
@@ -278,8 +350,6 @@ int32_t DrawCharWithEffects(DxSurface* surface, DxTextContext* context, char32_t
   }
 
   context->pen_x += w;
-  win::RECT box{x, y, x + w + (bold ? 1 : 0), y + h + (shadow ? 1 : 0)};
-  if (outline) box = {box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
   surface->UpdateModifiedRect(&box);
   Notify(context, surface, DxTextContext::kAfterChar, character);
   surface->ReleaseDC();

@@ -52,7 +52,8 @@ class DxFont {
   void End(DxFontSelection* state);
 
   // Draws one character with the top-left of its w x h box at (x, y) in the colour, through the
-  // selection: monochrome straight onto the surface, or anti-aliased from the 4x glyph.
+  // selection, and marks what it drew modified: monochrome straight onto the surface (where a
+  // descender or an overhang may leave the box), or anti-aliased from the 4x glyph inside the box.
   void DrawGlyph(DxFontSelection* state, int32_t x, int32_t y, char32_t character, win::COLORREF colour,
                  int32_t w, int32_t h);
 
@@ -60,8 +61,24 @@ class DxFont {
   uint32_t GetBeginCount() const { return m_nBeginCount; }
 
  private:
+  // Where a monochrome glyph may draw and where it does, relative to its box's top-left corner.
+  struct InkBox {
+    bool valid = false;
+    char32_t character = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    win::RECT window{};  // the box with a margin around it
+    win::RECT ink{};     // the pixels the glyph covers inside the window
+  };
+
   ~DxFont();
   void ReleaseObjects();
+  // The ink of a character drawn with the normal font in a w x h box, measured in the coverage image
+  // (the last character's is kept). Without that image the window and the ink are the box itself.
+  const InkBox& MeasureInk(char32_t character, int32_t w, int32_t h);
+  // Draws a monochrome glyph inside its measured window and marks its ink modified.
+  void DrawMonochrome(DxFontSelection* state, int32_t x, int32_t y, char32_t character, win::COLORREF colour,
+                      int32_t w, int32_t h);
 
   win::LOGFONTW logfont_{};
   DxDraw::DxImage* image_ = nullptr;  // 8-bit coverage image of the 4x glyphs
@@ -69,6 +86,7 @@ class DxFont {
   Platform::Font* font4x_ = nullptr;
   uint32_t ref_count_ = 1;
   uint32_t m_nBeginCount = 0;
+  InkBox ink_;
 };
 
 // The pen of text output. Everything is 0 after construction except the text colour (white).

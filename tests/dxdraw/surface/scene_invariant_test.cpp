@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <vector>
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/scene_fixture.h"
+#include "dxdraw/text/glyph.h"
 #include "dxdraw/surface/surface_fixtures.h"
 
 namespace {
@@ -143,14 +145,36 @@ class SceneInvariant : public SceneTest, public ::testing::WithParamInterface<Sc
       case 8: {
         const int32_t x = Random(-10, 195);
         const int32_t y = Random(-10, 95);
-        const win::RECT block{x, y, x + Random(1, 30), y + Random(1, 20)};
-        layer->FillRect(&block, static_cast<uint32_t>(rng()), Random(0, 255));
+        if (Random(0, 1) == 0) {
+          const win::RECT block{x, y, x + Random(1, 30), y + Random(1, 20)};
+          layer->FillRect(&block, static_cast<uint32_t>(rng()), Random(0, 255));
+        } else {
+          WriteText(x, y);
+        }
         break;
       }
       default:
         layer->SetPositionInt(Random(0, 600), Random(0, 500));
         break;
     }
+  }
+
+  // A few characters into the layer, with shadow, outline and bold in any combination, monochrome
+  // or anti-aliased, the text rectangle possibly reaching past the layer.
+  void WriteText(int32_t x, int32_t y) {
+    static const uint32_t kFlags[] = {DxTextContext::kShadow | DxTextContext::kOutline,
+                                      DxTextContext::kShadow | DxTextContext::kOutline | DxTextContext::kBold,
+                                      DxTextContext::kShadow, DxTextContext::kOutline | DxTextContext::kBold,
+                                      DxTextContext::kShadow | DxTextContext::kOutlineOnly, 0};
+    static const char32_t kCharacters[] = U"Agjy_W口永";
+    DxTextContext text;
+    text.pFont = font.get();
+    text.flags = kFlags[Random(0, 5)] | (Random(0, 2) == 0 ? DxTextContext::kAntiAlias : 0);
+    text.rect = {x, y, x + Random(20, 120), y + Random(16, 60)};
+    text.text_colour = static_cast<win::COLORREF>(rng() & 0xFFFFFF);
+    text.shadow_colour = static_cast<win::COLORREF>(rng() & 0xFFFFFF);
+    text.outline_colour = static_cast<win::COLORREF>(rng() & 0xFFFFFF);
+    for (int i = Random(1, 6); i > 0; --i) layer->PutChar(&text, kCharacters[Random(0, 7)]);
   }
 
   // The tree drawn from scratch, from the views' own positions and parameters.
@@ -196,6 +220,10 @@ class SceneInvariant : public SceneTest, public ::testing::WithParamInterface<Sc
   std::vector<DxDraw::DxDrawGroup*> groups;
   DxSprite* background = nullptr;
   DxDraw::DxSurfaceSprite32* layer = nullptr;
+  struct FontReleaser {
+    void operator()(DxFont* font) const { font->Release(); }
+  };
+  std::unique_ptr<DxFont, FontReleaser> font{DxFont::Create(u"ＭＳ 明朝", 16)};
 };
 
 TEST_P(SceneInvariant, PresentedFramesEqualAFullRedraw) {

@@ -338,9 +338,10 @@ TEST_F(TextTest, EffectPassesAndTheirBoxes) {
     uint32_t flags;
     win::RECT box;
   };
-  for (const Case& c : {Case{DxTextContext::kShadow, {10, 10, 26, 27}}, Case{DxTextContext::kOutline, {9, 9, 27, 27}},
+  // The boxes are the union of the passes' 16 x 16 boxes.
+  for (const Case& c : {Case{DxTextContext::kShadow, {10, 10, 27, 27}}, Case{DxTextContext::kOutline, {9, 9, 27, 27}},
                         Case{DxTextContext::kOutlineOnly, {9, 9, 27, 27}},
-                        Case{DxTextContext::kBold | DxTextContext::kShadow, {10, 10, 27, 27}}}) {
+                        Case{DxTextContext::kBold | DxTextContext::kShadow, {10, 10, 28, 27}}}) {
     SCOPED_TRACE(c.flags);
     surface_->FillRect(nullptr, 0, 0);
     surface_->ClearModifiedRect();
@@ -366,6 +367,41 @@ TEST_F(TextTest, EffectPassesAndTheirBoxes) {
       }
     }
     EXPECT_EQ(surface_->GetModifiedRect(), c.box);
+  }
+}
+
+TEST_F(TextTest, TheModifiedRectangleCoversEveryPixelDrawn) {
+  // Every combination of the effect flags, monochrome and anti-aliased, with characters whose
+  // descenders reach below their box; the text rectangle starts at the surface's edge too.
+  constexpr uint32_t kEffects[] = {DxTextContext::kBold, DxTextContext::kShadow, DxTextContext::kOutline,
+                                   DxTextContext::kOutlineOnly};
+  for (const uint32_t smoothing : {0u, DxTextContext::kAntiAlias}) {
+    for (uint32_t combination = 0; combination < 16; ++combination) {
+      for (const win::RECT& rect : {win::RECT{10, 7, 64, 48}, win::RECT{-1, -1, 64, 48}}) {
+        uint32_t flags = smoothing;
+        for (int bit = 0; bit < 4; ++bit) flags |= (combination >> bit) & 1 ? kEffects[bit] : 0;
+        SCOPED_TRACE(::testing::Message() << "flags " << std::hex << flags << std::dec << ", left " << rect.left);
+        surface_->FillRect(nullptr, 0, 0);
+        surface_->ClearModifiedRect();
+        context_.flags = flags;
+        context_.rect = rect;
+        context_.pen_x = context_.pen_y = 0;
+        context_.shadow_colour = 0x00FF00;
+        context_.outline_colour = 0xFF0000;
+        Put(U"口gjy_");
+        const win::RECT modified = surface_->GetModifiedRect();
+        int drawn = 0;
+        for (int32_t y = 0; y < 48; ++y) {
+          for (int32_t x = 0; x < 64; ++x) {
+            if (Pixel32(*surface_, x, y) == kTransparent) continue;
+            ++drawn;
+            ASSERT_TRUE(x >= modified.left && x < modified.right && y >= modified.top && y < modified.bottom)
+                << x << "," << y << " lies outside the modified rectangle";
+          }
+        }
+        EXPECT_GT(drawn, 20);
+      }
+    }
   }
 }
 
