@@ -47,17 +47,18 @@ class counted_ptr {
   counted_ptr() noexcept = default;
   // Takes ownership at once: when the shared block cannot be made, the object is destroyed
   // through the deleter before std::bad_alloc goes on.
-  explicit counted_ptr(T* pointer) : pointer_(pointer) {
-    if (!pointer_) return;
+  explicit counted_ptr(T* pointer) {
+    if (!pointer) return;
     deleter_base* deleter = nullptr;
     try {
       deleter = new deleter_impl<T, D, int>(0);
       block_ = new Block{{1}, deleter};
     } catch (...) {
       delete deleter;
-      D()(pointer_);
+      Discard(pointer);
       throw;
     }
+    pointer_ = pointer;
   }
   counted_ptr(const counted_ptr& other) noexcept : pointer_(other.pointer_), block_(other.block_) {
     if (block_) block_->count.fetch_add(1, std::memory_order_relaxed);
@@ -88,6 +89,9 @@ class counted_ptr {
     std::atomic<int32_t> count;
     deleter_base* deleter;
   };
+
+  // Kept out of line: g++ 12 otherwise takes the unwinding after it for a use after free.
+  [[gnu::noinline]] static void Discard(T* pointer) noexcept { D()(pointer); }
 
   void Drop() noexcept {
     if (block_ && block_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
