@@ -102,14 +102,18 @@ bool ssGroup::AddChild(ssView* view) {
 
 void ssGroup::RemoveChild(ssView* view) {
   if (!tail_ || !view) return;
-  if (tail_->next_ == tail_) {
-    if (tail_ == view) tail_ = nullptr;
-    return;
-  }
   ssView* prev = tail_;
   while (prev->next_ != view) {
     prev = prev->next_;
     if (prev == tail_) return;  // not a child
+  }
+  // Walks in progress that were to visit the view go on with the child after it.
+  for (ChildWalk* walk = walks_; walk; walk = walk->outer) {
+    if (walk->next == view) walk->next = view == tail_ ? nullptr : view->next_;
+  }
+  if (view == prev) {  // the only child
+    tail_ = nullptr;
+    return;
   }
   prev->next_ = view->next_;
   if (view == tail_) tail_ = prev;

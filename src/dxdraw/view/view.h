@@ -99,21 +99,32 @@ class ssGroup : public virtual ssView {
   ~ssGroup() override;
 
   // Calls `visit` on each child first to last. The next child is read before the call and the walk
-  // ends after the child that was the last one when it was visited, so a child may leave the ring
-  // during its own call.
+  // ends after the child that was the last one when it was visited. A child that leaves the ring
+  // during a call, the visited one or any other, moves the walk on past it (RemoveChild), so a call
+  // may destroy its own view and its siblings.
   template <typename Visit>
   void ForEachChild(Visit visit) {
-    ssView* child = GetFirstChild();
-    while (child) {
-      const bool last = child == tail_;
-      ssView* next = child->next_;
+    ChildWalk walk{GetFirstChild(), walks_};
+    walks_ = &walk;
+    struct Unwind {
+      ssGroup* group;
+      ~Unwind() { group->walks_ = group->walks_->outer; }
+    } unwind{this};
+    while (ssView* child = walk.next) {
+      walk.next = child == tail_ ? nullptr : child->next_;
       visit(child);
-      if (last || tail_ == nullptr) break;
-      child = next;
     }
   }
 
  private:
+  // A walk over the children in progress: the child it visits next (null at the end), and the walk
+  // it runs inside of, if any.
+  struct ChildWalk {
+    ssView* next;
+    ChildWalk* outer;
+  };
+
   ssView* tail_ = nullptr;
   ssView* focus_ = nullptr;
+  ChildWalk* walks_ = nullptr;  // the innermost walk in progress
 };

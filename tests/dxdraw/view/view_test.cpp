@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/error.h"
@@ -43,12 +44,25 @@ class Probe : public Recording<ssView> {
   using Recording::Recording;
   void Update() override {
     log_->push_back(name_ + ":update");
+    DestroyVictims();
     if (destroy_on_update_) Destroy();
   }
+  void Draw(DrawContext*) override {
+    log_->push_back(name_ + ":draw");
+    DestroyVictims();
+  }
   void DestroyOnUpdate() { destroy_on_update_ = true; }
+  // Views this one destroys in its next Update or Draw.
+  void DestroyInItsCall(std::vector<ssView*> victims) { victims_ = std::move(victims); }
 
  private:
+  void DestroyVictims() {
+    for (ssView* victim : victims_) victim->Destroy();
+    victims_.clear();
+  }
+
   bool destroy_on_update_ = false;
+  std::vector<ssView*> victims_;
 };
 
 using ProbeGroup = Recording<ssGroup>;
@@ -250,6 +264,90 @@ TEST_F(ViewTree, UpdateWalkSurvivesAChildDestroyingItself) {
     root->OnMessage(VM_COUNT, reinterpret_cast<intptr_t>(&counter), 0);
     EXPECT_EQ(counter, 3) << name << ": the group and two children";
   }
+}
+
+TEST_F(ViewTree, WalksSurviveACallDestroyingSiblings) {
+  // The child whose Update or Draw runs destroys other children of the same group (the ring is
+  // a, b, c); the walk goes on with the children that are left.
+  struct Case {
+    const char* name;
+    int caller;
+    std::vector<int> victims;
+    std::vector<std::string> visited;
+  };
+  const Case cases[] = {
+      {"a destroys its next sibling", 0, {1}, {"a", "c"}},
+      {"b destroys the last child", 1, {2}, {"a", "b"}},
+      {"a destroys both siblings", 0, {1, 2}, {"a"}},
+      {"a destroys c, then b", 0, {2, 1}, {"a"}},
+      {"c destroys the first child, after which the walk has ended", 2, {0}, {"a", "b", "c"}},
+      {"b destroys a, already visited", 1, {0}, {"a", "b", "c"}},
+  };
+  for (const bool drawing : {false, true}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + (drawing ? " in Draw" : " in Update"));
+      TearDown();
+      SetUp();
+      Probe* const views[] = {a, b, c};
+      std::vector<ssView*> victims;
+      for (int index : test.victims) victims.push_back(views[index]);
+      views[test.caller]->DestroyInItsCall(victims);
+      drawing ? root->Draw(nullptr) : root->Update();
+      Log visited;
+      const std::string suffix = drawing ? ":draw" : ":update";
+      for (const std::string& entry : log) {
+        if (entry.ends_with(suffix)) visited.push_back(entry.substr(0, entry.size() - suffix.size()));
+      }
+      EXPECT_EQ(visited, test.visited);
+      int32_t counter = 0;
+      root->OnMessage(VM_COUNT, reinterpret_cast<intptr_t>(&counter), 0);
+      EXPECT_EQ(counter, 1 + 3 - static_cast<int32_t>(test.victims.size()));
+    }
+  }
+}
+
+TEST_F(ViewTree, NestedWalksOfOneGroupBothMoveOn) {
+  // While b's Update runs inside an outer walk, a broadcast walks the same group again; a child
+  // that the inner walk's visit destroys is skipped by both.
+  class Broadcaster : public Probe {
+   public:
+    using Probe::Probe;
+    void Update() override {
+      log_->push_back(name_ + ":update");
+      GetParent()->SendMessage(ROUTE_BROADCAST, 0x7000, 0, 0);
+    }
+  };
+  class Leaver : public Probe {
+   public:
+    Leaver(Log* log, std::string name, ssView** victim) : Probe(log, std::move(name)), victim_(victim) {}
+    intptr_t OnMessage(uint32_t message, intptr_t x, intptr_t y) override {
+      if (message == 0x7000 && *victim_) std::exchange(*victim_, nullptr)->Destroy();
+      return Probe::OnMessage(message, x, y);
+    }
+
+   private:
+    ssView** victim_;
+  };
+  TearDown();
+  root = new ProbeGroup(&log, "root");
+  ssView* victim = nullptr;
+  auto* first = new Probe(&log, "a");
+  auto* broadcaster = new Broadcaster(&log, "b");
+  auto* leaver = new Leaver(&log, "c", &victim);
+  auto* last = new Probe(&log, "d");
+  for (ssView* view : {static_cast<ssView*>(first), static_cast<ssView*>(broadcaster), static_cast<ssView*>(leaver),
+                       static_cast<ssView*>(last)}) {
+    root->AddChild(view);
+  }
+  victim = last;
+  log.clear();
+  root->Update();
+  Log updates;
+  for (const std::string& entry : log) {
+    if (entry.ends_with(":update")) updates.push_back(entry);
+  }
+  EXPECT_EQ(updates, Log({"a:update", "b:update", "c:update"}));
+  EXPECT_EQ(root->GetLastChild(), leaver);
 }
 
 }  // namespace
