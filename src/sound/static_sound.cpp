@@ -89,12 +89,18 @@ bool ParseWaveImage(const uint8_t* image, size_t size, WaveImage* wave) {
   for (size_t at = 12; at + 8 <= end;) {
     const uint32_t chunk_size = LoadU32(image + at + 4);
     const uint8_t* chunk = image + at + 8;
-    if (chunk_size > end - (at + 8)) return false;
-    if (!have_format && std::memcmp(image + at, "fmt ", 4) == 0) {
+    const bool is_format = !have_format && std::memcmp(image + at, "fmt ", 4) == 0;
+    const bool is_data = !wave->data && std::memcmp(image + at, "data", 4) == 0;
+    // A cut chunk ends the image; it only matters when it is one of the two still looked for.
+    if (chunk_size > end - (at + 8)) {
+      if (is_format || is_data) return false;
+      break;
+    }
+    if (is_format) {
       if (chunk_size < kMinFormatChunk) return false;
       wave->format = ReadFormat(chunk, chunk_size);
       have_format = true;
-    } else if (!wave->data && std::memcmp(image + at, "data", 4) == 0) {
+    } else if (is_data) {
       wave->data = chunk;
       wave->dataBytes = chunk_size;
     }

@@ -16,8 +16,9 @@ struct WaveImage {
 };
 
 // Parses "RIFF" ... "WAVE" and its chunks up to the end of the RIFF data or of the image,
-// whichever comes first; false when the image has no "fmt " chunk of at least 14 bytes, no
-// "data" chunk, or a chunk that does not fit.
+// whichever comes first; false when the image has no "fmt " chunk of at least 14 bytes or no
+// "data" chunk, or when the first of either does not fit. Any other chunk that does not fit ends
+// the chunks.
 bool ParseWaveImage(const uint8_t* image, size_t size, WaveImage* wave);
 
 // Keeps a copy of the image in slot 0-127 and makes its static buffer (takes the sound lock).

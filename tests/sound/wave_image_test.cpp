@@ -57,6 +57,24 @@ TEST(WaveImage, FormatChunkOfFourteenBytesIsEnoughAndReadsNoFurther) {
   EXPECT_EQ(wave.format.cbSize, 0);
 }
 
+TEST(WaveImage, CutChunkAfterFormatAndDataIsLeftOut) {
+  std::vector<uint8_t> image = MakeWave(1, 8000, 8, {5, 6, 7, 8});
+  // A trailing "LIST" chunk claiming 100 bytes of which 10 are there, the RIFF size counting all.
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 100, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  image.insert(image.end(), list.begin(), list.end());
+  Set32(image, 4, static_cast<uint32_t>(image.size() - 8 + 90));
+  WaveImage wave;
+  ASSERT_TRUE(Parse(image, &wave));
+  EXPECT_EQ(wave.format.nSamplesPerSec, 8000u);
+  EXPECT_EQ(wave.dataBytes, 4u);
+  EXPECT_EQ(wave.data[3], 8);
+  // The same chunk before "data" leaves the image without its samples.
+  std::vector<uint8_t> early = MakeWave(1, 8000, 8, {5, 6, 7, 8});
+  early.insert(early.begin() + 12 + 24, list.begin(), list.end());
+  Set32(early, 4, static_cast<uint32_t>(early.size() - 8));
+  EXPECT_FALSE(Parse(early, &wave));
+}
+
 TEST(WaveImage, DamagedImagesAreRefused) {
   const std::vector<uint8_t> good = MakeWave(2, 22050, 16, std::vector<uint8_t>(64, 1));
   const size_t fmt_size = 16, data_size = 12 + 8 + 16 + 4;
