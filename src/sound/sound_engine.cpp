@@ -1,13 +1,18 @@
 #include "sound/sound_engine.h"
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdarg>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/debug_print.h"
+#include "lib/wide_format.h"
+#include "platform/message_box.h"
+#include "sound/music_player.h"
 #include "sound/static_sound.h"
 #include "sound/stream_control.h"
 
@@ -17,35 +22,90 @@ namespace {
 
 constexpr auto kServicePeriod = std::chrono::milliseconds(10);
 
-// The block handed to the service thread.
-struct SoundThreadParam {
-  std::recursive_mutex csSound;
-  std::mutex stopLock;
-  std::condition_variable stopSignal;
-  bool bStop = false;
-  bool bStopped = false;
-  int nPriority = 1;  // 2 highest, 1 above normal
-  std::thread thread;
+// The service thread and its stop signal. A thread still running when the program ends (the game
+// skipped ShutdownSound) is stopped and joined by the destructor.
+class SoundThreadParam {
+ public:
+  ~SoundThreadParam() { Stop(); }
+
+  // nPriority: 2 highest, 1 above normal.
+  void Start(int nPriority) {
+    Stop();
+    m_bStop = false;
+    m_nPriority = nPriority;
+    m_thread = std::thread([this] { Main(); });
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> stop(m_stopLock);
+      m_bStop = true;
+    }
+    m_stopSignal.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  void Main() {
+    RaiseAudioThreadPriority(m_nPriority);  // best effort: refused without privileges
+    std::unique_lock<std::mutex> stop(m_stopLock);
+    while (!m_bStop) {
+      stop.unlock();
+      RunSoundServicePass();
+      stop.lock();
+      m_stopSignal.wait_for(stop, kServicePeriod, [this] { return m_bStop; });
+    }
+  }
+
+  std::mutex m_stopLock;
+  std::condition_variable m_stopSignal;
+  bool m_bStop = false;
+  int m_nPriority = 1;
+  std::thread m_thread;
 };
 
-SoundThreadParam g_SoundThread;
+// Made at the first start of the thread, after the device's own state: at exit it is destroyed,
+// and its thread joined, before anything a service pass uses.
+SoundThreadParam& SoundThread() {
+  static SoundThreadParam thread;
+  return thread;
+}
+
+// A box raised while its thread held the sound lock, shown when the thread leaves the lock.
+struct PendingBox {
+  std::u16string caption;
+  std::u16string text;
+};
+
+std::recursive_mutex g_csSound;
+thread_local int t_nSoundLockDepth = 0;  // the calling thread's holds of g_csSound
+std::vector<PendingBox> g_PendingBoxes;  // guarded by g_csSound
+
 IDirectSound* g_pDirectSound = nullptr;
 IDirectSoundBuffer* g_pPrimaryBuffer = nullptr;
 std::atomic<bool> g_bSoundEnabled{false};
 bool g_bMusicEnabled = false;
+CMusicPlayer* g_pMusicPlayer = nullptr;
 int g_nNextPlayId = 0;
 SoundChannel g_SoundChannels[kSoundChannelCount];
 
-void SoundThreadMain() {
-  RaiseAudioThreadPriority(g_SoundThread.nPriority);  // best effort: refused without privileges
-  std::unique_lock<std::mutex> stop(g_SoundThread.stopLock);
-  while (!g_SoundThread.bStop) {
-    stop.unlock();
-    RunSoundServicePass();
-    stop.lock();
-    g_SoundThread.stopSignal.wait_for(stop, kServicePeriod, [] { return g_SoundThread.bStop; });
+void DeleteMusicPlayer() {
+  delete g_pMusicPlayer;
+  g_pMusicPlayer = nullptr;
+}
+
+// Creates the music player on the device. Its failure (always, on this platform) leaves sound on
+// without music.
+void StartMusicPlayer(win::HWND window) {
+  DeleteMusicPlayer();
+  g_pMusicPlayer = new CMusicPlayer();
+  try {
+    g_pMusicPlayer->Init(g_pDirectSound, window);
+  } catch (int code) {
+    DebugPrint(u"Music player not started (%d)\n", code);
+    DeleteMusicPlayer();
+    g_bMusicEnabled = false;
   }
-  g_SoundThread.bStopped = true;
 }
 
 void ReleaseDevice() {
@@ -87,6 +147,17 @@ void RequestStop(SoundChannel* channel) {
   UpdateSoundChannels();
 }
 
+// The segments the play cursor has finished since the trigger was set: 0 while it is still in the
+// segment that ends at the trigger. A cursor that went round the whole buffer since the last pass
+// cannot be told from one that did not, so a stall of a whole buffer is not caught up.
+uint32_t SegmentsPassed(const SoundChannel& channel, uint32_t cursor) {
+  const uint32_t size = channel.bufferBytes;
+  const uint32_t segment = channel.segmentBytes;
+  if (segment == 0 || cursor >= size) return 0;
+  const uint32_t start = (channel.trigger + 1 + size - segment) % size;  // of the segment being played
+  return (cursor + size - start) % size / segment;
+}
+
 void ServiceChannel(SoundChannel& channel) {
   uint32_t status = 0;
   if (win::SUCCEEDED(channel.buffer->GetStatus(&status)) && (status & DSBSTATUS_BUFFERLOST)) channel.buffer->Restore();
@@ -96,23 +167,14 @@ void ServiceChannel(SoundChannel& channel) {
   }
   uint32_t cursor = 0;
   if (win::FAILED(channel.buffer->GetCurrentPosition(&cursor, nullptr))) return;
-  const uint32_t segment = channel.segmentBytes;
-  bool segment_played = false;
-  if (channel.trigger + 1 >= channel.bufferBytes) {
-    // The trigger is the buffer's last byte: the cursor has finished the segment once it wraps.
-    if (cursor < segment) {
-      segment_played = true;
-      channel.trigger = segment - 1;
-    }
-  } else if (channel.trigger < cursor && cursor < channel.trigger + segment) {
-    segment_played = true;
-    channel.trigger = (channel.trigger + segment) % channel.bufferBytes;
-  }
-  if (segment_played) {
-    channel.played += segment;
+  // Each finished segment is counted and refilled in turn, so that a late pass leaves the ring
+  // four segments ahead of the cursor again and the stream in step with it. A notify call may
+  // free the channel.
+  for (uint32_t passed = SegmentsPassed(channel, cursor); passed > 0 && channel.buffer; --passed) {
+    channel.trigger = (channel.trigger + channel.segmentBytes) % channel.bufferBytes;
+    channel.played += channel.segmentBytes;
     if (channel.notify) channel.notify(&channel, kNotifySegmentPlayed);
   }
-  // The notify call may have freed the channel.
   if (channel.buffer && (channel.flags & (kChannelEndOfData | kChannelLoop)) == kChannelEndOfData &&
       channel.played >= channel.total && channel.notify)
     channel.notify(&channel, kNotifyEndCheck);
@@ -130,14 +192,12 @@ void ResetChannels() {
 win::HRESULT InitSound(win::HWND window, const SoundInitParam* param) {
   FreeStaticSounds();
   ResetChannels();
-  g_SoundThread.bStop = false;
-  g_SoundThread.bStopped = false;
-  g_SoundThread.nPriority = param && param->bHighPriority ? 2 : 1;
 
   if (!param || !param->bEnable || win::FAILED(DirectSoundCreate(&g_pDirectSound))) {
     g_pDirectSound = nullptr;
     g_bSoundEnabled = false;
     g_bMusicEnabled = false;
+    DeleteMusicPlayer();
     return win::S_OK;  // silent
   }
   win::HRESULT hr = g_pDirectSound->SetCooperativeLevel(window, param->dwCoopLevel);
@@ -161,21 +221,22 @@ win::HRESULT InitSound(win::HWND window, const SoundInitParam* param) {
   g_bSoundEnabled = true;
   g_bMusicEnabled = true;
   g_pPrimaryBuffer->Play(0, 0, DSBPLAY_LOOPING);
-  // The DirectMusic player does not exist on this platform: music counts as failed to start.
-  g_bMusicEnabled = false;
+  if (param->bUseDirectMusic) {
+    StartMusicPlayer(window);
+  } else {
+    DeleteMusicPlayer();
+    g_bMusicEnabled = false;
+  }
 
-  g_SoundThread.thread = std::thread(SoundThreadMain);
+  SoundThread().Start(param->bHighPriority ? 2 : 1);
   return win::S_OK;
 }
 
 void ShutdownSound() {
   if (!g_bSoundEnabled) return;
-  {
-    std::lock_guard<std::mutex> stop(g_SoundThread.stopLock);
-    g_SoundThread.bStop = true;
-  }
-  g_SoundThread.stopSignal.notify_all();
-  if (g_SoundThread.thread.joinable()) g_SoundThread.thread.join();
+  if (g_pMusicPlayer) g_pMusicPlayer->StopAll();
+  DeleteMusicPlayer();
+  SoundThread().Stop();
   // The game stops its channels first; one still holding a buffer would outlive the device.
   for (SoundChannel& channel : g_SoundChannels)
     if (channel.buffer) ReleaseSoundChannel(&channel);
@@ -183,10 +244,34 @@ void ShutdownSound() {
   ReleaseDevice();
 }
 
-void SoundLock() { g_SoundThread.csSound.lock(); }
-void SoundUnlock() { g_SoundThread.csSound.unlock(); }
+void SoundLock() {
+  g_csSound.lock();
+  ++t_nSoundLockDepth;
+}
+
+void SoundUnlock() {
+  std::vector<PendingBox> boxes;
+  if (t_nSoundLockDepth == 1) boxes.swap(g_PendingBoxes);
+  --t_nSoundLockDepth;
+  g_csSound.unlock();
+  for (const PendingBox& box : boxes) Platform::MessageBox(nullptr, box.text.c_str(), box.caption.c_str(), MB_OK);
+}
+
+void SoundErrorBox(const char16_t* caption, const char16_t* format, ...) {
+  char16_t text[kMessageBoxUnits];
+  va_list args;
+  va_start(args, format);
+  FormatWideV(text, kMessageBoxUnits, format, args);
+  va_end(args);
+  if (t_nSoundLockDepth > 0)
+    g_PendingBoxes.push_back({caption, text});
+  else
+    Platform::MessageBox(nullptr, text, caption, MB_OK);
+}
 
 win::BOOL IsSoundEnabled() { return g_bSoundEnabled ? 1 : 0; }
+win::BOOL IsMusicEnabled() { return g_bMusicEnabled ? 1 : 0; }
+CMusicPlayer* GetMusicPlayer() { return g_pMusicPlayer; }
 
 int GetSoundChannelId(int channel) {
   if (channel < 0 || channel >= kSoundChannelCount) return -1;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "lib/debug_print.h"
 #include "lib/error.h"
 #include "sound/stream_reader.h"
 
@@ -151,7 +150,7 @@ IDirectSoundBuffer* CreateStreamBuffer(const WAVEFORMATEX* format, uint32_t byte
   IDirectSoundBuffer* buffer = nullptr;
   win::HRESULT hr = GetDirectSound() ? GetDirectSound()->CreateSoundBuffer(&desc, &buffer) : DSERR_NODRIVER;
   if (win::SUCCEEDED(hr)) return buffer;
-  ErrorMessageBox(nullptr, u"DirectSound",
+  SoundErrorBox(u"DirectSound",
                   u"CreateStreamBuffer(%X)\r\n  wFormatTag=%4X\r\n  nChannels=%d\r\n  nSamplesPerSec=%d\r\n"
                   u"  nAvgBytesPerSec=%d\r\n  nBlockAlign=%d\r\n  wBitsPerSample=%d\r\n  cbSize=%d\r\n",
                   static_cast<uint32_t>(hr), format->wFormatTag, format->nChannels, format->nSamplesPerSec,

@@ -64,6 +64,7 @@ uint32_t GetStreamSize();
 // channel is busy or the start fails (the caller keeps its reference then).
 int StartStream(int channel, IStreamControl* control, uint32_t rate, int32_t volume, int32_t pan, win::BOOL loop);
 int StreamNotifyProc(SoundChannel* channel, int reason);
-// A streaming buffer; null after the "DirectSound" box when it cannot be made.
+// A streaming buffer; null when it cannot be made, with the "DirectSound" box (shown once the
+// caller leaves the sound lock).
 Platform::IDirectSoundBuffer* CreateStreamBuffer(const Platform::WAVEFORMATEX* format, uint32_t bytes);
 void StopStreamChannel(SoundChannel* channel);

@@ -146,11 +146,14 @@ void SoundEngineTest::TearDown() {
   Platform::Headless::ResetAudio();
 }
 
-void SoundEngineTest::Play(uint32_t frames, uint32_t step) {
+std::vector<uint8_t> SoundEngineTest::Play(uint32_t frames, uint32_t step) {
+  std::vector<uint8_t> out;
   for (uint32_t done = 0; done < frames; done += step) {
-    Platform::Headless::AdvanceAudio(std::min(step, frames - done));
+    std::vector<uint8_t> part = Platform::Headless::AdvanceAudio(std::min(step, frames - done));
+    out.insert(out.end(), part.begin(), part.end());
     RunSoundServicePass();
   }
+  return out;
 }
 
 std::vector<uint8_t> SoundEngineTest::BufferBytes(int channel, uint32_t offset, uint32_t bytes) {
@@ -170,6 +173,12 @@ std::vector<uint8_t> SoundEngineTest::BufferBytes(int channel, uint32_t offset, 
 
 bool AllZero(const std::vector<uint8_t>& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+std::vector<uint8_t> LeftChannel(const std::vector<uint8_t>& stereo) {
+  std::vector<uint8_t> left;
+  for (size_t at = 0; at + 4 <= stereo.size(); at += 4) left.insert(left.end(), {stereo[at], stereo[at + 1]});
+  return left;
 }
 
 }  // namespace SoundTest

@@ -38,8 +38,8 @@ class SoundEngineTest : public ::testing::Test {
   void StartEngine(uint32_t rate, uint32_t stream_size, int32_t enable = 1);
 
   // Advances the headless device by `frames` output frames in steps of `step`, running one
-  // service pass after each step.
-  void Play(uint32_t frames, uint32_t step = 250);
+  // service pass after each step; the mixed output.
+  std::vector<uint8_t> Play(uint32_t frames, uint32_t step = 250);
   // A copy of `bytes` bytes of a channel's buffer from `offset` (the sound lock is taken).
   std::vector<uint8_t> BufferBytes(int channel, uint32_t offset, uint32_t bytes);
 
@@ -47,5 +47,7 @@ class SoundEngineTest : public ::testing::Test {
 };
 
 bool AllZero(const std::vector<uint8_t>& bytes);
+// The left samples of 16-bit stereo output, as the bytes of 16-bit mono.
+std::vector<uint8_t> LeftChannel(const std::vector<uint8_t>& stereo);
 
 }  // namespace SoundTest

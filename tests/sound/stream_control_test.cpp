@@ -146,6 +146,34 @@ TEST_F(StreamTest, EachPlayedSegmentIsRefilledFourSegmentsAhead) {
   EXPECT_TRUE(IsSoundPlaying(id));
 }
 
+TEST_F(StreamTest, LatePassCatchesUpEverySegmentTheCursorFinished) {
+  IStreamControl* decoder = OpenOggFromMemory(EncodeOgg(1, 8000, 20000));
+  ASSERT_NE(decoder, nullptr);
+  const std::vector<uint8_t> whole = DecodeAll(decoder);
+  decoder->Release();
+  // 3.5 segments stay within what the prefill wrote; after 6.5 the cursor is past it, and the
+  // refills of the segments it has already gone by are lost, but the stream keeps in step.
+  for (uint32_t missed : {3500u, 6500u}) {
+    SCOPED_TRACE(missed);
+    int id = Start(20000, false);
+    ASSERT_GE(id, 0);
+    Platform::Headless::AdvanceAudio(missed);
+    RunSoundServicePass();
+    const uint32_t passed = missed / 1000;
+    SoundChannel channel = Channel(0);
+    EXPECT_EQ(channel.played, passed * S);
+    EXPECT_EQ(channel.trigger, (passed + 1) * S - 1);
+    EXPECT_EQ(channel.writeOffset, (4 + passed) % 8 * S);
+    // From the cursor on, the stream plays from where the cursor is: no stale segments, and not
+    // its start again.
+    const std::vector<uint8_t> after = LeftChannel(Play(6000));
+    const std::vector<uint8_t> expected(whole.begin() + missed * 2, whole.begin() + (missed + 6000) * 2);
+    EXPECT_TRUE(after == expected);
+    EXPECT_TRUE(IsSoundPlaying(id));
+    StopSound(id);
+  }
+}
+
 TEST_F(StreamTest, LoopingStreamShorterThanThePrefillPlaysOnWithoutAGap) {
   // 1.5 and 2.5 segments: the ring holds the stream repeated end to end, in the prefill and in
   // every refill after it.
@@ -238,8 +266,13 @@ TEST_F(StreamTest, FailedBufferShowsTheFormatAndLeavesTheControlToTheCaller) {
   ASSERT_NE(control, nullptr);
   Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::CreateBuffer, win::E_FAIL);
   {
-    SoundLockGuard lock;
-    EXPECT_EQ(StartStream(-1, control, 4096, 0, 0, 0), -1);
+    SoundLockGuard outer;
+    {
+      SoundLockGuard lock;
+      EXPECT_EQ(StartStream(-1, control, 4096, 0, 0, 0), -1);
+    }
+    // No box while this thread holds the lock: the service thread would wait for the user.
+    EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
   }
   auto boxes = Platform::Headless::MessageBoxTranscript();
   ASSERT_EQ(boxes.size(), 1u);
