@@ -1,5 +1,6 @@
 # The two commands of the README:
 #   make test   set up, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test,
+#               then build the sound and audio device tests with ThreadSanitizer and run them,
 #               then build the libFuzzer harnesses with clang and run each for a few seconds
 #   make run    set up, build optimised, start the game
 # Other targets: make bench (optimised benchmarks), make fuzz (libFuzzer harnesses with clang), make clean.
@@ -8,9 +9,13 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
+TSAN_DIR := build/tsan
+# The tests that run threads of their own: the sound engine's service thread and the audio output.
+TSAN_TARGETS := test_sound test_platform_audio
 
 export ASAN_OPTIONS := abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: setup test run bench fuzz clean
 
@@ -21,6 +26,9 @@ test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WERROR=ON -DTOVI_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_TSAN=ON -DTOVI_WERROR=ON -DTOVI_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
+	ctest --test-dir $(TSAN_DIR) -L '^(sound|platform)$$' -j $(JOBS) --output-on-failure --timeout 300
 	$(MAKE) --no-print-directory fuzz
 	ctest --test-dir $(FUZZ_DIR) -R '_fuzz_short$$' -j $(JOBS) --output-on-failure --timeout 120
 

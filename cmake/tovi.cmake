@@ -62,13 +62,22 @@ function(tovi_library name)
   endforeach()
 endfunction()
 
-# tovi_test(NAME LABEL label [SUBDIRS dir...] [DEPS lib...])
+# tovi_test(NAME LABEL label [SUBDIRS dir...] [SOURCES file...] [EXCLUDE file...] [DEPS lib...])
 #   One GoogleTest executable from the *.cpp files of the calling folder and of the named
 #   subfolders, registered with CTest under the given label, so that `ctest -L label` runs one
-#   subsystem. Test headers are included by their path under tests/.
+#   subsystem. Test headers are included by their path under tests/. A folder split into several
+#   programs names the files of one with SOURCES and leaves them out of another with EXCLUDE.
 function(tovi_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SUBDIRS;DEPS" ${ARGN})
-  tovi_sources(sources SUBDIRS ${ARG_SUBDIRS} PATTERNS *.cpp)
+  cmake_parse_arguments(ARG "" "LABEL" "SUBDIRS;SOURCES;EXCLUDE;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    tovi_sources(sources SUBDIRS ${ARG_SUBDIRS} PATTERNS *.cpp)
+  endif()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    string(REPLACE "." "\\." pattern "/${file}$")
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     return()  # no tests here yet
   endif()
