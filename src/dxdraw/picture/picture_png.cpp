@@ -49,8 +49,6 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 int32_t ChooseOutput(png_structp png, png_infop info, int depth, int colour_type, uint32_t* palette_entries) {
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   if (depth == 16) png_set_strip_16(png);
-  if (depth == 2) png_set_packing(png);
-  const int32_t indexed_bits = depth == 2 || depth == 16 ? 8 : depth;
   *palette_entries = 0;
   switch (colour_type) {
     case PNG_COLOR_TYPE_PALETTE:
@@ -72,8 +70,11 @@ int32_t ChooseOutput(png_structp png, png_infop info, int depth, int colour_type
         png_set_tRNS_to_alpha(png);
         return 32;
       }
+      // Grey pictures are 8-bit DIBs too: narrower pixels are widened to one byte each, keeping
+      // their values, with a ramp of as many entries as the depth has values.
+      if (depth < 8) png_set_packing(png);
       *palette_entries = 1u << (depth == 16 ? 8 : depth);
-      return indexed_bits;
+      return 8;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       png_set_gray_to_rgb(png);
       return 32;

@@ -106,8 +106,8 @@ TEST(PngDecode, GreyPicturesGetARampOfTheirDepth) {
       {8, {7}, 8, 256},
       {16, {0x12, 0x34}, 8, 256},
       {2, {0xC0}, 8, 4},  // widened to one byte a pixel
-      {4, {0xF0}, 4, 16},
-      {1, {0x80}, 1, 2},
+      {4, {0xF0}, 8, 16},
+      {1, {0x80}, 8, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -121,12 +121,48 @@ TEST(PngDecode, GreyPicturesGetARampOfTheirDepth) {
   EXPECT_EQ(DibRow(two_bit.get(), 0)[0], 3);
 }
 
-TEST(PngDecode, NarrowOneBitRowsFitTheirDib) {
-  // 3 pixels of 1 bit: the row is one byte, padded to 4 (the rounded-down size would be 0).
-  DibPtr dib = Decode(MakePng({3, 2, 1, PNG_COLOR_TYPE_GRAY, {0xA0, 0x40}}));
-  ASSERT_TRUE(dib);
-  EXPECT_EQ(DibRow(dib.get(), 0)[0], 0xA0);
-  EXPECT_EQ(DibRow(dib.get(), 1)[0], 0x40);
+TEST(PngDecode, NarrowGreyPixelsAreWidenedKeepingTheirValues) {
+  const struct {
+    int depth;
+    Bytes rows;  // 3 x 2 pixels, each row packed from the high bits
+    Bytes top;
+    Bytes bottom;
+  } cases[] = {
+      {1, {0xA0, 0x40}, {1, 0, 1}, {0, 1, 0}},
+      {2, {0x1B, 0xE4}, {0, 1, 2}, {3, 2, 1}},
+      {4, {0x0F, 0x70, 0x9A, 0x00}, {0, 15, 7}, {9, 10, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    DibPtr dib = Decode(MakePng({3, 2, c.depth, PNG_COLOR_TYPE_GRAY, c.rows}));
+    ASSERT_TRUE(dib);
+    ASSERT_EQ(dib->biBitCount, 8);
+    EXPECT_EQ(Bytes(DibRow(dib.get(), 0), DibRow(dib.get(), 0) + 3), c.top);
+    EXPECT_EQ(Bytes(DibRow(dib.get(), 1), DibRow(dib.get(), 1) + 3), c.bottom);
+  }
+}
+
+TEST(PngLoad, NarrowGreyPicturesShowTheirGreysInBothDepths) {
+  // One-bit black and white, and the 16 greys of four bits (0x11 apart).
+  TempFolder folder;
+  folder.WriteFile("mono.png", MakePng({2, 1, 1, PNG_COLOR_TYPE_GRAY, {0x40}}));
+  folder.WriteFile("grey.png", MakePng({2, 1, 4, PNG_COLOR_TYPE_GRAY, {0x5F}}));
+  for (const int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    SurfacePtr mono(DxDraw::NewSurface(bits));
+    SurfacePtr grey(DxDraw::NewSurface(bits));
+    ASSERT_EQ(mono->Load(nullptr, Platform::Utf8ToUtf16((folder.Path() / "mono.png").string()).c_str()), 1);
+    ASSERT_EQ(grey->Load(nullptr, Platform::Utf8ToUtf16((folder.Path() / "grey.png").string()).c_str()), 1);
+    if (bits == 32) {
+      EXPECT_EQ(Pixel32(*mono, 0, 0), 0x00000000u);
+      EXPECT_EQ(Pixel32(*mono, 1, 0), 0x00FFFFFFu);
+      EXPECT_EQ(Pixel32(*grey, 0, 0), 0x00555555u);
+      EXPECT_EQ(Pixel32(*grey, 1, 0), 0x00FFFFFFu);
+    } else {
+      EXPECT_EQ(Pixel16(*mono, 1, 0), 0x7FFF);
+      EXPECT_EQ(Pixel16(*grey, 0, 0), (0x55 >> 3) * 0x0421);
+    }
+  }
 }
 
 TEST(PngDecode, DecodesOnSeveralThreadsAtOnce) {
