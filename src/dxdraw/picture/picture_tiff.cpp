@@ -4,12 +4,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_dib.h"
+#include "platform/debug_output.h"
+#include "platform/text_codec.h"
 
 namespace DxDraw {
 namespace {
@@ -46,6 +51,30 @@ tmsize_t WriteNothing(thandle_t, void*, tmsize_t) { return 0; }
 int CloseNothing(thandle_t) { return 0; }
 int MapNothing(thandle_t, void**, toff_t*) { return 0; }
 void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// libtiff's warnings and errors become lines of debug output: "libtiff error: module: message".
+int ReportToDebugOutput(const char* kind, const char* module, const char* format, va_list arguments) {
+  char message[512];
+  std::vsnprintf(message, sizeof(message), format ? format : "", arguments);
+  std::string line = std::string("libtiff ") + kind + ": ";
+  if (module && module[0]) line += std::string(module) + ": ";
+  line += message;
+  line += "\n";
+  Platform::DebugOutput(Platform::Utf8ToUtf16(line).c_str());
+  return 1;  // handled: libtiff's own handlers stay silent
+}
+
+int OnTiffError(TIFF*, void*, const char* module, const char* format, va_list arguments) {
+  return ReportToDebugOutput("error", module, format, arguments);
+}
+
+int OnTiffWarning(TIFF*, void*, const char* module, const char* format, va_list arguments) {
+  return ReportToDebugOutput("warning", module, format, arguments);
+}
+
+struct TiffOptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
 
 struct TiffCloser {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
@@ -110,10 +139,15 @@ void ConvertRow(const uint8_t* in, uint8_t* out, uint64_t samples, uint64_t byte
 
 win::BITMAPINFOHEADER* LoadTiffToDib(const void* data, size_t size) {
   if (!data) return nullptr;
-  TIFFSetWarningHandler(nullptr);
+  // The handlers belong to this open alone; other users of libtiff keep theirs.
+  std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffError, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, nullptr);
   MemoryStream stream{static_cast<const uint8_t*>(data), size, 0};
-  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpen("", "ru", &stream, ReadStream, WriteNothing, SeekStream,
-                                                        CloseNothing, SizeOfStream, MapNothing, UnmapNothing));
+  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("", "ru", &stream, ReadStream, WriteNothing, SeekStream,
+                                                           CloseNothing, SizeOfStream, MapNothing, UnmapNothing,
+                                                           options.get()));
   if (!tiff) return nullptr;
   uint32_t width = 0;
   uint32_t height = 0;

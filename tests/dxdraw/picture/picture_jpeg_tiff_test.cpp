@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdarg>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_dib.h"
@@ -218,6 +221,65 @@ TEST(TiffDecode, RefusedData) {
   const Bytes not_tiff{'B', 'M', 0, 0};
   EXPECT_FALSE(DxDraw::LoadTiffToDib(not_tiff.data(), not_tiff.size()));
   EXPECT_FALSE(DxDraw::LoadTiffToDib(nullptr, 0));
+}
+
+// A one-pixel, 8-bit grey TIFF written by hand, with a tag libtiff does not know (0xFDE8) and its
+// strip at `strip_offset`.
+Bytes MakeTiffWithUnknownTag(uint32_t strip_offset) {
+  Bytes file{'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put16 = [&](uint32_t v) {
+    file.push_back(static_cast<uint8_t>(v));
+    file.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  const auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const struct {
+    uint16_t tag;
+    uint16_t type;  // 3 SHORT, 4 LONG
+    uint32_t value;
+  } entries[] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, strip_offset},
+                 {277, 3, 1}, {278, 3, 1}, {279, 4, 1}, {0xFDE8, 3, 7}};
+  put16(std::size(entries));
+  for (const auto& entry : entries) {
+    put16(entry.tag);
+    put16(entry.type);
+    put32(1);
+    put32(entry.value);
+  }
+  put32(0);  // no further directory
+  file.push_back(0x5A);  // the pixel
+  return file;
+}
+
+int g_global_tiff_reports = 0;
+void CountGlobalTiffReport(const char*, const char*, va_list) { ++g_global_tiff_reports; }
+
+TEST(TiffDecode, WarningsAndErrorsGoToTheDebugOutput) {
+  // libtiff's process-wide handlers are left alone and not called.
+  const TIFFErrorHandler previous_error = TIFFSetErrorHandler(CountGlobalTiffReport);
+  const TIFFErrorHandler previous_warning = TIFFSetWarningHandler(CountGlobalTiffReport);
+  g_global_tiff_reports = 0;
+
+  const Bytes readable = MakeTiffWithUnknownTag(8 + 2 + 10 * 12 + 4);
+  testing::internal::CaptureStderr();
+  DibPtr dib(DxDraw::LoadTiffToDib(readable.data(), readable.size()));
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(DibRow(dib.get(), 0)[0], 0x5A);
+  EXPECT_NE(warnings.find("libtiff warning: "), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("65000"), std::string::npos) << "libtiff's text, formatted: " << warnings;
+
+  const Bytes strip_past_the_end = MakeTiffWithUnknownTag(4000);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(DxDraw::LoadTiffToDib(strip_past_the_end.data(), strip_past_the_end.size()));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("libtiff error: "), std::string::npos) << errors;
+
+  EXPECT_EQ(g_global_tiff_reports, 0);
+  EXPECT_EQ(TIFFSetErrorHandler(previous_error), CountGlobalTiffReport);
+  EXPECT_EQ(TIFFSetWarningHandler(previous_warning), CountGlobalTiffReport);
 }
 
 }  // namespace
