@@ -162,8 +162,8 @@ uint32_t DxMessView2::RunEffect(int32_t effect, int32_t channel) {
   return g_hooks.run_effect ? g_hooks.run_effect(this, effect, channel) : 0;
 }
 
-void DxMessView2::StartEffect(int32_t effect, int32_t channel) {
-  if (g_hooks.start_effect) g_hooks.start_effect(this, effect, channel);
+ACT* DxMessView2::StartEffect(int32_t effect, int32_t channel) {
+  return g_hooks.start_effect ? g_hooks.start_effect(this, effect, channel) : nullptr;
 }
 
 }  // namespace TextScript

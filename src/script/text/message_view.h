@@ -10,6 +10,8 @@
 #include "platform/win_types.h"
 #include "script/text/glyph_command.h"
 
+struct ACT;
+
 namespace TextScript {
 
 class DxMessView2;
@@ -52,7 +54,9 @@ class DxMessBase {
   virtual uint32_t RunEffect(int32_t effect, int32_t channel) = 0;
   virtual void SetFlags(uint32_t flags) = 0;
   virtual uint32_t GetFlags() = 0;
-  virtual void StartEffect(int32_t effect, int32_t channel) = 0;
+  // Starts the wait icon's task and returns it (null when there is none): a standalone task that the
+  // caller runs, one frame per step, and deletes.
+  virtual ACT* StartEffect(int32_t effect, int32_t channel) = 0;
 
   CharCallback GetCharCallback() const { return char_callback_; }
   uintptr_t GetCharCallbackArgument() const { return char_callback_argument_; }
@@ -77,7 +81,7 @@ class DxMessBase {
 struct MessViewHooks {
   void (*character_wait)(DxMessView2* view) = nullptr;
   uint32_t (*run_effect)(DxMessView2* view, int32_t effect, int32_t channel) = nullptr;
-  void (*start_effect)(DxMessView2* view, int32_t effect, int32_t channel) = nullptr;
+  ACT* (*start_effect)(DxMessView2* view, int32_t effect, int32_t channel) = nullptr;
 };
 // Installs the hooks; returns the previous ones.
 MessViewHooks SetMessViewHooks(const MessViewHooks& hooks);
@@ -114,7 +118,7 @@ class DxMessView2 : public DxMessBase, public DxDraw::DxSurfaceSprite32 {
   uint32_t RunEffect(int32_t effect, int32_t channel) override;
   void SetFlags(uint32_t flags) override { context_.flags = flags; }
   uint32_t GetFlags() override { return context_.flags; }
-  void StartEffect(int32_t effect, int32_t channel) override;
+  ACT* StartEffect(int32_t effect, int32_t channel) override;
 
   // Interprets one command; a character is drawn at the pen, then the character wait runs.
   void DrawGlyph(const GlyphCommand& command);

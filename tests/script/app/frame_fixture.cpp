@@ -7,8 +7,11 @@
 #include "platform/input_device.h"
 #include "platform/message_box.h"
 #include "script/app/frame.h"
+#include "script/app/game_data.h"
 #include "script/app/input_map.h"
 #include "script/app/options.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_test_util.h"
 
 namespace FrameTest {
 namespace {
@@ -18,6 +21,9 @@ using Platform::Headless::ScriptedEvent;
 constexpr const char16_t* kClassName = u"FRAMETEST";
 
 int g_frames_run = 0;
+uint32_t g_frame_step = kFrameMs;
+size_t g_mixed_bytes = 0;
+size_t g_audible_bytes = 0;
 
 // The game window's part in the frame: characters for the input state, a close that is confirmed
 // at once, the activation flag and commands that set the request word.
@@ -44,7 +50,20 @@ win::LRESULT TestWindowProc(win::HWND window, uint32_t message, win::WPARAM wpar
 intptr_t ClockTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   if (message == ACTMSG_RUN) {
     ++g_frames_run;
-    Platform::Headless::AdvanceClock(kFrameMs);
+    Platform::Headless::AdvanceClock(g_frame_step);
+  }
+  return 0;
+}
+
+// Mixes the audio of one frame step and services the channels, as the device and the sound thread
+// would while the frame ran.
+intptr_t AudioClockTask(ACT*, uint32_t message, intptr_t, intptr_t) {
+  if (message == ACTMSG_RUN) {
+    const std::vector<uint8_t> mix =
+        Platform::Headless::AdvanceAudio(SoundFrameFixture::kAudioRate * g_frame_step / 1000);
+    g_mixed_bytes += mix.size();
+    for (uint8_t byte : mix) g_audible_bytes += byte != 0;
+    RunSoundServicePass();
   }
   return 0;
 }
@@ -77,6 +96,7 @@ void FrameFixture::SetUp() {
   ResetPlatform();
   ResetFrameState();
   g_frames_run = 0;
+  g_frame_step = kFrameMs;
   saved_skip_frame_ = g_nSkipFrame;
   g_nSkipFrame = 1;
 
@@ -126,8 +146,10 @@ void FrameFixture::TearDown() {
 int FrameFixture::FramesRun() { return g_frames_run; }
 
 uint32_t FrameFixture::FrameTime(int n) const {
-  return Platform::GetMilliseconds() + static_cast<uint32_t>(n - 1) * kFrameMs;
+  return Platform::GetMilliseconds() + static_cast<uint32_t>(n - 1) * g_frame_step;
 }
+
+void FrameFixture::SetFrameStep(uint32_t milliseconds) { g_frame_step = milliseconds; }
 
 void FrameFixture::Key(int frame, uint8_t scan_code, bool down) {
   Platform::Headless::ScriptEvents({ScriptedEvent::KeyAt(FrameTime(frame), scan_code, down)});
@@ -166,5 +188,40 @@ void FrameFixture::ExpectQuitRequest(const std::function<void()>& body) {
     EXPECT_EQ(error.Ptr, 0);
   }
 }
+
+void SoundFrameFixture::SetUp() {
+  FrameFixture::SetUp();
+  if (HasFatalFailure()) return;
+  Platform::Headless::ResetAudio();
+  SetStreamSize(1);
+  SoundInitParam param{1, kAudioRate, 2, 16, Platform::DSSCL_PRIORITY, 0, 0};
+  ASSERT_EQ(InitSound(nullptr, &param), win::S_OK);
+  g_mixed_bytes = 0;
+  g_audible_bytes = 0;
+  AttachACT(15, MakeACT(&AudioClockTask, 0));
+  g_GameData.sound = OpenDirArchive(sounds.Wide().c_str());
+  ASSERT_NE(g_GameData.sound, nullptr);
+}
+
+void SoundFrameFixture::TearDown() {
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
+  ShutdownSound();
+  SetStreamSize(4);
+  Platform::Headless::ResetAudio();
+  if (g_GameData.sound) g_GameData.sound->Release();
+  g_GameData.sound = nullptr;
+  FrameFixture::TearDown();
+}
+
+void SoundFrameFixture::WriteSound(const std::string& path, const std::vector<uint8_t>& bytes) {
+  sounds.WriteFile(path, bytes);
+}
+
+std::vector<uint8_t> SoundFrameFixture::Tone(uint32_t milliseconds) {
+  return SoundTest::EncodeOgg(1, kAudioRate, kAudioRate * milliseconds / 1000);
+}
+
+size_t SoundFrameFixture::MixedBytes() { return g_mixed_bytes; }
+size_t SoundFrameFixture::AudibleBytes() { return g_audible_bytes; }
 
 }  // namespace FrameTest

@@ -1,13 +1,15 @@
 // The frame function's world, headless: a main window whose procedure plays the game window's part
 // (characters, the confirmed close, activation, commands), a display, input devices, the ACT lists
 // and a root group holding an 800 x 600 screen surface that presents into a framebuffer. A task on
-// the last ACT level moves the virtual clock on by kFrameMs at the end of every frame, so scripted
-// input becomes due frame by frame.
+// the last ACT level moves the virtual clock on by kFrameMs (or the step a test sets) at the end of
+// every frame, so scripted input becomes due frame by frame. SoundFrameFixture adds the sound engine
+// on the headless audio device, whose mix moves on with the clock, and a sound archive.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dxdraw/window/display.h"
@@ -17,6 +19,7 @@
 #include "platform/event_script.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
+#include "temp_folder.h"
 
 namespace FrameTest {
 
@@ -48,6 +51,8 @@ class FrameFixture : public testing::Test {
   static int FramesRun();
   // The virtual time at which the n-th frame from now (1 = the next) takes its messages and input.
   uint32_t FrameTime(int n) const;
+  // The milliseconds the clock moves on per frame from now on (kFrameMs after SetUp).
+  static void SetFrameStep(uint32_t milliseconds);
 
   // Scripted input that the n-th frame from now sees.
   void Key(int frame, uint8_t scan_code, bool down);
@@ -69,6 +74,28 @@ class FrameFixture : public testing::Test {
 
  private:
   uint32_t saved_skip_frame_ = 0;
+};
+
+// The frame fixture with the sound engine started on the headless audio device at kAudioRate, 16-bit
+// stereo. A task on the last ACT level mixes one frame step of audio and runs a service pass after
+// every frame. g_GameData.sound is a folder archive over a temporary folder.
+class SoundFrameFixture : public FrameFixture {
+ public:
+  static constexpr uint32_t kAudioRate = 8000;
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a sound into the sound archive's folder (e.g. "voice/v001.ogg").
+  void WriteSound(const std::string& path, const std::vector<uint8_t>& bytes);
+  // An Ogg Vorbis stream of a tone of `milliseconds`, mono at kAudioRate.
+  static std::vector<uint8_t> Tone(uint32_t milliseconds);
+  // Bytes of the mix since SetUp, and how many of them were not silent.
+  static size_t MixedBytes();
+  static size_t AudibleBytes();
+
+  TestSupport::TempFolder sounds;
 };
 
 }  // namespace FrameTest

@@ -225,10 +225,13 @@ TEST_F(MessageViewTest, HideShowAndTheEffectHooks) {
   EXPECT_EQ(view->RunEffect(0, -1), 0u);  // no wait icon yet
   MessViewHooks hooks;
   hooks.run_effect = [](DxMessView2*, int32_t effect, int32_t channel) { return uint32_t(effect * 100 + channel); };
-  hooks.start_effect = [](DxMessView2* v, int32_t effect, int32_t) { v->SetHoldWait(uint32_t(effect)); };
+  hooks.start_effect = [](DxMessView2* v, int32_t effect, int32_t) {
+    v->SetHoldWait(uint32_t(effect));
+    return static_cast<ACT*>(nullptr);
+  };
   TextScript::SetMessViewHooks(hooks);
   EXPECT_EQ(view->RunEffect(2, 3), 203u);
-  view->StartEffect(9, -1);
+  EXPECT_EQ(view->StartEffect(9, -1), nullptr);
   EXPECT_EQ(view->GetHoldWait(), 9u);
 }
 

@@ -1,0 +1,3 @@
+#include "script/app/game_data.h"
+
+GameData g_GameData;

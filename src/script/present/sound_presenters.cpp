@@ -1,0 +1,86 @@
+#include "script/present/sound_presenters.h"
+
+#include "lib/cstringw.h"
+#include "script/app/game_data.h"
+#include "script/app/input_map.h"
+#include "script/app/options.h"
+#include "script/story/story_state.h"
+#include "sound/ogg_stream.h"
+
+SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];
+
+namespace {
+
+// Percent to the 0 to 255 scale.
+int32_t PercentToVolume(uint8_t percent) { return percent * 255 / 100; }
+
+bool IsSkipping() { return g_nSkipMode != kSkipOff || (g_Input.held & GB_SKIPHOLD) != 0; }
+
+bool SameName(const std::u16string& playing, const char16_t* name) {
+  return CStringW(playing).CompareNoCase(name) == 0;
+}
+
+std::u16string Path(std::u16string_view folder, const char16_t* name) {
+  std::u16string path(folder);
+  if (name) path += name;
+  return path;
+}
+
+}  // namespace
+
+void ClearSoundChannelNames() {
+  for (SoundChannelRecord& record : g_SoundChannelRecords) record.name.clear();
+}
+
+int32_t ChannelVolumeFromOptions(uint32_t channel) {
+  switch (channel) {
+    case kVoiceChannel:
+      return g_Options.bEnableVoice ? PercentToVolume(g_Options.nVoiceVolume) : 0;
+    case kMusicChannel:
+      return g_Options.bEnableBgm ? PercentToVolume(g_Options.nBgmVolume) / 10 : 0;
+    default:
+      return g_Options.bEnableSe ? PercentToVolume(g_Options.nSeVolume) / 10 : 0;
+  }
+}
+
+void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced) {
+  const int id = GetSoundChannelId(static_cast<int>(channel));
+  if (channel == kVoiceChannel) {
+    if (!g_Options.bEnableVoice) {
+      StopSoundChannel(kVoiceChannel);
+      return;
+    }
+    if (!forced) {
+      StopSoundChannel(kVoiceChannel);
+      if (IsSkipping()) return;
+    }
+  }
+  const bool known_channel = channel < kSoundChannelCount;
+  if (known_channel && GetSoundState(id) == 1 && SameName(g_SoundChannelRecords[channel].name, name)) return;
+  StopSoundChannel(static_cast<int>(channel));
+
+  const int32_t volume = channel == kVoiceChannel ? ChannelVolumeFromOptions(kVoiceChannel)
+                                                  : ChannelVolumeFromOptions(kMusicChannel);
+  if (known_channel) {
+    SoundChannelRecord& record = g_SoundChannelRecords[channel];
+    record.reserved = 0;
+    record.volume = static_cast<uint32_t>(volume);
+    record.name = name ? name : u"";
+  }
+  const bool music = channel == kMusicChannel;
+  PlayStreamFile(Path(music ? u"bgm/" : u"voice/", name), g_GameData.sound, static_cast<int>(channel), music,
+                 kNormalStreamRate, SoundVolumeToDecibels(volume), 0);
+}
+
+void PlaySe(uint32_t channel, const char16_t* name, bool loop) {
+  StopSoundChannel(static_cast<int>(channel));
+  PlayStreamFile(Path(u"se/", name), g_GameData.sound, static_cast<int>(channel), loop, kNormalStreamRate,
+                 SoundVolumeToDecibels(ChannelVolumeFromOptions(kEffectChannel1)), 0);
+}
+
+int PlayStreamFile(std::u16string_view path, IArchive* archive, int channel, bool loop, uint32_t rate,
+                   int32_t volume, int32_t pan) {
+  std::u16string full(path);
+  full += u".ogg";
+  return PlayOggStream(archive, full.c_str(), channel, loop ? 1 : 0, rate, volume, pan);
+}

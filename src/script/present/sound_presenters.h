@@ -1,0 +1,50 @@
+// The sound presenters: the story plays music, voices and effects by name. A name becomes a stream
+// path in the sound archive (folder + name + ".ogg"), the presenter picks the channel, takes the
+// volume from the options and starts the Ogg stream through the sound engine. A stream that cannot
+// be opened is not played and nothing is reported. Main thread only (the engine takes the sound
+// lock inside each call).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/archive/archive.h"
+#include "sound/sound_engine.h"
+
+// The sound engine's channels as the game uses them.
+enum GameSoundChannel : uint32_t {
+  kMusicChannel = 0,    // "bgm/", always looping
+  kEffectChannel1 = 1,  // "se/", looping by node
+  kEffectChannel2 = 2,  // "se/", looping by node
+  kVoiceChannel = 3,    // "voice/", never looping
+};
+
+// The stream rate factor of normal speed (12 fraction bits).
+constexpr uint32_t kNormalStreamRate = 4096;
+
+// What the music and voice presenter last started on a channel. The name is compared without
+// regard to case so that the same music is not restarted.
+struct SoundChannelRecord {
+  uint32_t reserved = 0;
+  uint32_t volume = 0;  // 0 to 255
+  std::u16string name;
+};
+extern SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];
+// Empties the names: the next music is started even when it names the one that plays.
+void ClearSoundChannelNames();
+
+// The 0 to 255 volume of a channel from the options: voices VoiceVolume x 255 / 100, music and
+// effects a tenth of that scale; 0 while the channel's kind is switched off.
+int32_t ChannelVolumeFromOptions(uint32_t channel);
+
+// Music (channel 0, looping) or a voice (channel 3). The same music that plays already goes on. A
+// voice not forced stops the previous one and is dropped while skipping (skip mode or a skip button
+// held); with voices switched off it only stops the channel.
+void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced);
+// An effect on channel 1 or 2, after stopping the channel; switched off effects still start, at
+// volume 0.
+void PlaySe(uint32_t channel, const char16_t* name, bool loop);
+// Plays path + ".ogg" from the archive (a file path when it is null); the engine's play id or -1.
+int PlayStreamFile(std::u16string_view path, IArchive* archive, int channel, bool loop, uint32_t rate,
+                   int32_t volume, int32_t pan);

@@ -1,0 +1,187 @@
+// Sound presenters: volumes from the options, the same music going on, voices dropped while skipping,
+// effects, the channel records, and real Ogg streams reaching the headless mix.
+#include "script/present/sound_presenters.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/act.h"
+#include "script/app/frame.h"
+#include "script/app/game_data.h"
+#include "script/app/frame_fixture.h"
+#include "script/app/input_map.h"
+#include "script/app/options.h"
+#include "script/story/story_state.h"
+
+namespace {
+
+using FrameTest::SoundFrameFixture;
+
+class SoundPresentersTest : public SoundFrameFixture {
+ protected:
+  void SetUp() override {
+    SoundFrameFixture::SetUp();
+    saved_options_ = g_Options;
+    g_nSkipMode = kSkipOff;
+    ClearSoundChannelNames();
+    WriteSound("bgm/town.ogg", Tone(3000));
+    WriteSound("bgm/sea.ogg", Tone(3000));
+    WriteSound("voice/v001.ogg", Tone(500));
+    WriteSound("se/bell.ogg", Tone(300));
+  }
+  void TearDown() override {
+    g_Options = saved_options_;
+    g_nSkipMode = kSkipOff;
+    ClearSoundChannelNames();
+    SoundFrameFixture::TearDown();
+  }
+
+  static void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) YieldFrame();
+  }
+
+  GameOptions saved_options_;
+};
+
+TEST_F(SoundPresentersTest, ChannelVolumesFromTheOptions) {
+  struct Case {
+    uint8_t percent;
+    uint8_t enabled;
+    int32_t music;  // also the effects
+    int32_t voice;
+  };
+  const Case cases[] = {
+      {100, 1, 25, 255}, {50, 1, 12, 127}, {4, 1, 1, 10}, {3, 1, 0, 7}, {0, 1, 0, 0}, {100, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g_Options.nBgmVolume = g_Options.nSeVolume = g_Options.nVoiceVolume = c.percent;
+    g_Options.bEnableBgm = g_Options.bEnableSe = g_Options.bEnableVoice = c.enabled;
+    EXPECT_EQ(ChannelVolumeFromOptions(kMusicChannel), c.music) << int(c.percent);
+    EXPECT_EQ(ChannelVolumeFromOptions(kEffectChannel1), c.music) << int(c.percent);
+    EXPECT_EQ(ChannelVolumeFromOptions(kEffectChannel2), c.music) << int(c.percent);
+    EXPECT_EQ(ChannelVolumeFromOptions(kVoiceChannel), c.voice) << int(c.percent);
+  }
+}
+
+TEST_F(SoundPresentersTest, MusicLoopsAtItsVolumeAndTheSameMusicGoesOn) {
+  g_Options.nBgmVolume = 100;
+  PlayBgmOrVoice(kMusicChannel, u"town", false);
+  const int first = GetSoundChannelId(kMusicChannel);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(g_SoundChannelRecords[kMusicChannel].volume, 25u);
+  EXPECT_EQ(g_SoundChannelRecords[kMusicChannel].name, u"town");
+  {
+    SoundLockGuard lock;
+    EXPECT_NE(GetSoundChannel(kMusicChannel)->flags & kChannelLoop, 0u);
+  }
+  RunFrames(5);
+  PlayBgmOrVoice(kMusicChannel, u"TOWN", false);  // the name without regard to case
+  EXPECT_EQ(GetSoundChannelId(kMusicChannel), first);
+  PlayBgmOrVoice(kMusicChannel, u"sea", false);
+  EXPECT_NE(GetSoundChannelId(kMusicChannel), first);
+  EXPECT_GE(GetSoundChannelId(kMusicChannel), 0);
+  EXPECT_EQ(g_SoundChannelRecords[kMusicChannel].name, u"sea");
+  // Emptied names restart even the music that plays.
+  const int sea = GetSoundChannelId(kMusicChannel);
+  ClearSoundChannelNames();
+  PlayBgmOrVoice(kMusicChannel, u"sea", false);
+  EXPECT_NE(GetSoundChannelId(kMusicChannel), sea);
+}
+
+TEST_F(SoundPresentersTest, LongNamesAreKeptWhole) {
+  const std::u16string name = u"a_music_name_longer_than_twenty_units";
+  WriteSound("bgm/a_music_name_longer_than_twenty_units.ogg", Tone(1000));
+  PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
+  const int id = GetSoundChannelId(kMusicChannel);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(g_SoundChannelRecords[kMusicChannel].name, name);
+  PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
+  EXPECT_EQ(GetSoundChannelId(kMusicChannel), id);
+}
+
+TEST_F(SoundPresentersTest, VoicesWhileSkippingAreDroppedUnlessForced) {
+  g_Options.nVoiceVolume = 100;
+  PlayBgmOrVoice(kVoiceChannel, u"v001", false);
+  ASSERT_GE(GetSoundChannelId(kVoiceChannel), 0);
+  EXPECT_EQ(g_SoundChannelRecords[kVoiceChannel].volume, 255u);
+  {
+    SoundLockGuard lock;
+    EXPECT_EQ(GetSoundChannel(kVoiceChannel)->flags & kChannelLoop, 0u);
+  }
+
+  // Skip mode: the previous voice stops and the new one does not start.
+  g_nSkipMode = kSkipFromMenu;
+  PlayBgmOrVoice(kVoiceChannel, u"v001", false);
+  EXPECT_EQ(GetSoundChannelId(kVoiceChannel), -1);
+  PlayBgmOrVoice(kVoiceChannel, u"v001", true);
+  EXPECT_GE(GetSoundChannelId(kVoiceChannel), 0);
+  g_nSkipMode = kSkipOff;
+
+  // A skip button held at the last frame.
+  Key(1, FrameTest::kLeftShift, true);
+  RunFrames(1);
+  ASSERT_NE(g_Input.held & GB_SKIPHOLD, 0u);
+  PlayBgmOrVoice(kVoiceChannel, u"v001", false);
+  EXPECT_EQ(GetSoundChannelId(kVoiceChannel), -1);
+  Key(1, FrameTest::kLeftShift, false);
+  RunFrames(1);
+  PlayBgmOrVoice(kVoiceChannel, u"v001", false);
+  EXPECT_GE(GetSoundChannelId(kVoiceChannel), 0);
+
+  // Voices switched off: even a forced voice only stops the channel.
+  g_Options.bEnableVoice = 0;
+  PlayBgmOrVoice(kVoiceChannel, u"v001", true);
+  EXPECT_EQ(GetSoundChannelId(kVoiceChannel), -1);
+}
+
+TEST_F(SoundPresentersTest, EffectsStartEvenWhenSwitchedOffAndLeaveTheRecordsAlone) {
+  g_Options.bEnableSe = 0;
+  PlaySe(kEffectChannel1, u"bell", false);
+  const int once = GetSoundChannelId(kEffectChannel1);
+  ASSERT_GE(once, 0);
+  PlaySe(kEffectChannel2, u"bell", true);
+  ASSERT_GE(GetSoundChannelId(kEffectChannel2), 0);
+  {
+    SoundLockGuard lock;
+    EXPECT_EQ(GetSoundChannel(kEffectChannel1)->flags & kChannelLoop, 0u);
+    EXPECT_NE(GetSoundChannel(kEffectChannel2)->flags & kChannelLoop, 0u);
+  }
+  // No same-name test: the effect starts again.
+  PlaySe(kEffectChannel1, u"bell", false);
+  EXPECT_NE(GetSoundChannelId(kEffectChannel1), once);
+  EXPECT_TRUE(g_SoundChannelRecords[kEffectChannel1].name.empty());
+  EXPECT_TRUE(g_SoundChannelRecords[kEffectChannel2].name.empty());
+}
+
+TEST_F(SoundPresentersTest, MissingSoundsPlayNothing) {
+  PlaySe(kEffectChannel1, u"bell", true);
+  ASSERT_GE(GetSoundChannelId(kEffectChannel1), 0);
+  PlaySe(kEffectChannel1, u"none", false);  // the channel is stopped first
+  EXPECT_EQ(GetSoundChannelId(kEffectChannel1), -1);
+  PlayBgmOrVoice(kMusicChannel, u"none", false);
+  EXPECT_EQ(GetSoundChannelId(kMusicChannel), -1);
+  PlayBgmOrVoice(kVoiceChannel, nullptr, false);
+  EXPECT_EQ(GetSoundChannelId(kVoiceChannel), -1);
+  EXPECT_EQ(PlayStreamFile(u"bgm/none", g_GameData.sound, -1, false, kNormalStreamRate, 0, 0), -1);
+  EXPECT_EQ(PlayStreamFile(u"bgm/town", nullptr, -1, false, kNormalStreamRate, 0, 0), -1);  // not a file path
+}
+
+TEST_F(SoundPresentersTest, RealOggReachesTheMixAndEnds) {
+  g_Options.nVoiceVolume = 100;
+  PlayBgmOrVoice(kVoiceChannel, u"v001", false);
+  const int voice = GetSoundChannelId(kVoiceChannel);
+  ASSERT_GE(voice, 0);
+  // Half a second of voice: within 2 s of frames it has been heard and has ended by itself.
+  for (int frame = 0; frame < 100 && IsSoundPlaying(voice); ++frame) YieldFrame();
+  EXPECT_FALSE(IsSoundPlaying(voice));
+  EXPECT_GT(MixedBytes(), 0u);
+  EXPECT_GT(AudibleBytes(), 1000u);
+}
+
+TEST_F(SoundPresentersTest, PlayStreamFileAddsTheExtension) {
+  const int id = PlayStreamFile(u"se/bell", g_GameData.sound, kEffectChannel2, false, kNormalStreamRate,
+                                SoundVolumeToDecibels(128), 0);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(GetSoundChannelId(kEffectChannel2), id);
+}
+
+}  // namespace
