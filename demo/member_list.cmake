@@ -1,0 +1,15 @@
+# cmake -DSAF=saf-tool -DDATA=data-folder -P member_list.cmake: writes DATA/members.txt, every
+# member of the three archives with its unpacked size.
+set(lines "")
+foreach(archive system.saf script.saf sound.saf)
+  execute_process(COMMAND ${SAF} list ${DATA}/${archive} OUTPUT_VARIABLE members RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot list ${DATA}/${archive}")
+  endif()
+  file(SIZE ${DATA}/${archive} archive_size)
+  string(APPEND lines "${archive} (${archive_size} bytes)\n")
+  string(REGEX REPLACE "([^\n]+)\n" "  \\1\n" members "${members}")
+  string(APPEND lines "${members}")
+endforeach()
+file(WRITE ${DATA}/members.txt "${lines}")
+message(STATUS "member list: ${DATA}/members.txt")

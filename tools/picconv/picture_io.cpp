@@ -1,0 +1,255 @@
+#include "picture_io.h"
+
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace PicConv {
+namespace {
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+void Put16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return out ? true : Fail(error, "cannot write " + path);
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf recovery;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr info) {
+  JpegError* self = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, self->message);
+  std::longjmp(self->recovery, 1);
+}
+
+}  // namespace
+
+bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    return Fail(error, path + ": " + image.message);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Picture result(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
+    std::string message = image.message;
+    png_image_free(&image);
+    return Fail(error, path + ": " + message);
+  }
+  *picture = std::move(result);
+  return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr)) {
+    return Fail(error, path + ": " + image.message);
+  }
+  return true;
+}
+
+bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return Fail(error, "cannot write " + path);
+  jpeg_compress_struct info;
+  JpegError failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = OnJpegError;
+  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
+  if (setjmp(failure.recovery)) {
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return Fail(error, path + ": " + failure.message);
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(picture.width);
+  info.image_height = static_cast<JDIMENSION>(picture.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const uint8_t* source = picture.At(0, static_cast<int>(info.next_scanline));
+    for (int x = 0; x < picture.width; ++x) std::memcpy(&row[x * 3], source + x * 4, 3);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  bool closed = std::fclose(file) == 0;
+  return closed ? true : Fail(error, "cannot write " + path);
+}
+
+bool WriteTiff(const std::string& path, const Picture& picture, bool alpha, std::string* error) {
+  TIFFSetWarningHandler(nullptr);
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) return Fail(error, "cannot write " + path);
+  const int samples = alpha ? 4 : 3;
+  const uint32_t rows_per_strip = 16;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(picture.width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(picture.height));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+  if (alpha) {
+    uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * samples);
+  bool ok = true;
+  for (int y = 0; y < picture.height && ok; ++y) {
+    const uint8_t* source = picture.At(0, y);
+    for (int x = 0; x < picture.width; ++x) std::memcpy(&row[x * samples], source + x * 4, samples);
+    ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
+  }
+  TIFFClose(tiff);
+  return ok ? true : Fail(error, "cannot write " + path);
+}
+
+bool WriteBmp(const std::string& path, const Picture& picture, int bits, std::string* error) {
+  if (bits != 24 && bits != 32) return Fail(error, "BMP pictures have 24 or 32 bits");
+  const uint32_t row_size = (static_cast<uint32_t>(picture.width) * (bits / 8) + 3) / 4 * 4;
+  const uint32_t image_size = row_size * static_cast<uint32_t>(picture.height);
+  std::vector<uint8_t> out;
+  out.reserve(54 + image_size);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(&out, 54 + image_size);
+  Put32(&out, 0);
+  Put32(&out, 54);
+  Put32(&out, 40);
+  Put32(&out, static_cast<uint32_t>(picture.width));
+  Put32(&out, static_cast<uint32_t>(picture.height));  // positive: bottom row first
+  Put16(&out, 1);
+  Put16(&out, static_cast<uint32_t>(bits));
+  Put32(&out, 0);  // no compression
+  Put32(&out, image_size);
+  Put32(&out, 2835);
+  Put32(&out, 2835);
+  Put32(&out, 0);
+  Put32(&out, 0);
+  for (int y = picture.height - 1; y >= 0; --y) {
+    size_t start = out.size();
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* p = picture.At(x, y);
+      out.push_back(p[2]);
+      out.push_back(p[1]);
+      out.push_back(p[0]);
+      if (bits == 32) out.push_back(p[3]);
+    }
+    out.resize(start + row_size, 0);
+  }
+  return WriteFile(path, out, error);
+}
+
+bool WriteHbm(const std::string& path, const Picture& picture, bool zlib, bool bottom_up, std::string* error) {
+  const uint32_t row_size = (2 * static_cast<uint32_t>(picture.width) + 3) / 4 * 4;
+  std::vector<uint8_t> rows;
+  rows.reserve(static_cast<size_t>(row_size) * picture.height);
+  for (int i = 0; i < picture.height; ++i) {
+    const int y = bottom_up ? picture.height - 1 - i : i;
+    size_t start = rows.size();
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* p = picture.At(x, y);
+      uint32_t pixel = (static_cast<uint32_t>(p[0] >> 3) << 10) | (static_cast<uint32_t>(p[1] >> 3) << 5) | (p[2] >> 3);
+      if (p[3] < 128) pixel |= 0x8000;
+      Put16(&rows, pixel);
+    }
+    rows.resize(start + row_size, 0);
+  }
+  std::vector<uint8_t> out = {'H', 'B', 'M', 0};
+  Put32(&out, static_cast<uint32_t>(picture.width));
+  Put32(&out, static_cast<uint32_t>(picture.height));
+  Put32(&out, (zlib ? 0x10u : 0u) | (bottom_up ? 0x20u : 0u));
+  if (zlib) {
+    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK) {
+      return Fail(error, "cannot compress the pixels of " + path);
+    }
+    Put32(&out, static_cast<uint32_t>(packed_size));
+    out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed_size));
+  } else {
+    out.insert(out.end(), rows.begin(), rows.end());
+  }
+  return WriteFile(path, out, error);
+}
+
+Picture Scale(const Picture& source, int width, int height) {
+  Picture result(width, height);
+  for (int y = 0; y < height; ++y) {
+    const int y0 = static_cast<int>(static_cast<int64_t>(y) * source.height / height);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * source.height / height));
+    for (int x = 0; x < width; ++x) {
+      const int x0 = static_cast<int>(static_cast<int64_t>(x) * source.width / width);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * source.width / width));
+      // Colours weighted by their alpha, so that transparent pixels do not darken the edges.
+      uint64_t sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint8_t* p = source.At(sx, sy);
+          for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint64_t>(p[c]) * p[3];
+          sum[3] += p[3];
+        }
+      }
+      const uint64_t count = static_cast<uint64_t>(y1 - y0) * (x1 - x0);
+      uint8_t* q = result.At(x, y);
+      for (int c = 0; c < 3; ++c) q[c] = sum[3] ? static_cast<uint8_t>(sum[c] / sum[3]) : 0;
+      q[3] = static_cast<uint8_t>(sum[3] / count);
+    }
+  }
+  return result;
+}
+
+void Paste(Picture* target, const Picture& part, int x, int y) {
+  for (int row = 0; row < part.height; ++row) {
+    const int ty = y + row;
+    if (ty < 0 || ty >= target->height) continue;
+    for (int column = 0; column < part.width; ++column) {
+      const int tx = x + column;
+      if (tx < 0 || tx >= target->width) continue;
+      std::memcpy(target->At(tx, ty), part.At(column, row), 4);
+    }
+  }
+}
+
+}  // namespace PicConv
