@@ -1,5 +1,7 @@
 #include "script/app/options.h"
 
+#include <algorithm>
+
 #include "lib/wide.h"
 #include "lib/wide_format.h"
 #include "platform/profile.h"
@@ -22,29 +24,53 @@ std::u16string ReadKey(const char16_t* key, const char16_t* default_text) {
   return length == 0 ? std::u16string(default_text) : std::u16string(buffer, length);
 }
 
-// Decimal, cut to a byte as the record stores it.
-uint8_t ReadByte(const char16_t* key, const char16_t* default_text) {
-  return static_cast<uint8_t>(WideToInt(ReadKey(key, default_text)));
-}
+// The values a number key may take: below `low` gives `below`, above `high` gives `high`. Values
+// are kept inside once here, so no user meets a value that a byte cut or that its tables lack.
+struct Range {
+  int32_t low;
+  int32_t high;
+  int32_t below;
+};
 
-// Decimal, a negative value gives 0.
-uint8_t ReadUnsignedByte(const char16_t* key, const char16_t* default_text) {
+constexpr Range kAnyCount = {0, INT32_MAX, 0};
+constexpr Range kEnable = {0, 1, 0};
+constexpr Range kVolume = {0, 100, 0};             // percent
+constexpr Range kSkipFrame = {0, 60, 1};           // 0 automatic, else every n-th frame
+constexpr Range kStreamSize = {1, 16, 4};          // eighths of a second a segment
+constexpr Range kMessageWait = {0, 3, 2};          // the message speed table
+constexpr Range kMessageSkip = {0, 4, 3};          // the automatic advance speed table
+
+// Decimal, kept inside the range.
+int32_t ReadNumber(const char16_t* key, const char16_t* default_text, Range range) {
   int32_t value = WideToInt(ReadKey(key, default_text));
-  return value < 0 ? 0 : static_cast<uint8_t>(value);
+  if (value < range.low) return range.below;
+  return value > range.high ? range.high : value;
 }
 
-// Decimal, a negative value gives the default.
-int32_t ReadCount(const char16_t* key, const char16_t* default_text) {
-  int32_t value = WideToInt(ReadKey(key, default_text));
-  return value < 0 ? WideToInt(default_text) : value;
+uint8_t ReadByte(const char16_t* key, const char16_t* default_text, Range range) {
+  return static_cast<uint8_t>(ReadNumber(key, default_text, range));
 }
 
-// "%d,%d,%d,%d"; a part that does not scan keeps the default's value.
+// Decimal, on for any value but 0 (a negative one too), held as 1.
+uint8_t ReadSwitch(const char16_t* key, const char16_t* default_text) {
+  return WideToInt(ReadKey(key, default_text)) != 0 ? 1 : 0;
+}
+
+// "%d,%d,%d,%d"; a part that does not scan keeps the default's value; each part kept inside a byte.
 void ReadColor(const char16_t* key, const char16_t* default_text, uint8_t (&color)[4]) {
   int32_t parts[4] = {};
   ScanIntegers(default_text, parts, 4);
   ScanIntegers(ReadKey(key, default_text), parts, 4);
-  for (int i = 0; i < 4; ++i) color[i] = static_cast<uint8_t>(parts[i]);
+  for (int i = 0; i < 4; ++i) color[i] = static_cast<uint8_t>(std::clamp(parts[i], 0, 255));
+}
+
+// The text cut to the field; a pair of surrogates that the cut would split goes whole.
+template <size_t N>
+void CopyName(char16_t (&field)[N], std::u16string_view text) {
+  size_t length = CopyToField(field, text);
+  if (length > 0 && length < text.size() && field[length - 1] >= 0xD800 && field[length - 1] <= 0xDBFF) {
+    field[length - 1] = 0;
+  }
 }
 
 bool WriteKey(const char16_t* key, const std::u16string& text) {
@@ -72,25 +98,25 @@ void SetIniPath(std::u16string_view user_folder) {
 void ReadOptions() {
   GameOptions& o = g_Options;
   o.bFullScreen = ReadKey(u"FullScreen", u"2") == u"1";
-  o.nDisplaySpeed = ReadByte(u"DisplaySpeed", u"0");
-  o.nTextSkip1 = ReadByte(u"TextSkip1", u"1");
-  o.nTextSkip2 = ReadByte(u"TextSkip2", u"1");
+  o.nDisplaySpeed = ReadSwitch(u"DisplaySpeed", u"0");
+  o.nTextSkip1 = ReadSwitch(u"TextSkip1", u"1");
+  o.nTextSkip2 = ReadSwitch(u"TextSkip2", u"1");
   ReadColor(u"BaseColor", u"64,64,240,160", o.BaseColor);
-  CopyToField(o.szFontName, ReadKey(u"FontName", u"ＭＳ 明朝"));
-  o.bEnableVoice = ReadUnsignedByte(u"EnableVoice", u"1");
-  o.bEnableBgm = ReadUnsignedByte(u"EnableBgm", u"1");
-  o.bEnableSe = ReadUnsignedByte(u"EnableSe", u"1");
-  o.nMainVolume = ReadUnsignedByte(u"MainVolume", u"50");
-  o.nBgmVolume = ReadUnsignedByte(u"BgmVolume", u"50");
-  o.nVoiceVolume = ReadUnsignedByte(u"VoiceVolume", u"50");
-  o.nSeVolume = ReadUnsignedByte(u"SeVolume", u"50");
-  g_nSkipFrame = static_cast<uint32_t>(ReadCount(u"SkipFrame", u"1"));
-  o.nRefreshRate = ReadCount(u"RefreshRate", u"0");
-  o.nSoundFreq = ReadCount(u"SoundFreq", u"0");
-  o.nSoundPriority = ReadCount(u"SoundPriority", u"0");
-  o.nStreamSize = ReadCount(u"StreamSize", u"4");
-  o.nMessageWait = ReadCount(u"MessageWait", u"2");
-  o.nMessageSkip = ReadCount(u"MessageSkip", u"3");
+  CopyName(o.szFontName, ReadKey(u"FontName", u"ＭＳ 明朝"));
+  o.bEnableVoice = ReadByte(u"EnableVoice", u"1", kEnable);
+  o.bEnableBgm = ReadByte(u"EnableBgm", u"1", kEnable);
+  o.bEnableSe = ReadByte(u"EnableSe", u"1", kEnable);
+  o.nMainVolume = ReadByte(u"MainVolume", u"50", kVolume);
+  o.nBgmVolume = ReadByte(u"BgmVolume", u"50", kVolume);
+  o.nVoiceVolume = ReadByte(u"VoiceVolume", u"50", kVolume);
+  o.nSeVolume = ReadByte(u"SeVolume", u"50", kVolume);
+  g_nSkipFrame = static_cast<uint32_t>(ReadNumber(u"SkipFrame", u"1", kSkipFrame));
+  o.nRefreshRate = ReadNumber(u"RefreshRate", u"0", kAnyCount);
+  o.nSoundFreq = ReadNumber(u"SoundFreq", u"0", kAnyCount);
+  o.nSoundPriority = ReadNumber(u"SoundPriority", u"0", kAnyCount);
+  o.nStreamSize = ReadNumber(u"StreamSize", u"4", kStreamSize);
+  o.nMessageWait = ReadNumber(u"MessageWait", u"2", kMessageWait);
+  o.nMessageSkip = ReadNumber(u"MessageSkip", u"3", kMessageSkip);
   o.strOptions = CStringW(ReadKey(u"Options", u""));
 }
 

@@ -15,8 +15,8 @@ constexpr size_t kFontNameUnits = 32;  // FontName, terminator included
 struct GameOptions {
   bool bFullScreen = false;   // FullScreen: only the text "1" means full screen
   uint8_t nDisplaySpeed = 0;  // DisplaySpeed: 0 normal, 1 fast picture display
-  uint8_t nTextSkip1 = 1;     // TextSkip1: skipping stops at unread text
-  uint8_t nTextSkip2 = 1;     // TextSkip2: skipping ends at a choice
+  uint8_t nTextSkip1 = 1;     // TextSkip1: skipping stops at unread text (0 or 1)
+  uint8_t nTextSkip2 = 1;     // TextSkip2: skipping ends at a choice (0 or 1)
   uint8_t BaseColor[4] = {64, 64, 240, 160};  // BaseColor: red, green, blue, opacity of the text background
   char16_t szFontName[kFontNameUnits] = u"ＭＳ 明朝";  // FontName
   uint8_t bEnableVoice = 1;   // EnableVoice
@@ -49,7 +49,12 @@ std::u16string FindUserFolder(std::u16string_view program_folder);
 void SetIniPath(std::u16string_view user_folder);
 
 // Reads every key from g_szIniPath. A missing file or key, or an empty value, gives the key's
-// default; negative numbers give the fallbacks of the table; nothing is range-checked beyond that.
+// default. Values are kept inside what their users take, once here: the switches DisplaySpeed and
+// TextSkip1/2 are 1 for any number but 0; EnableVoice/Bgm/Se 0 or 1 (negative 0); the volumes 0 to
+// 100 and the BaseColor parts 0 to 255 (negative 0); SkipFrame 0 to 60 (negative 1); StreamSize 1
+// to 16 (below 1 gives 4); MessageWait 0 to 3 (negative 2) and MessageSkip 0 to 4 (negative 3);
+// RefreshRate, SoundFreq and SoundPriority not negative (negative 0). A FontName longer than its
+// field is cut, never inside a pair of surrogates.
 void ReadOptions();
 
 // What the write-back takes from the running game rather than from the record.

@@ -6,11 +6,23 @@
 #include <iterator>
 #include <string>
 
+#include "lib/wide.h"
 #include "platform/scoped_env.h"
 #include "platform/text_codec.h"
 #include "temp_folder.h"
 
 namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
 
 class OptionsTest : public testing::Test {
  protected:
@@ -84,21 +96,35 @@ TEST_F(OptionsTest, ValuesAreTakenAsTheTableSays) {
       {"FullScreen=01", 0, full},
       {"FullScreen=true", 0, full},
       {"FullScreen=2", 0, full},
-      {"DisplaySpeed=5", 5, speed},
-      {"DisplaySpeed=-1", 255, speed},  // no negative test: cut to a byte
-      {"DisplaySpeed=300", 44, speed},
+      // Switches are on for any value but 0, held as 1; a value past a byte no longer wraps to 0.
+      {"DisplaySpeed=5", 1, speed},
+      {"DisplaySpeed=-1", 1, speed},
+      {"DisplaySpeed=256", 1, speed},
+      {"DisplaySpeed=0", 0, speed},
       {"EnableVoice=-1", 0, voice},
       {"EnableVoice=abc", 0, voice},
+      {"EnableVoice=256", 1, voice},
+      // Every number is kept inside what its users take.
       {"SeVolume=-20", 0, volume},
       {"SeVolume= +70x", 70, volume},
-      {"SeVolume=150", 150, volume},
+      {"SeVolume=150", 100, volume},
+      {"SeVolume=300", 100, volume},
       {"SkipFrame=3", 3, skip},
       {"SkipFrame=0", 0, skip},
       {"SkipFrame=-1", 1, skip},
+      {"SkipFrame=60", 60, skip},
+      {"SkipFrame=99999999999", 60, skip},
       {"StreamSize=-3", 4, stream},
-      {"StreamSize=99999999999", 2147483647, stream},
+      {"StreamSize=0", 4, stream},
+      {"StreamSize=1", 1, stream},
+      {"StreamSize=16", 16, stream},
+      {"StreamSize=99999999999", 16, stream},
       {"MessageWait=-1", 2, wait},
+      {"MessageWait=3", 3, wait},
+      {"MessageWait=4", 3, wait},
       {"MessageSkip=-7", 3, auto_speed},
+      {"MessageSkip=4", 4, auto_speed},
+      {"MessageSkip=99", 4, auto_speed},
       {"SoundFreq=7", 7, freq},
   };
   for (const Case& c : cases) {
@@ -115,7 +141,8 @@ TEST_F(OptionsTest, ColourFontAndOptionsText) {
   };
   const Case colors[] = {
       {"BaseColor=1,2,3,4", {1, 2, 3, 4}},
-      {"BaseColor=1, 2,3,260", {1, 2, 3, 4}},
+      {"BaseColor=1, 2,3,260", {1, 2, 3, 255}},  // each part kept inside a byte
+      {"BaseColor=-1,2,3,4", {0, 2, 3, 4}},
       {"BaseColor=10,20", {10, 20, 240, 160}},  // parts that do not scan keep the default
       {"BaseColor=x,1,2,3", {64, 64, 240, 160}},
       {"BaseColor=1 ,2,3,4", {1, 64, 240, 160}},
@@ -144,11 +171,13 @@ TEST_F(OptionsTest, WriteBackMakesTheFileTheSystemWrites) {
   state.nMessageWait = 0;
   state.nMessageSkip = 4;
   ASSERT_TRUE(WriteOptions(state));
+  // A new file is UTF-16LE with its byte-order mark.
   EXPECT_EQ(IniBytes(),
-            "[tovi]\r\nFullScreen=1\r\nDisplaySpeed=1\r\nTextSkip1=1\r\nTextSkip2=0\r\nBaseColor=64,64,240,255\r\n"
-            "FontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\nEnableVoice=1\r\nEnableBgm=1\r\nEnableSe=1\r\n"
-            "MainVolume=50\r\nBgmVolume=50\r\nVoiceVolume=50\r\nSeVolume=0\r\nSkipFrame=16\r\nRefreshRate=0\r\n"
-            "SoundFreq=0\r\nSoundPriority=0\r\nStreamSize=4\r\nMessageWait=0\r\nMessageSkip=4\r\n");
+            "\xFF\xFE" + Utf16Le(u"[tovi]\r\nFullScreen=1\r\nDisplaySpeed=1\r\nTextSkip1=1\r\nTextSkip2=0\r\n"
+                                 u"BaseColor=64,64,240,255\r\nFontName=ＭＳ 明朝\r\nEnableVoice=1\r\nEnableBgm=1\r\n"
+                                 u"EnableSe=1\r\nMainVolume=50\r\nBgmVolume=50\r\nVoiceVolume=50\r\nSeVolume=0\r\n"
+                                 u"SkipFrame=16\r\nRefreshRate=0\r\nSoundFreq=0\r\nSoundPriority=0\r\nStreamSize=4\r\n"
+                                 u"MessageWait=0\r\nMessageSkip=4\r\n"));
   // What was written reads back as it was held.
   GameOptions held = g_Options;
   g_Options = GameOptions();
@@ -157,6 +186,34 @@ TEST_F(OptionsTest, WriteBackMakesTheFileTheSystemWrites) {
   EXPECT_EQ(g_Options.BaseColor[3], held.BaseColor[3]);
   EXPECT_EQ(g_nSkipFrame, 16u);
   EXPECT_TRUE(g_Options.bFullScreen);
+}
+
+// A file saved as UTF-8 by a Linux editor, with values out of range and a face name that has no
+// code page 932 form: sane values in memory, and the name written back as it was.
+TEST_F(OptionsTest, Utf8FileWithValuesOutOfRangeAndAKoreanFaceName) {
+  m_temp.WriteFile("tovi.ini", Bytes("[tovi]\nMainVolume=300\nStreamSize=0\nFontName=맑은 고딕\n"));
+  ReadOptions();
+  EXPECT_EQ(g_Options.nMainVolume, 100);
+  EXPECT_EQ(g_Options.nStreamSize, 4);
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"맑은 고딕");
+  ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+  EXPECT_TRUE(IniBytes().starts_with("[tovi]\nMainVolume=100\r\nStreamSize=4\r\nFontName=맑은 고딕\r\n")) << IniBytes();
+  g_Options = GameOptions();
+  ReadOptions();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"맑은 고딕");
+}
+
+// A face name without a code page 932 form, set by the settings dialog, survives a file of the
+// original system too: the file becomes UTF-16LE.
+TEST_F(OptionsTest, FaceNameWithoutACodePage932FormSurvivesACodePage932File) {
+  WriteIni("FontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\n");
+  ReadOptions();
+  CopyToField(g_Options.szFontName, u"나눔명조");
+  ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+  EXPECT_TRUE(IniBytes().starts_with("\xFF\xFE")) << IniBytes();
+  g_Options = GameOptions();
+  ReadOptions();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"나눔명조");
 }
 
 TEST_F(OptionsTest, OptionsValueStaysInTheFileAsWritten) {
