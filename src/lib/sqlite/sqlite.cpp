@@ -98,6 +98,8 @@ int SQLite3::EndTransaction(bool commit) {
 
 int SQLite3::Changes() const { return m_pDB == nullptr ? 0 : sqlite3_changes(m_pDB); }
 
+bool SQLite3::InTransaction() const { return m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0; }
+
 int SQLite3::CreateStatement(SQLite3Statement** out, const char16_t* sql) {
   *out = nullptr;
   auto* statement = new SQLite3Statement(this);
@@ -113,6 +115,13 @@ int SQLite3::CreateStatement(SQLite3Statement** out, const char16_t* sql) {
 const char16_t* SQLite3::ErrorMessage() const {
   // SQLite's UTF-16 texts are in the machine's byte order, which is little-endian here.
   return static_cast<const char16_t*>(sqlite3_errmsg16(m_pDB));
+}
+
+int SQLite3::ErrorCode() const { return sqlite3_errcode(m_pDB); }
+
+std::u16string SQLite3::ResultText(int code) {
+  const char* text = sqlite3_errstr(code);  // ASCII
+  return std::u16string(text, text + std::strlen(text));
 }
 
 // ---- SQLite3Statement ----

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 
 #include "lib/combase.h"
 
@@ -46,13 +47,18 @@ class SQLite3 : public CComBaseT {
 
   // The rows changed by the last INSERT, UPDATE or DELETE.
   int Changes() const;
+  // Whether a transaction is open (also after a failed COMMIT).
+  bool InTransaction() const;
 
   // Makes and prepares a statement; on success hands it out with one reference, otherwise sets
   // `out` to null and returns the failed code.
   int CreateStatement(SQLite3Statement** out, const char16_t* sql);
 
-  // The connection's last error text ("out of memory" style text when closed).
+  // The connection's last error text ("out of memory" style text when closed) and result code.
   const char16_t* ErrorMessage() const;
+  int ErrorCode() const;
+  // SQLite's text for a result code.
+  static std::u16string ResultText(int code);
 
   sqlite3* Handle() const { return m_pDB; }
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "lib/error.h"
-#include "lib/sqlite/sqlite.h"
+#include "lib/wide_format.h"
 #include "textscript/variables.h"
 
 SaveDatabase g_SaveDatabase;
@@ -12,11 +12,50 @@ SaveDatabase g_SaveDatabase;
 namespace {
 
 constexpr const char16_t* kErrorSource = u"script/scr_gui";
-constexpr const char16_t* kCannotOpen = u"セーブファイルを開けません\n";
+
+// What the player reads: "save.dat" and what failed, then SQLite's text on the next line.
+constexpr const char16_t* kCannotOpen = u"セーブファイル「save.dat」を開けませんでした。";
+constexpr const char16_t* kFileBusy =
+    u"セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。";
+constexpr const char16_t* kNotDatabase = u"「save.dat」がセーブファイルではないか、壊れています。";
+constexpr const char16_t* kCannotRead = u"セーブファイル「save.dat」を読み込めませんでした。";
+constexpr const char16_t* kCannotWrite = u"セーブファイル「save.dat」に書き込めませんでした。";
+constexpr const char16_t* kRecordMissing = u"セーブファイル「save.dat」に %s の記録がありません。";
+constexpr const char16_t* kSlotMissing = u"セーブファイル「save.dat」に %d 番のデータがありません。";
+constexpr const char16_t* kSlotDamaged = u"セーブファイル「save.dat」の %d 番のデータが壊れています。";
+constexpr const char16_t* kAbandoned =
+    u"セーブファイル「save.dat」への書き込みは、途中で失敗したため取り消されました。";
+
+constexpr const char16_t* kCreateGlobal =
+    u"CREATE TABLE global (id INTEGER PRIMARY KEY, name TEXT, value_text TEXT, value_bin BLOB);";
+constexpr const char16_t* kCreateEntry =
+    u"CREATE TABLE entry (id INTEGER PRIMARY KEY, number INTEGER, header BLOB, backlog BLOB, value_data BLOB);";
+constexpr const char16_t* kGlobalNames[] = {u"SCENE", u"ALBUM", u"COMMON"};
 
 constexpr const char16_t* kSelectHeader = u"SELECT header FROM entry WHERE number=?;";
 constexpr const char16_t* kSelectNumber = u"SELECT number FROM entry WHERE number=?;";
 constexpr const char16_t* kUpdateHeader = u"UPDATE entry SET header=? WHERE number=?;";
+
+std::u16string Lines(std::u16string_view sentence, std::u16string_view detail) {
+  std::u16string text(sentence);
+  if (!detail.empty()) text.append(u"\n").append(detail);
+  return text;
+}
+
+// The sentence for a failed SQLite call: the file busy or no database whatever the work, else
+// what the work was.
+const char16_t* SentenceFor(int code, bool writing) {
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kFileBusy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return kNotDatabase;
+    default:
+      return writing ? kCannotWrite : kCannotRead;
+  }
+}
 
 }  // namespace
 
@@ -24,12 +63,13 @@ constexpr const char16_t* kUpdateHeader = u"UPDATE entry SET header=? WHERE numb
 // released at the end of the operation.
 class SaveDatabase::Statement {
  public:
-  Statement(SaveDatabase& database, const char16_t* sql) : m_database(database) {
+  Statement(SaveDatabase& database, const char16_t* sql, Work work) : m_database(database), m_work(work) {
     if (!database.IsOpen()) {
       TOVI_ASSERT(database.IsOpen());
-      RaiseError(kErrorSource, __LINE__, 0, kCannotOpen);
+      database.FailWith(kCannotOpen);
     }
-    if (database.m_pDB->CreateStatement(&m_pStatement, sql) != SQLITE_OK) database.Fail();
+    if (work == Work::kWrite) database.RequireWriting();
+    if (database.m_pDB->CreateStatement(&m_pStatement, sql) != SQLITE_OK) Fail();
   }
   ~Statement() {
     if (m_pStatement != nullptr) m_pStatement->Release();
@@ -48,8 +88,8 @@ class SaveDatabase::Statement {
   }
   Statement& BindBlob(int index, const std::vector<uint8_t>& bytes) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {  // blobs are bound with an int length
-      m_database.m_lastError = u"string or blob too big";
-      m_database.RaiseLastError();
+      Abandon();
+      m_database.FailWith(Lines(kCannotWrite, SQLite3::ResultText(SQLITE_TOOBIG)));
     }
     Check(m_pStatement->BindBlob(index, bytes.data(), static_cast<int>(bytes.size())));
     return *this;
@@ -64,16 +104,14 @@ class SaveDatabase::Statement {
     int result = m_pStatement->Step();
     m_pStatement->ClearBindings();
     if (result == SQLITE_ROW) return true;
-    if (result != SQLITE_DONE) m_database.Fail();
+    if (result != SQLITE_DONE) Fail();
     return false;
   }
   // The step of a change: anything but its completion fails.
   void Change() {
-    if (Query()) m_database.Fail();
-  }
-  // Query, where the row must be there.
-  void QueryRow() {
-    if (!Query()) m_database.Fail();
+    int result = m_pStatement->Step();
+    m_pStatement->ClearBindings();
+    if (result != SQLITE_DONE) Fail();
   }
 
   // The blob of the current row's column; null with 0 bytes for NULL.
@@ -86,10 +124,19 @@ class SaveDatabase::Statement {
 
  private:
   void Check(int result) {
-    if (result != SQLITE_OK) m_database.Fail();
+    if (result != SQLITE_OK) Fail();
+  }
+  // A change that failed may have done part of its work: the transaction cannot be committed.
+  void Abandon() {
+    if (m_work == Work::kWrite) m_database.m_bAbandoned = true;
+  }
+  [[noreturn]] void Fail() {
+    Abandon();
+    m_database.Fail(m_work);
   }
 
   SaveDatabase& m_database;
+  Work m_work;
   SQLite3Statement* m_pStatement = nullptr;
 };
 
@@ -110,24 +157,31 @@ std::u16string SaveDatabase::FilePath() const {
   return path + kSaveFileName;
 }
 
-void SaveDatabase::Begin() {
-  if (++m_nNesting != 1) return;
+void SaveDatabase::Begin(SaveAccess access) {
+  if (++m_nNesting != 1) {
+    TOVI_ASSERT(access == SaveAccess::kRead || m_access == SaveAccess::kWrite);
+    return;
+  }
+  m_access = access;
   m_bAbandoned = false;
+  m_abandonCause.clear();
   auto* db = new SQLite3;
+  db->SetBusyLimit(m_busyLimit);
   std::u16string path = FilePath();
-  if (db->Open(path.c_str()) != SQLITE_OK) {
+  int result = db->Open(path.c_str());
+  if (result != SQLITE_OK) {
     db->Release();
     m_nNesting = 0;  // nothing is open: the next Begin tries again
-    RaiseError(kErrorSource, __LINE__, 0, kCannotOpen);
+    FailWith(Lines(kCannotOpen, SQLite3::ResultText(result)));
+  }
+  result = db->BeginTransaction(access == SaveAccess::kWrite ? SQLite3::kWrite : SQLite3::kRead);
+  if (result != SQLITE_OK) {
+    std::u16string message = Lines(SentenceFor(result, access == SaveAccess::kWrite), db->ErrorMessage());
+    db->Release();
+    m_nNesting = 0;
+    FailWith(std::move(message));
   }
   m_pDB = db;
-  if (m_pDB->BeginTransaction(SQLite3::kWrite) != SQLITE_OK) {
-    m_lastError = m_pDB->ErrorMessage();
-    m_pDB->Release();
-    m_pDB = nullptr;
-    m_nNesting = 0;
-    RaiseLastError();
-  }
 }
 
 bool SaveDatabase::End(Ending ending) {
@@ -136,40 +190,58 @@ bool SaveDatabase::End(Ending ending) {
     return false;
   }
   if (ending == Ending::kAbandon) m_bAbandoned = true;
-  if (--m_nNesting != 0) return true;
-
-  bool ok = true;
-  if (m_bAbandoned) {
-    m_pDB->EndTransaction(false);
-  } else if (m_pDB->EndTransaction(true) != SQLITE_OK) {
-    m_lastError = m_pDB->ErrorMessage();
-    m_pDB->EndTransaction(false);
-    ok = false;
+  bool kept = !m_bAbandoned;
+  if (--m_nNesting == 0) {
+    if (ending == Ending::kCommit && kept) {
+      int result = m_pDB->EndTransaction(true);
+      if (result != SQLITE_OK) {
+        m_lastError = Lines(SentenceFor(result, true), m_pDB->ErrorMessage());
+        kept = false;
+      }
+    }
+    if (m_pDB->InTransaction()) m_pDB->EndTransaction(false);  // left, abandoned, or the commit failed
+    m_pDB->Release();  // closes the file
+    m_pDB = nullptr;
   }
-  m_pDB->Release();  // closes the file
-  m_pDB = nullptr;
-  return ok;
+  if (m_bAbandoned) m_lastError = Lines(kAbandoned, m_abandonCause);
+  return kept;
 }
 
 void SaveDatabase::RaiseLastError() const { RaiseError(kErrorSource, __LINE__, 0, u"%s", m_lastError.c_str()); }
 
-void SaveDatabase::Fail() {
-  m_lastError = m_pDB->ErrorMessage();
+void SaveDatabase::RequireWriting() const { TOVI_ASSERT(m_access == SaveAccess::kWrite); }
+
+void SaveDatabase::Fail(Work work) {
+  std::u16string message = Lines(SentenceFor(m_pDB->ErrorCode(), work == Work::kWrite), m_pDB->ErrorMessage());
+  if (work == Work::kWrite && m_abandonCause.empty()) m_abandonCause = message;
+  FailWith(std::move(message));
+}
+
+void SaveDatabase::FailWith(std::u16string message) {
+  m_lastError = std::move(message);
   RaiseLastError();
 }
 
-SaveDatabaseScope::SaveDatabaseScope(SaveDatabase& database)
-    : m_database(database), m_exceptionsAtStart(std::uncaught_exceptions()) {
-  m_database.Begin();
+SaveDatabaseScope::SaveDatabaseScope(SaveAccess access, SaveDatabase& database)
+    : m_database(database), m_access(access), m_exceptionsAtStart(std::uncaught_exceptions()) {
+  m_database.Begin(access);
 }
 
 SaveDatabaseScope::~SaveDatabaseScope() {
   if (m_ended) return;
+  if (m_access == SaveAccess::kRead) {
+    m_database.End(SaveDatabase::Ending::kLeave);
+    return;
+  }
+  // A writing scope commits explicitly; one that did not was left by an error (or is a fault).
   bool unwinding = std::uncaught_exceptions() > m_exceptionsAtStart;
-  m_database.End(unwinding ? SaveDatabase::Ending::kAbandon : SaveDatabase::Ending::kCommit);
+  TOVI_ASSERT(unwinding);
+  m_database.End(SaveDatabase::Ending::kAbandon);
 }
 
 void SaveDatabaseScope::Commit() {
+  TOVI_ASSERT(!m_ended);
+  if (m_ended) return;
   m_ended = true;
   if (!m_database.End(SaveDatabase::Ending::kCommit)) m_database.RaiseLastError();
 }
@@ -177,71 +249,109 @@ void SaveDatabaseScope::Commit() {
 // ---- Schema and system records ----
 
 void SaveDatabase::CreateSchema() {
-  for (const char16_t* sql : {u"CREATE TABLE global (id INTEGER PRIMARY KEY, name TEXT, value_text TEXT, value_bin BLOB);",
-                              u"CREATE TABLE entry (id INTEGER PRIMARY KEY, number INTEGER, header BLOB, backlog BLOB, "
-                              u"value_data BLOB);"}) {
-    Statement(*this, sql).Change();
+  for (const char16_t* sql : {kCreateGlobal, kCreateEntry}) Statement(*this, sql, Work::kWrite).Change();
+  Statement insert(*this, u"INSERT INTO global(name) VALUES(?);", Work::kWrite);
+  for (const char16_t* name : kGlobalNames) insert.Reset().BindText(1, name).Change();
+}
+
+SaveDatabase::FileState SaveDatabase::CheckSchema() {
+  RequireWriting();
+  constexpr const char16_t* kSelectTable = u"SELECT name FROM sqlite_master WHERE type='table' AND name=?;";
+  bool has_global = NamedRowExists(kSelectTable, u"global");
+  bool has_entry = NamedRowExists(kSelectTable, u"entry");
+  if (!has_global && !has_entry) {
+    CreateSchema();
+    return FileState::kNew;
   }
-  Statement insert(*this, u"INSERT INTO global(name) VALUES(?);");
-  for (const char16_t* name : {u"SCENE", u"ALBUM", u"COMMON"}) insert.Reset().BindText(1, name).Change();
+  FileState state = FileState::kIntact;
+  if (!has_global) {
+    Statement(*this, kCreateGlobal, Work::kWrite).Change();
+    state = FileState::kRepaired;
+  }
+  if (!has_entry) {
+    Statement(*this, kCreateEntry, Work::kWrite).Change();
+    state = FileState::kRepaired;
+  }
+  for (const char16_t* name : kGlobalNames) {
+    if (NamedRowExists(u"SELECT id FROM global WHERE name=?;", name)) continue;
+    Statement(*this, u"INSERT INTO global(name) VALUES(?);", Work::kWrite).Reset().BindText(1, name).Change();
+    state = FileState::kRepaired;
+  }
+  return state;
 }
 
-void SaveDatabase::WriteGlobal(const char16_t* sql, const std::vector<uint8_t>& bytes) {
-  Statement(*this, sql).Reset().BindBlob(1, bytes).Change();
+void SaveDatabase::WriteGlobal(const char16_t* update_sql, const char16_t* name, const std::vector<uint8_t>& bytes) {
+  Statement(*this, update_sql, Work::kWrite).Reset().BindBlob(1, bytes).Change();
+  if (m_pDB->Changes() != 0) return;
+  // The row is missing: an UPDATE alone would store nothing.
+  Statement(*this, u"INSERT INTO global(name,value_bin) VALUES(?,?);", Work::kWrite)
+      .Reset()
+      .BindText(1, name)
+      .BindBlob(2, bytes)
+      .Change();
 }
 
-std::vector<uint8_t> SaveDatabase::ReadGlobal(const char16_t* sql) {
-  Statement select(*this, sql);
-  select.QueryRow();
+std::vector<uint8_t> SaveDatabase::ReadGlobal(const char16_t* select_sql, const char16_t* name) {
+  Statement select(*this, select_sql, Work::kRead);
+  if (!select.Query()) FailWith(FormatToString(kRecordMissing, name));
   return select.BlobCopy(0);
 }
 
 void SaveDatabase::WriteCommon(const CommonRecord& record) {
-  WriteGlobal(u"UPDATE global SET value_bin=? WHERE name='COMMON';", EncodeCommonRecord(record));
+  WriteGlobal(u"UPDATE global SET value_bin=? WHERE name='COMMON';", u"COMMON", EncodeCommonRecord(record));
 }
 
-CommonRecord SaveDatabase::ReadCommon() {
-  std::vector<uint8_t> bytes = ReadGlobal(u"SELECT value_bin FROM global WHERE name='COMMON';");
-  return DecodeCommonRecord(bytes.data(), bytes.size());
+void SaveDatabase::ReadCommon(CommonRecord& record) {
+  std::vector<uint8_t> bytes = ReadGlobal(u"SELECT value_bin FROM global WHERE name='COMMON';", u"COMMON");
+  DecodeCommonRecord(bytes.data(), bytes.size(), record);
 }
 
 void SaveDatabase::WriteScene(const std::vector<uint8_t>& bytes) {
-  WriteGlobal(u"UPDATE global SET value_bin=? WHERE name='SCENE';", bytes);
+  WriteGlobal(u"UPDATE global SET value_bin=? WHERE name='SCENE';", u"SCENE", bytes);
 }
 
 std::vector<uint8_t> SaveDatabase::ReadScene() {
-  std::vector<uint8_t> bytes = ReadGlobal(u"SELECT value_bin FROM global WHERE name='SCENE';");
+  std::vector<uint8_t> bytes = ReadGlobal(u"SELECT value_bin FROM global WHERE name='SCENE';", u"SCENE");
   return bytes.empty() ? std::vector<uint8_t>{0} : bytes;
 }
 
 void SaveDatabase::WriteAlbum(const std::vector<uint8_t>& bytes) {
-  WriteGlobal(u"UPDATE global SET value_bin=? WHERE name='ALBUM';", bytes);
+  WriteGlobal(u"UPDATE global SET value_bin=? WHERE name='ALBUM';", u"ALBUM", bytes);
 }
 
 std::vector<uint8_t> SaveDatabase::ReadAlbum() {
-  std::vector<uint8_t> bytes = ReadGlobal(u"SELECT value_bin FROM global WHERE name='ALBUM';");
+  std::vector<uint8_t> bytes = ReadGlobal(u"SELECT value_bin FROM global WHERE name='ALBUM';", u"ALBUM");
   return bytes.empty() ? std::vector<uint8_t>{0} : bytes;
 }
 
 // ---- Entries ----
 
 bool SaveDatabase::EntryRowExists(const char16_t* sql, int32_t number) {
-  return Statement(*this, sql).Reset().BindInt(1, number).Query();
+  return Statement(*this, sql, Work::kRead).Reset().BindInt(1, number).Query();
+}
+
+bool SaveDatabase::NamedRowExists(const char16_t* sql, const char16_t* name) {
+  return Statement(*this, sql, Work::kRead).Reset().BindText(1, name).Query();
 }
 
 bool SaveDatabase::EntryExists(int32_t number) { return EntryRowExists(kSelectNumber, number); }
 
 void SaveDatabase::DeleteEntry(int32_t number) {
-  Statement(*this, u"DELETE FROM entry WHERE number=?;").Reset().BindInt(1, number).Change();
+  Statement(*this, u"DELETE FROM entry WHERE number=?;", Work::kWrite).Reset().BindInt(1, number).Change();
 }
 
 void SaveDatabase::RenumberEntry(int32_t from, int32_t to) {
+  RequireWriting();
   if (!EntryRowExists(kSelectNumber, from)) return;
-  Statement(*this, u"UPDATE entry SET number=? WHERE number=?;").Reset().BindInt(1, to).BindInt(2, from).Change();
+  Statement(*this, u"UPDATE entry SET number=? WHERE number=?;", Work::kWrite)
+      .Reset()
+      .BindInt(1, to)
+      .BindInt(2, from)
+      .Change();
 }
 
 int32_t SaveDatabase::FindQuickSave() {
-  Statement select(*this, kSelectHeader);
+  Statement select(*this, kSelectHeader, Work::kRead);
   for (int32_t number = kFirstQuickSaveEntry; number <= kLastQuickSaveEntry; ++number) {
     if (select.Reset().BindInt(1, number).Query()) return number - 1;
   }
@@ -251,46 +361,59 @@ int32_t SaveDatabase::FindQuickSave() {
 void SaveDatabase::WriteHeader(int32_t number, const SaveData2& record) {
   std::vector<uint8_t> bytes = EncodeSaveData2(record);
   if (EntryRowExists(kSelectHeader, number)) {
-    Statement(*this, kUpdateHeader).Reset().BindBlob(1, bytes).BindInt(2, number).Change();
+    Statement(*this, kUpdateHeader, Work::kWrite).Reset().BindBlob(1, bytes).BindInt(2, number).Change();
   } else {
-    Statement(*this, u"INSERT INTO entry(number,header) VALUES(?,?);").Reset().BindInt(1, number).BindBlob(2, bytes).Change();
+    Statement(*this, u"INSERT INTO entry(number,header) VALUES(?,?);", Work::kWrite)
+        .Reset()
+        .BindInt(1, number)
+        .BindBlob(2, bytes)
+        .Change();
   }
 }
 
 void SaveDatabase::UpdateHeader(int32_t number, std::string_view comment_cp932) {
+  RequireWriting();
   SaveData2 record;
-  {
-    Statement select(*this, kSelectHeader);
-    if (!select.Reset().BindInt(1, number).Query()) return;
-    size_t size = select.BlobSize(0);
-    if (size != kSaveData2Size) {
-      AssertFailed("size == sizeof(SAVEDATA2)", SourceFileName(__FILE__), __LINE__);
-      return;  // a damaged header is left as it is
-    }
-    DecodeSaveData2(select.Blob(0), size, record);
-  }
+  SlotState state = TryReadHeader(number, record);
+  if (state == SlotState::kDamaged) AssertFailed("size == sizeof(SAVEDATA2)", SourceFileName(__FILE__), __LINE__);
+  if (state != SlotState::kStored) return;  // a damaged header is left as it is
   SetSaveComment(record, comment_cp932);
   std::vector<uint8_t> bytes = EncodeSaveData2(record);
-  Statement(*this, kUpdateHeader).Reset().BindBlob(1, bytes).BindInt(2, number).Change();
+  Statement(*this, kUpdateHeader, Work::kWrite).Reset().BindBlob(1, bytes).BindInt(2, number).Change();
+}
+
+SlotState SaveDatabase::TryReadHeader(int32_t number, SaveData2& record) {
+  Statement select(*this, kSelectHeader, Work::kRead);
+  if (!select.Reset().BindInt(1, number).Query()) return SlotState::kEmpty;
+  return DecodeSaveData2(select.Blob(0), select.BlobSize(0), record) ? SlotState::kStored : SlotState::kDamaged;
 }
 
 void SaveDatabase::ReadHeader(int32_t number, SaveData2& record) {
-  Statement select(*this, kSelectHeader);
-  select.Reset().BindInt(1, number).QueryRow();
-  if (!DecodeSaveData2(select.Blob(0), select.BlobSize(0), record)) Fail();
+  switch (TryReadHeader(number, record)) {
+    case SlotState::kEmpty:
+      FailWith(FormatToString(kSlotMissing, number));
+    case SlotState::kDamaged:
+      FailWith(FormatToString(kSlotDamaged, number));
+    case SlotState::kStored:
+      break;
+  }
 }
 
 void SaveDatabase::WriteBacklog(int32_t number) {
-  Statement(*this, u"UPDATE entry SET backlog=? WHERE number=?;").Reset().BindInt(2, number).Change();
+  Statement(*this, u"UPDATE entry SET backlog=? WHERE number=?;", Work::kWrite).Reset().BindInt(2, number).Change();
 }
 
 void SaveDatabase::WriteVariables(int32_t number, const TextScript::VariableTable& table) {
   std::vector<uint8_t> bytes = EncodeVariables(table);
-  Statement(*this, u"UPDATE entry SET value_data=? WHERE number=?;").Reset().BindBlob(1, bytes).BindInt(2, number).Change();
+  Statement(*this, u"UPDATE entry SET value_data=? WHERE number=?;", Work::kWrite)
+      .Reset()
+      .BindBlob(1, bytes)
+      .BindInt(2, number)
+      .Change();
 }
 
 void SaveDatabase::ReadVariables(int32_t number, TextScript::VariableTable& table) {
-  Statement select(*this, u"SELECT value_data FROM entry WHERE number=?;");
-  select.Reset().BindInt(1, number).QueryRow();
+  Statement select(*this, u"SELECT value_data FROM entry WHERE number=?;", Work::kRead);
+  if (!select.Reset().BindInt(1, number).Query()) FailWith(FormatToString(kSlotMissing, number));
   DecodeVariables(select.Blob(0), select.BlobSize(0), table);
 }

@@ -110,16 +110,14 @@ std::vector<uint8_t> EncodeCommonRecord(const CommonRecord& record) {
   return bytes;
 }
 
-CommonRecord DecodeCommonRecord(const uint8_t* bytes, size_t size) {
-  std::vector<uint8_t> full = EncodeCommonRecord(CommonRecord{});
+void DecodeCommonRecord(const uint8_t* bytes, size_t size, CommonRecord& record) {
+  std::vector<uint8_t> full = EncodeCommonRecord(record);
   if (bytes != nullptr) std::memcpy(full.data(), bytes, std::min(size, full.size()));
-  CommonRecord record;
   RecordReader r(full.data());
   record.last_slot = r.U32();
   ReadName(r, record.first_name);
   ReadName(r, record.second_name);
   r.Bytes(record.read_pages, sizeof(record.read_pages));
-  return record;
 }
 
 bool IsPageRead(const CommonRecord& record, int32_t page) {

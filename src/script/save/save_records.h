@@ -33,9 +33,9 @@ struct CommonRecord {
 };
 
 std::vector<uint8_t> EncodeCommonRecord(const CommonRecord& record);
-// The stored bytes over a new record's values: a short blob keeps the new record's values for the
+// Lays the stored bytes over the record: a short blob (or none) keeps the record's values for the
 // bytes it lacks, a long one is cut. Each name ends at its terminator and at 63 units.
-CommonRecord DecodeCommonRecord(const uint8_t* bytes, size_t size);
+void DecodeCommonRecord(const uint8_t* bytes, size_t size, CommonRecord& record);
 
 // Pages outside 0 to 16383 are never read and cannot be marked.
 bool IsPageRead(const CommonRecord& record, int32_t page);

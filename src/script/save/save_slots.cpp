@@ -2,24 +2,19 @@
 
 #include <chrono>
 #include <ctime>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "lib/utf16.h"
-#include "platform/text_codec.h"
 #include "script/save/save_database.h"
 #include "textscript/variables.h"
 
 namespace {
 
 // The header record is 64 KiB: kept off the stack.
-std::unique_ptr<SaveData2> ReadHeader(int32_t number) {
-  auto record = std::make_unique<SaveData2>();
-  SaveDatabaseScope scope;
-  g_SaveDatabase.ReadHeader(number, *record);
-  scope.Commit();
-  return record;
+SlotState TryReadHeader(int32_t number, std::unique_ptr<SaveData2>& record) {
+  record = std::make_unique<SaveData2>();
+  SaveDatabaseScope scope(SaveAccess::kRead);
+  return g_SaveDatabase.TryReadHeader(number, *record);
 }
 
 void AppendNames(const std::vector<uint8_t>& bytes, std::vector<std::u16string>& names) {
@@ -29,35 +24,34 @@ void AppendNames(const std::vector<uint8_t>& bytes, std::vector<std::u16string>&
 }  // namespace
 
 bool SlotExists(int32_t number) {
-  SaveDatabaseScope scope;
-  bool exists = g_SaveDatabase.EntryExists(number);
-  scope.Commit();
-  return exists;
+  SaveDatabaseScope scope(SaveAccess::kRead);
+  return g_SaveDatabase.EntryExists(number);
 }
 
-SaveSlotSummary ReadSlotSummary(int32_t number) {
-  std::unique_ptr<SaveData2> record = ReadHeader(number);
-  return SaveSlotSummary{GetSaveComment(*record), record->time};
+SlotState ReadSlotSummary(int32_t number, SaveSlotSummary& summary) {
+  std::unique_ptr<SaveData2> record;
+  SlotState state = TryReadHeader(number, record);
+  if (state == SlotState::kStored) summary = SaveSlotSummary{GetSaveComment(*record), record->time};
+  return state;
 }
 
 bool ReadSlotThumbnail(int32_t number, SaveSlotThumbnail& thumbnail) {
-  std::unique_ptr<SaveData2> record = ReadHeader(number);
+  std::unique_ptr<SaveData2> record;
+  if (TryReadHeader(number, record) != SlotState::kStored) return false;
   thumbnail.header = record->thumbnail_header;
   thumbnail.pixels.assign(std::begin(record->thumbnail_pixels), std::end(record->thumbnail_pixels));
   return true;
 }
 
 void DeleteSlot(int32_t number) {
-  SaveDatabaseScope scope;
+  SaveDatabaseScope scope(SaveAccess::kWrite);
   g_SaveDatabase.DeleteEntry(number);
   scope.Commit();
 }
 
 int32_t FindQuickSaveSlot() {
-  SaveDatabaseScope scope;
-  int32_t slot = g_SaveDatabase.FindQuickSave();
-  scope.Commit();
-  return slot;
+  SaveDatabaseScope scope(SaveAccess::kRead);
+  return g_SaveDatabase.FindQuickSave();
 }
 
 SaveDateTime CurrentSaveTime() {
@@ -82,7 +76,7 @@ void InitSaveRecord(SaveData2& record, std::u16string_view comment, const SaveDa
 }
 
 void WriteSlotRecord(int32_t number, const SaveData2& record, const TextScript::VariableTable& snapshot) {
-  SaveDatabaseScope scope;
+  SaveDatabaseScope scope(SaveAccess::kWrite);
   g_SaveDatabase.WriteHeader(number, record);
   g_SaveDatabase.WriteBacklog(number);
   g_SaveDatabase.WriteVariables(number, snapshot);
@@ -90,7 +84,7 @@ void WriteSlotRecord(int32_t number, const SaveData2& record, const TextScript::
 }
 
 int QuickSaveRecord(const SaveData2& record, const TextScript::VariableTable& snapshot) {
-  SaveDatabaseScope scope;
+  SaveDatabaseScope scope(SaveAccess::kWrite);
   WriteSlotRecord(kTemporaryEntry, record, snapshot);
   g_SaveDatabase.DeleteEntry(kLastQuickSaveEntry);
   for (int32_t number = kLastQuickSaveEntry - 1; number >= kFirstQuickSaveEntry; --number) {
@@ -102,46 +96,47 @@ int QuickSaveRecord(const SaveData2& record, const TextScript::VariableTable& sn
 }
 
 void LoadSlotRecord(int32_t number, SaveData2& record) {
-  SaveDatabaseScope scope;
-  g_SaveDatabase.ReadHeader(number, record);
-  TextScript::g_LiveVariables.Clear();
-  g_SaveDatabase.ReadVariables(number, TextScript::g_LiveVariables);
+  auto header = std::make_unique<SaveData2>();
+  TextScript::VariableTable variables;
+  {
+    SaveDatabaseScope scope(SaveAccess::kRead);
+    g_SaveDatabase.ReadHeader(number, *header);
+    g_SaveDatabase.ReadVariables(number, variables);
+  }
+  record = *header;
+  TextScript::g_LiveVariables.CopyFrom(variables);
   TextScript::SnapshotVariables();
-  scope.Commit();
 }
 
 void LoadSystemData(SystemRecords& records) {
-  // An empty file is a database without tables (left when the first start was cut short before
-  // its schema was committed): it is made like a missing one, as it could never be read.
-  std::error_code error;
-  const std::filesystem::path path = Platform::Utf16ToUtf8(g_SaveDatabase.FilePath());
-  if (!std::filesystem::exists(path, error) || std::filesystem::file_size(path, error) == 0) {
-    SaveDatabaseScope scope;
-    g_SaveDatabase.CreateSchema();
-    scope.Commit();
-    StoreSystemData(records);
-    return;
+  // Checking the schema takes the file for writing, so a file that is not a save database fails
+  // before anything is written to it.
+  SaveDatabaseScope scope(SaveAccess::kWrite);
+  if (g_SaveDatabase.CheckSchema() == SaveDatabase::FileState::kNew) {
+    StoreSystemData(records);  // a new game's records, in the transaction that made the schema
+  } else {
+    g_SaveDatabase.ReadCommon(records.common);
+    AppendNames(g_SaveDatabase.ReadScene(), records.scene_names);
+    AppendNames(g_SaveDatabase.ReadAlbum(), records.album);
   }
-  SaveDatabaseScope scope;
-  records.common = g_SaveDatabase.ReadCommon();
-  AppendNames(g_SaveDatabase.ReadScene(), records.scene_names);
-  AppendNames(g_SaveDatabase.ReadAlbum(), records.album);
   scope.Commit();
 }
 
 void StoreSystemData(const SystemRecords& records) {
-  SaveDatabaseScope scope;
+  SaveDatabaseScope scope(SaveAccess::kWrite);
   g_SaveDatabase.WriteCommon(records.common);
   g_SaveDatabase.WriteScene(EncodeNameList(records.scene_names));
   g_SaveDatabase.WriteAlbum(EncodeNameList(records.album));
   scope.Commit();
 }
 
-CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, const SaveSlotSummary* summary) {
+CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, SlotState state, const SaveSlotSummary* summary) {
   int lead = static_cast<uint32_t>(number - 1) == last_chosen ? u'>' : u' ';
   CStringW line;
-  if (summary == nullptr) {
+  if (state == SlotState::kEmpty || summary == nullptr) {
     line.Format(u"%c%02d ----/--/-- --:--:-- --------------------------------", lead, number);
+  } else if (state == SlotState::kDamaged) {
+    line.Format(u"%c%02d ****/**/** **:**:** データが壊れています", lead, number);
   } else {
     const SaveDateTime& t = summary->time;
     line.Format(u"%c%02d %04d/%02d/%02d %02d:%02d:%02d %-30hs ", lead, number, t.year, t.month, t.day, t.hour,
@@ -152,15 +147,11 @@ CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, const SaveSlotSumm
 
 std::vector<CStringW> FormatSlotLines(int32_t count, uint32_t last_chosen) {
   std::vector<CStringW> lines;
-  SaveDatabaseScope scope;  // one opening of the file for the whole list
+  SaveDatabaseScope scope(SaveAccess::kRead);  // one opening of the file for the whole list
   for (int32_t number = 1; number <= count; ++number) {
-    if (SlotExists(number)) {
-      SaveSlotSummary summary = ReadSlotSummary(number);
-      lines.push_back(FormatSlotLine(number, last_chosen, &summary));
-    } else {
-      lines.push_back(FormatSlotLine(number, last_chosen, nullptr));
-    }
+    SaveSlotSummary summary;
+    SlotState state = ReadSlotSummary(number, summary);
+    lines.push_back(FormatSlotLine(number, last_chosen, state, &summary));
   }
-  scope.Commit();
   return lines;
 }

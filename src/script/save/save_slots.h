@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/cstringw.h"
+#include "script/save/save_database.h"
 #include "script/save/save_records.h"
 
 namespace TextScript {
@@ -33,8 +34,11 @@ struct SaveSlotThumbnail {
 };
 
 bool SlotExists(int32_t number);
-SaveSlotSummary ReadSlotSummary(int32_t number);        // throws for a missing or damaged slot
-bool ReadSlotThumbnail(int32_t number, SaveSlotThumbnail& thumbnail);  // the same; true otherwise
+// The summary of a stored slot; a missing or damaged slot is told by the result, the summary then
+// untouched, so that one damaged slot never keeps the list from opening.
+SlotState ReadSlotSummary(int32_t number, SaveSlotSummary& summary);
+// True with the thumbnail part of a stored slot; false for a missing or damaged slot.
+bool ReadSlotThumbnail(int32_t number, SaveSlotThumbnail& thumbnail);
 void DeleteSlot(int32_t number);
 // The newest quick save's list index (its entry number minus 1), or -1 when there is none.
 int32_t FindQuickSaveSlot();
@@ -53,8 +57,9 @@ void WriteSlotRecord(int32_t number, const SaveData2& record, const TextScript::
 // entry 91. Returns 1.
 int QuickSaveRecord(const SaveData2& record, const TextScript::VariableTable& snapshot);
 
-// Reads a slot's header, then replaces the live variables with the slot's and takes the page
-// snapshot from them.
+// Reads a slot's header and its variables; only when both were read, the header goes into `record`,
+// the slot's variables replace the live ones and the page snapshot is taken from them. Throws for a
+// missing or damaged slot, leaving the record and the variables as they were.
 void LoadSlotRecord(int32_t number, SaveData2& record);
 
 // The system-wide records: COMMON and the two name lists.
@@ -64,13 +69,16 @@ struct SystemRecords {
   std::vector<std::u16string> album;        // unlocked pictures of the CG album, in order
 };
 
-// A missing or empty "save.dat" is created with its schema and the records as they stand; otherwise COMMON
-// replaces `records.common` and the stored names are appended to the two lists.
+// One transaction: the schema is checked and what is missing of it made. A new file (also a
+// missing or empty one, or one whose first start was cut short) gets the records as they stand;
+// otherwise the stored COMMON is laid over `records.common` (a short or NULL value keeps the values
+// it lacks, such as the names from the configuration) and the stored names are appended to the two
+// lists. A file that is not a save database is never written to.
 void LoadSystemData(SystemRecords& records);
 void StoreSystemData(const SystemRecords& records);
 
 // One line of the slot list for entry `number`, flagged with ">" when it is the last slot chosen
-// (`last_chosen` a list index); `summary` null for an empty slot.
-CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, const SaveSlotSummary* summary);
-// The lines of entries 1 to `count`, read from the save file.
+// (`last_chosen` a list index); `summary` is read only for a stored slot.
+CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, SlotState state, const SaveSlotSummary* summary);
+// The lines of entries 1 to `count`, read from the save file; a damaged slot gets a line that says so.
 std::vector<CStringW> FormatSlotLines(int32_t count, uint32_t last_chosen);

@@ -147,8 +147,10 @@ TEST_F(SQLiteTest, TransactionsCommitOrRollBack) {
   ASSERT_EQ(Run(u"CREATE TABLE t (n INTEGER);"), SQLITE_DONE);
   for (bool commit : {false, true}) {
     ASSERT_EQ(db->BeginTransaction(SQLite3::kWrite), SQLITE_OK);
+    EXPECT_TRUE(db->InTransaction());
     ASSERT_EQ(Run(u"INSERT INTO t VALUES(1);"), SQLITE_DONE);
     ASSERT_EQ(db->EndTransaction(commit), SQLITE_OK);
+    EXPECT_FALSE(db->InTransaction());
   }
   SQLite3Statement* count = nullptr;
   ASSERT_EQ(db->CreateStatement(&count, u"SELECT count(*) FROM t;"), SQLITE_OK);

@@ -31,14 +31,40 @@ ErrorObject ErrorOf(const std::function<void()>& action) {
 
 std::string Message(const ErrorObject& error) { return Platform::Utf16ToUtf8(error.Message); }
 
+// Records failed assertions while it lives.
+struct AssertRecorder {
+  static inline std::vector<std::string> asserted;
+  AssertHandler previous;
+  AssertRecorder() : previous(SetAssertHandler([](const char* expression, const char*, int) {
+                       asserted.push_back(expression);
+                     })) {
+    asserted.clear();
+  }
+  ~AssertRecorder() { SetAssertHandler(previous); }
+};
+
+// Another program's connection to the same file, holding it as `begin` says until it goes.
+class OtherConnection {
+ public:
+  OtherConnection(const std::filesystem::path& path, const char* begin) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, begin, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+  }
+  ~OtherConnection() { sqlite3_close(db_); }  // closing ends its transaction
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 class SaveDatabaseTest : public ::testing::Test {
  public:
   void SetUp() override { database.SetFolder(folder.Wide()); }
 
   // A new file with its schema.
   void CreateFile() {
-    SaveDatabaseScope scope(database);
+    SaveDatabaseScope scope(SaveAccess::kWrite, database);
     database.CreateSchema();
+    scope.Commit();
   }
 
   // Runs SQL on a connection of its own and returns the rows, columns joined by "|" (NULL as "-").
@@ -92,15 +118,21 @@ TEST_F(SaveDatabaseTest, SchemaHasBothTablesAndTheThreeGlobalRows) {
 TEST_F(SaveDatabaseTest, NestedPairsOpenAndCommitOnce) {
   CreateFile();
   {
-    SaveDatabaseScope outer(database);
+    SaveDatabaseScope outer(SaveAccess::kWrite, database);
     {
-      SaveDatabaseScope inner(database);
+      SaveDatabaseScope inner(SaveAccess::kWrite, database);
       database.WriteScene(Bytes{'A', 0, 0});
       EXPECT_EQ(database.NestingLevel(), 2u);
+      inner.Commit();
+    }
+    {
+      SaveDatabaseScope reading(SaveAccess::kRead, database);  // ends without a commit of its own
+      EXPECT_EQ(database.ReadScene(), (Bytes{'A', 0, 0}));
     }
     EXPECT_TRUE(database.IsOpen());
     EXPECT_EQ(database.NestingLevel(), 1u);
     EXPECT_EQ(Query("SELECT quote(value_bin) FROM global WHERE name='SCENE';"), std::vector<std::string>{"NULL"});
+    outer.Commit();
   }
   EXPECT_FALSE(database.IsOpen());
   EXPECT_EQ(Query("SELECT quote(value_bin) FROM global WHERE name='SCENE';"), std::vector<std::string>{"X'410000'"});
@@ -108,7 +140,7 @@ TEST_F(SaveDatabaseTest, NestedPairsOpenAndCommitOnce) {
 
 TEST_F(SaveDatabaseTest, SystemRecordsRoundTrip) {
   CreateFile();
-  SaveDatabaseScope scope(database);
+  SaveDatabaseScope scope(SaveAccess::kWrite, database);
   EXPECT_EQ(database.ReadScene(), Bytes{0});  // never stored: an empty list
   EXPECT_EQ(database.ReadAlbum(), Bytes{0});
   CommonRecord common;
@@ -118,17 +150,64 @@ TEST_F(SaveDatabaseTest, SystemRecordsRoundTrip) {
   database.WriteCommon(common);
   database.WriteScene(Bytes{'S', 0, 0});
   database.WriteAlbum(Bytes{'C', 'G', 0, 0});
-  CommonRecord back = database.ReadCommon();
+  CommonRecord back;
+  database.ReadCommon(back);
   EXPECT_EQ(back.last_slot, 12u);
   EXPECT_EQ(std::u16string(back.second_name), u"花");
   EXPECT_TRUE(IsPageRead(back, 4000));
   EXPECT_EQ(database.ReadScene(), (Bytes{'S', 0, 0}));
   EXPECT_EQ(database.ReadAlbum(), (Bytes{'C', 'G', 0, 0}));
+  scope.Commit();
+}
+
+// An UPDATE of a row that is not there would store nothing: the row is added.
+TEST_F(SaveDatabaseTest, WritingAMissingGlobalRowAddsIt) {
+  CreateFile();
+  Exec("DELETE FROM global WHERE name IN ('COMMON', 'ALBUM');");
+  SaveDatabaseScope scope(SaveAccess::kWrite, database);
+  database.WriteCommon(CommonRecord{});
+  database.WriteAlbum(Bytes{'C', 0, 0});
+  database.WriteAlbum(Bytes{'D', 0, 0});  // now an update of the added row
+  scope.Commit();
+  EXPECT_EQ(Query("SELECT name, length(value_bin) FROM global ORDER BY name;"),
+            (std::vector<std::string>{"ALBUM|3", "COMMON|2308", "SCENE|-"}));
+  EXPECT_EQ(Query("SELECT hex(value_bin) FROM global WHERE name='ALBUM';"), std::vector<std::string>{"440000"});
+}
+
+// The schema is read and what is missing of it made; a file with neither table is new.
+TEST_F(SaveDatabaseTest, CheckSchemaMakesWhatIsMissing) {
+  struct Case {
+    const char* what;
+    const char* damage;  // SQL run on a new file; null: no file
+    SaveDatabase::FileState state;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, SaveDatabase::FileState::kNew},
+      {"schema cut short", "DROP TABLE global; DROP TABLE entry;", SaveDatabase::FileState::kNew},
+      {"intact", "", SaveDatabase::FileState::kIntact},
+      {"no entry table", "DROP TABLE entry;", SaveDatabase::FileState::kRepaired},
+      {"no global table", "DROP TABLE global;", SaveDatabase::FileState::kRepaired},
+      {"no COMMON or SCENE row", "DELETE FROM global WHERE name<>'ALBUM';", SaveDatabase::FileState::kRepaired},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder.Path() / "save.dat");
+    if (c.damage != nullptr) {
+      CreateFile();
+      Exec(c.damage);
+    }
+    SaveDatabaseScope scope(SaveAccess::kWrite, database);
+    EXPECT_EQ(database.CheckSchema(), c.state);
+    scope.Commit();
+    EXPECT_EQ(Query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"),
+              (std::vector<std::string>{"entry", "global"}));
+    EXPECT_EQ(Query("SELECT name FROM global ORDER BY name;"), (std::vector<std::string>{"ALBUM", "COMMON", "SCENE"}));
+  }
 }
 
 TEST_F(SaveDatabaseTest, HeadersAreInsertedThenUpdatedAndReadBack) {
   CreateFile();
-  SaveDatabaseScope scope(database);
+  SaveDatabaseScope scope(SaveAccess::kWrite, database);
   EXPECT_FALSE(database.EntryExists(5));
   database.WriteHeader(5, *Header(10, "first"));
   database.WriteHeader(5, *Header(20, "second"));
@@ -147,16 +226,35 @@ TEST_F(SaveDatabaseTest, HeadersAreInsertedThenUpdatedAndReadBack) {
   EXPECT_EQ(Query("SELECT number, length(header) FROM entry;"), std::vector<std::string>{"5|65796"});
 }
 
+// The player reads which slot it is and what is wrong, not SQLite's text of a step that went well.
 TEST_F(SaveDatabaseTest, ReadingAMissingOrDamagedHeaderFails) {
   CreateFile();
-  Exec("INSERT INTO entry(number, header) VALUES(7, zeroblob(65795));");
-  SaveDatabaseScope scope(database);
+  Exec("INSERT INTO entry(number, header) VALUES(7, zeroblob(65795));"
+       "INSERT INTO entry(number, header) VALUES(8, NULL);");
+  SaveDatabaseScope scope(SaveAccess::kRead, database);
   auto record = std::make_unique<SaveData2>();
-  for (int32_t number : {3, 7}) {
-    ErrorObject error = ErrorOf([&] { database.ReadHeader(number, *record); });
+  record->page = 77;
+  struct Case {
+    int32_t number;
+    SlotState state;
+    std::string message;
+  };
+  const Case cases[] = {
+      {3, SlotState::kEmpty, "セーブファイル「save.dat」に 3 番のデータがありません。"},
+      {7, SlotState::kDamaged, "セーブファイル「save.dat」の 7 番のデータが壊れています。"},
+      {8, SlotState::kDamaged, "セーブファイル「save.dat」の 8 番のデータが壊れています。"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(database.TryReadHeader(c.number, *record), c.state) << c.number;
+    ErrorObject error = ErrorOf([&] { database.ReadHeader(c.number, *record); });
+    EXPECT_EQ(Message(error), c.message);
     EXPECT_EQ(std::u16string(error.Source), u"script/scr_gui");
     EXPECT_EQ(error.Type, kErrorTypeError);
+    EXPECT_EQ(record->page, 77);  // untouched
   }
+  TextScript::VariableTable table;
+  EXPECT_EQ(Message(ErrorOf([&] { database.ReadVariables(3, table); })),
+            "セーブファイル「save.dat」に 3 番のデータがありません。");
 }
 
 TEST_F(SaveDatabaseTest, UpdateHeaderLeavesADamagedHeaderAlone) {
@@ -165,8 +263,9 @@ TEST_F(SaveDatabaseTest, UpdateHeaderLeavesADamagedHeaderAlone) {
   static std::string asserted;
   AssertHandler previous = SetAssertHandler([](const char* expression, const char*, int) { asserted = expression; });
   {
-    SaveDatabaseScope scope(database);
+    SaveDatabaseScope scope(SaveAccess::kWrite, database);
     database.UpdateHeader(7, "x");
+    scope.Commit();
   }
   SetAssertHandler(previous);
   EXPECT_EQ(asserted, "size == sizeof(SAVEDATA2)");
@@ -175,7 +274,7 @@ TEST_F(SaveDatabaseTest, UpdateHeaderLeavesADamagedHeaderAlone) {
 
 TEST_F(SaveDatabaseTest, QuickSaveSearchRenumberAndDelete) {
   CreateFile();
-  SaveDatabaseScope scope(database);
+  SaveDatabaseScope scope(SaveAccess::kWrite, database);
   EXPECT_EQ(database.FindQuickSave(), -1);
   database.WriteHeader(95, *Header(95));
   database.WriteHeader(93, *Header(93));
@@ -197,10 +296,11 @@ TEST_F(SaveDatabaseTest, BacklogIsNullAndVariablesRoundTrip) {
   saved.Set(u"好感度", -40);
   TextScript::VariableTable loaded;
   {
-    SaveDatabaseScope scope(database);
+    SaveDatabaseScope scope(SaveAccess::kWrite, database);
     database.WriteBacklog(4);
     database.WriteVariables(4, saved);
     database.ReadVariables(4, loaded);
+    scope.Commit();
   }
   EXPECT_EQ(Query("SELECT backlog, hex(value_data) FROM entry;"),
             std::vector<std::string>{"-|8D448AB4937800D8FFFFFF464C4147000300000000"});
@@ -211,8 +311,8 @@ TEST_F(SaveDatabaseTest, BacklogIsNullAndVariablesRoundTrip) {
 
 TEST_F(SaveDatabaseTest, AFileThatCannotBeOpenedFailsAndLeavesNothingOpen) {
   database.SetFolder(folder.Wide("missing/folder"));
-  ErrorObject error = ErrorOf([&] { database.Begin(); });
-  EXPECT_EQ(Message(error), "セーブファイルを開けません\n");
+  ErrorObject error = ErrorOf([&] { database.Begin(SaveAccess::kRead); });
+  EXPECT_EQ(Message(error), "セーブファイル「save.dat」を開けませんでした。\nunable to open database file");
   EXPECT_EQ(std::u16string(error.Source), u"script/scr_gui");
   EXPECT_EQ(database.NestingLevel(), 0u);
   EXPECT_FALSE(database.IsOpen());
@@ -228,9 +328,9 @@ TEST_F(SaveDatabaseTest, AnErrorAbandonsTheWholeTransaction) {
   CreateFile();
   EXPECT_THROW(
       {
-        SaveDatabaseScope outer(database);
+        SaveDatabaseScope outer(SaveAccess::kWrite, database);
         database.WriteHeader(1, *Header(1));
-        SaveDatabaseScope inner(database);
+        SaveDatabaseScope inner(SaveAccess::kWrite, database);
         database.ReadHeader(2, *Header(0));  // missing: throws
       },
       ErrorObject);
@@ -239,13 +339,108 @@ TEST_F(SaveDatabaseTest, AnErrorAbandonsTheWholeTransaction) {
   EXPECT_TRUE(Query("SELECT number FROM entry;").empty());
 }
 
+// A transaction abandoned by a level whose error was caught is never reported as stored.
+TEST_F(SaveDatabaseTest, CommitReportsAnAbandonedTransaction) {
+  constexpr const char* kAbandoned = "セーブファイル「save.dat」への書き込みは、途中で失敗したため取り消されました。";
+  CreateFile();
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON entry WHEN NEW.number = 3 BEGIN SELECT RAISE(ABORT, 'disk refused'); END;");
+  struct Case {
+    const char* what;
+    std::function<void(SaveDatabase&)> inner;  // fails; its error is caught
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a writing level left by an error",
+       [](SaveDatabase& d) {
+         SaveDatabaseScope inner(SaveAccess::kWrite, d);
+         d.WriteHeader(2, *Header(2));
+         d.ReadHeader(9, *Header(0));
+       },
+       kAbandoned},
+      {"a failed change in the same level",
+       [](SaveDatabase& d) { d.WriteHeader(3, *Header(3)); },
+       std::string(kAbandoned) + "\nセーブファイル「save.dat」に書き込めませんでした。\ndisk refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveDatabaseScope outer(SaveAccess::kWrite, database);
+    database.WriteHeader(1, *Header(1));
+    EXPECT_THROW(c.inner(database), ErrorObject);
+    EXPECT_EQ(Message(ErrorOf([&] { outer.Commit(); })), c.message);
+    EXPECT_FALSE(database.IsOpen());
+    EXPECT_TRUE(Query("SELECT number FROM entry;").empty());
+  }
+  // A reading level that fails abandons nothing.
+  SaveDatabaseScope outer(SaveAccess::kWrite, database);
+  database.WriteHeader(1, *Header(1));
+  EXPECT_THROW(
+      {
+        SaveDatabaseScope inner(SaveAccess::kRead, database);
+        database.ReadHeader(9, *Header(0));
+      },
+      ErrorObject);
+  outer.Commit();
+  EXPECT_EQ(Query("SELECT number FROM entry;"), std::vector<std::string>{"1"});
+}
+
+// Only Commit commits: a writing scope left without it stores nothing and is reported.
+TEST_F(SaveDatabaseTest, WritingScopeWithoutCommitStoresNothing) {
+  CreateFile();
+  AssertRecorder recorder;
+  {
+    SaveDatabaseScope scope(SaveAccess::kWrite, database);
+    database.WriteHeader(1, *Header(1));
+  }
+  EXPECT_EQ(AssertRecorder::asserted, std::vector<std::string>{"unwinding"});
+  EXPECT_FALSE(database.IsOpen());
+  EXPECT_TRUE(Query("SELECT number FROM entry;").empty());
+  // Writing inside a reading transaction is a fault too.
+  {
+    SaveDatabaseScope reading(SaveAccess::kRead, database);
+    SaveDatabaseScope writing(SaveAccess::kWrite, database);
+    writing.Commit();
+  }
+  EXPECT_EQ(AssertRecorder::asserted.size(), 2u);
+}
+
 // A write that SQLite refuses is an error, not a silent success.
 TEST_F(SaveDatabaseTest, RefusedWritesFailWithSqliteText) {
   CreateFile();
   Exec("CREATE TRIGGER refuse BEFORE UPDATE ON global BEGIN SELECT RAISE(ABORT, 'disk refused'); END;");
-  SaveDatabaseScope scope(database);
-  EXPECT_EQ(Message(ErrorOf([&] { database.WriteCommon(CommonRecord{}); })), "disk refused");
-  EXPECT_EQ(Message(ErrorOf([&] { database.WriteScene(Bytes{0}); })), "disk refused");
+  SaveDatabaseScope scope(SaveAccess::kWrite, database);
+  const std::string message = "セーブファイル「save.dat」に書き込めませんでした。\ndisk refused";
+  EXPECT_EQ(Message(ErrorOf([&] { database.WriteCommon(CommonRecord{}); })), message);
+  EXPECT_EQ(Message(ErrorOf([&] { database.WriteScene(Bytes{0}); })), message);
+  EXPECT_THROW(scope.Commit(), ErrorObject);
+}
+
+// A file that another program holds is waited for within the limit, then each way in fails with a
+// message that says so: the start of a writing transaction, a read, and the commit.
+TEST_F(SaveDatabaseTest, BusyFileFailsWithinTheLimit) {
+  const std::string busy =
+      "セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。\ndatabase is locked";
+  CreateFile();
+  database.SetBusyLimit({20, 1});
+  const std::filesystem::path path = folder.Path() / "save.dat";
+  {
+    OtherConnection other(path, "BEGIN EXCLUSIVE;");
+    EXPECT_EQ(Message(ErrorOf([&] { database.Begin(SaveAccess::kWrite); })), busy);
+    EXPECT_FALSE(database.IsOpen());
+    EXPECT_EQ(database.NestingLevel(), 0u);
+    EXPECT_EQ(Message(ErrorOf([&] {
+                SaveDatabaseScope scope(SaveAccess::kRead, database);
+                database.ReadScene();
+              })),
+              busy);
+  }
+  {
+    OtherConnection other(path, "BEGIN; SELECT count(*) FROM global;");  // a reader: the commit must wait
+    SaveDatabaseScope scope(SaveAccess::kWrite, database);
+    database.WriteScene(Bytes{'A', 0, 0});
+    EXPECT_EQ(Message(ErrorOf([&] { scope.Commit(); })), busy);
+    EXPECT_FALSE(database.IsOpen());
+  }
+  EXPECT_EQ(Query("SELECT quote(value_bin) FROM global WHERE name='SCENE';"), std::vector<std::string>{"NULL"});
 }
 
 // A damaged or foreign "save.dat" ends each operation with SQLite's error, and closes the file.
@@ -258,28 +453,30 @@ TEST_F(SaveDatabaseTest, MalformedDatabaseFiles) {
   const Case cases[] = {
       {"not a database",
        [](SaveDatabaseTest& t) { t.folder.WriteFile("save.dat", Bytes(4096, 0x5A)); },
-       "file is not a database"},
-      {"empty database", [](SaveDatabaseTest&) {}, "no such table: global"},
+       "「save.dat」がセーブファイルではないか、壊れています。\nfile is not a database"},
+      {"empty database", [](SaveDatabaseTest&) {},
+       "セーブファイル「save.dat」を読み込めませんでした。\nno such table: global"},
       {"cut database",
        [](SaveDatabaseTest& t) {
          t.CreateFile();
          std::filesystem::resize_file(t.folder.Path() / "save.dat", 1000);
        },
-       "database disk image is malformed"},
+       "「save.dat」がセーブファイルではないか、壊れています。\ndatabase disk image is malformed"},
       {"missing COMMON row",
        [](SaveDatabaseTest& t) {
          t.CreateFile();
          t.Exec("DELETE FROM global WHERE name='COMMON';");
        },
-       "no more rows available"},
+       "セーブファイル「save.dat」に COMMON の記録がありません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(folder.Path() / "save.dat");
     c.make(*this);
     ErrorObject error = ErrorOf([&] {
-      SaveDatabaseScope scope(database);
-      database.ReadCommon();
+      SaveDatabaseScope scope(SaveAccess::kRead, database);
+      CommonRecord common;
+      database.ReadCommon(common);
     });
     EXPECT_EQ(Message(error), c.message);
     EXPECT_FALSE(database.IsOpen());
@@ -293,10 +490,11 @@ TEST_F(SaveDatabaseTest, MalformedStoredValuesReadInsideTheirBlobs) {
        "UPDATE global SET value_bin=x'0500000041' WHERE name='COMMON';"
        "INSERT INTO entry(number, value_data) VALUES(1, NULL);"
        "INSERT INTO entry(number, value_data) VALUES(2, x'58000100');");
-  SaveDatabaseScope scope(database);
+  SaveDatabaseScope scope(SaveAccess::kRead, database);
   EXPECT_EQ(database.ReadScene(), Bytes{'A'});  // decoded as an empty list (name cut by the end)
   EXPECT_EQ(database.ReadAlbum(), Bytes{0});
-  CommonRecord common = database.ReadCommon();
+  CommonRecord common;
+  database.ReadCommon(common);
   EXPECT_EQ(common.last_slot, 5u);
   EXPECT_EQ(std::u16string(common.first_name), u"A");
   TextScript::VariableTable table;

@@ -50,7 +50,8 @@ TEST(CommonRecord, LayoutIsLittleEndianWithFixedOffsets) {
   EXPECT_EQ(bytes[261], 0x40);         // page 9: bit 0x40 of byte 1
   EXPECT_EQ(bytes[2307], 0x01);        // page 16383
 
-  CommonRecord back = DecodeCommonRecord(bytes.data(), bytes.size());
+  CommonRecord back;
+  DecodeCommonRecord(bytes.data(), bytes.size(), back);
   EXPECT_EQ(back.last_slot, 0x01020304u);
   EXPECT_EQ(std::u16string(back.first_name), u"山田");
   EXPECT_EQ(std::u16string(back.second_name), u"A");
@@ -249,24 +250,35 @@ TEST(SaveRecordsMalformed, CommonRecordOfAnySizeDecodesInsideTheRecord) {
   MarkPageRead(full, 100);
   Bytes stored = EncodeCommonRecord(full);
 
-  // Short: what is there, with a new record's values for the rest.
+  // Short or none: laid over the record's current values (say the names from the configuration),
+  // which keep what the stored bytes lack.
+  CommonRecord current;
+  current.second_name[0] = u'花';
+  MarkPageRead(current, 7);
   Bytes short_bytes(stored.begin(), stored.begin() + 6);
-  CommonRecord from_short = DecodeCommonRecord(short_bytes.data(), short_bytes.size());
+  CommonRecord from_short = current;
+  DecodeCommonRecord(short_bytes.data(), short_bytes.size(), from_short);
   EXPECT_EQ(from_short.last_slot, 4u);
   EXPECT_EQ(std::u16string(from_short.first_name), u"N");
+  EXPECT_EQ(std::u16string(from_short.second_name), u"花");
   EXPECT_FALSE(IsPageRead(from_short, 100));
-  EXPECT_EQ(DecodeCommonRecord(nullptr, 0).last_slot, kNoSlotChosen);
+  EXPECT_TRUE(IsPageRead(from_short, 7));
+  CommonRecord from_null = current;
+  DecodeCommonRecord(nullptr, 0, from_null);
+  EXPECT_EQ(EncodeCommonRecord(from_null), EncodeCommonRecord(current));
 
   // Long: cut to the record.
   Bytes long_bytes = stored;
   long_bytes.resize(10000, 0xFF);
-  CommonRecord from_long = DecodeCommonRecord(long_bytes.data(), long_bytes.size());
+  CommonRecord from_long = current;
+  DecodeCommonRecord(long_bytes.data(), long_bytes.size(), from_long);
   EXPECT_EQ(EncodeCommonRecord(from_long), stored);
 
   // Names without a terminator end at the field's last unit.
   Bytes unterminated = stored;
   std::fill(unterminated.begin() + 4, unterminated.begin() + 260, 'z');
-  CommonRecord names = DecodeCommonRecord(unterminated.data(), unterminated.size());
+  CommonRecord names;
+  DecodeCommonRecord(unterminated.data(), unterminated.size(), names);
   EXPECT_EQ(std::u16string(names.first_name).size(), kPlayerNameUnits - 1);
   EXPECT_EQ(std::u16string(names.second_name).size(), kPlayerNameUnits - 1);
 }

@@ -1,9 +1,11 @@
 #include "script/save/save_slots.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +44,31 @@ class SaveSlotsTest : public ::testing::Test {
 
   static int32_t PageOf(int32_t number) {
     auto record = std::make_unique<SaveData2>();
-    SaveDatabaseScope scope;
+    SaveDatabaseScope scope(SaveAccess::kRead);
     g_SaveDatabase.ReadHeader(number, *record);
     return record->page;
+  }
+
+  static CommonRecord StoredCommon() {
+    SaveDatabaseScope scope(SaveAccess::kRead);
+    CommonRecord common;
+    g_SaveDatabase.ReadCommon(common);
+    return common;
+  }
+
+  // Runs SQL on a connection of its own.
+  void Exec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.Path() / "save.dat").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+
+  std::vector<uint8_t> FileBytes() const {
+    std::ifstream in(folder.Path() / "save.dat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   TestSupport::TempFolder folder;
@@ -54,11 +78,80 @@ TEST_F(SaveSlotsTest, NewInstallationGetsEmptySystemRecords) {
   SystemRecords records;
   LoadSystemData(records);
   ASSERT_TRUE(std::filesystem::exists(folder.Path() / "save.dat"));
-  SaveDatabaseScope scope;
-  EXPECT_EQ(g_SaveDatabase.ReadCommon().last_slot, kNoSlotChosen);
-  EXPECT_EQ(EncodeCommonRecord(g_SaveDatabase.ReadCommon()), EncodeCommonRecord(CommonRecord{}));
+  EXPECT_EQ(EncodeCommonRecord(StoredCommon()), EncodeCommonRecord(CommonRecord{}));
+  SaveDatabaseScope scope(SaveAccess::kRead);
   EXPECT_EQ(g_SaveDatabase.ReadScene(), std::vector<uint8_t>{0});
   EXPECT_EQ(g_SaveDatabase.ReadAlbum(), std::vector<uint8_t>{0});
+}
+
+// The schema and the first records are one transaction, so a start cut between them leaves nothing
+// half made: the file's change counter (bytes 24 to 27 of its header) shows one commit.
+TEST_F(SaveSlotsTest, NewFileIsMadeInOneTransaction) {
+  SystemRecords records;
+  LoadSystemData(records);
+  std::vector<uint8_t> bytes = FileBytes();
+  ASSERT_GE(bytes.size(), 28u);
+  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 24, bytes.begin() + 28)), (std::vector<uint8_t>{0, 0, 0, 1}));
+}
+
+// A file whose COMMON was never stored (a first start of an earlier version cut short) keeps the
+// names the game already holds, those of the configuration, instead of emptying them.
+TEST_F(SaveSlotsTest, NullCommonKeepsTheCurrentValues) {
+  NewFile();
+  Exec("UPDATE global SET value_bin=NULL WHERE name='COMMON';"
+       "UPDATE global SET value_bin=x'0300000041' WHERE name='SCENE';");
+  SystemRecords records;
+  records.common.first_name[0] = u'佐';
+  records.common.second_name[0] = u'花';
+  LoadSystemData(records);
+  EXPECT_EQ(std::u16string(records.common.first_name), u"佐");
+  EXPECT_EQ(std::u16string(records.common.second_name), u"花");
+  EXPECT_EQ(records.common.last_slot, kNoSlotChosen);
+}
+
+// A damaged "save.dat" is mended inside the load: the game starts and saves.
+TEST_F(SaveSlotsTest, MissingTablesAndRowsAreMadeAtTheLoad) {
+  struct Case {
+    const char* what;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"entry table dropped", "DROP TABLE entry;"},
+      {"COMMON and SCENE rows deleted", "DELETE FROM global WHERE name IN ('COMMON', 'SCENE');"},
+      {"global table dropped", "DROP TABLE global;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder.Path() / "save.dat");
+    NewFile();
+    Exec(c.damage);
+    SystemRecords records;
+    records.album = {u"CG1"};
+    LoadSystemData(records);
+    EXPECT_EQ(records.album, std::vector<std::u16string>{u"CG1"});
+    WriteSlotRecord(3, *Record(12), TextScript::g_PageSnapshot);
+    StoreSystemData(records);
+    EXPECT_EQ(PageOf(3), 12);
+    SystemRecords again;
+    LoadSystemData(again);
+    EXPECT_EQ(again.album, std::vector<std::u16string>{u"CG1"});
+  }
+}
+
+// A file that is not a save database fails with a message that says so and is never written to.
+TEST_F(SaveSlotsTest, FileThatIsNoDatabaseIsLeftAlone) {
+  const std::vector<uint8_t> foreign(4096, 0x5A);
+  folder.WriteFile("save.dat", foreign);
+  SystemRecords records;
+  try {
+    LoadSystemData(records);
+    ADD_FAILURE() << "no error";
+  } catch (const ErrorObject& error) {
+    EXPECT_EQ(Platform::Utf16ToUtf8(error.Message),
+              "「save.dat」がセーブファイルではないか、壊れています。\nfile is not a database");
+  }
+  EXPECT_EQ(FileBytes(), foreign);
+  EXPECT_EQ(g_SaveDatabase.NestingLevel(), 0u);
 }
 
 // An empty "save.dat" (a first start cut short before the schema was committed) is made anew.
@@ -67,8 +160,8 @@ TEST_F(SaveSlotsTest, EmptyFileIsMadeLikeAMissingOne) {
   SystemRecords records;
   records.album = {u"CG1"};
   LoadSystemData(records);
-  SaveDatabaseScope scope;
-  EXPECT_EQ(g_SaveDatabase.ReadCommon().last_slot, kNoSlotChosen);
+  EXPECT_EQ(StoredCommon().last_slot, kNoSlotChosen);
+  SaveDatabaseScope scope(SaveAccess::kRead);
   const std::vector<uint8_t> album = g_SaveDatabase.ReadAlbum();
   EXPECT_EQ(DecodeNameList(album.data(), album.size()), std::vector<std::u16string>{u"CG1"});
 }
@@ -100,7 +193,8 @@ TEST_F(SaveSlotsTest, SlotsAreWrittenSummarisedAndDeleted) {
   WriteSlotRecord(4, *record, TextScript::g_PageSnapshot);
   EXPECT_TRUE(SlotExists(4));
 
-  SaveSlotSummary summary = ReadSlotSummary(4);
+  SaveSlotSummary summary;
+  EXPECT_EQ(ReadSlotSummary(4, summary), SlotState::kStored);
   EXPECT_EQ(Platform::Cp932ToUtf16(summary.comment), u"コメント");
   EXPECT_EQ(summary.time.year, 2025);
   SaveSlotThumbnail thumbnail;
@@ -111,7 +205,8 @@ TEST_F(SaveSlotsTest, SlotsAreWrittenSummarisedAndDeleted) {
 
   DeleteSlot(4);
   EXPECT_FALSE(SlotExists(4));
-  EXPECT_THROW(ReadSlotSummary(4), ErrorObject);
+  EXPECT_EQ(ReadSlotSummary(4, summary), SlotState::kEmpty);
+  EXPECT_FALSE(ReadSlotThumbnail(4, thumbnail));
   EXPECT_EQ(g_SaveDatabase.NestingLevel(), 0u);
 }
 
@@ -133,6 +228,21 @@ TEST_F(SaveSlotsTest, LoadingReplacesTheLiveVariablesAndTakesTheSnapshot) {
   EXPECT_EQ(TextScript::GetIntValue(u"OTHER", -1), -1);
   ASSERT_NE(TextScript::g_PageSnapshot.Find(TextScript::kVariableInteger, u"FLAG"), nullptr);
   EXPECT_EQ(TextScript::g_PageSnapshot.Size(), 1u);
+}
+
+// A load that fails half-way changes nothing of the game: neither the record nor the variables.
+TEST_F(SaveSlotsTest, FailedLoadKeepsTheLiveVariables) {
+  folder.WriteFile("save.dat", {});
+  Exec("CREATE TABLE entry (id INTEGER PRIMARY KEY, number INTEGER, header BLOB, backlog BLOB);"
+       "INSERT INTO entry(number, header) VALUES(1, zeroblob(65796));");
+  TextScript::g_LiveVariables.Set(u"FLAG", 1);
+  auto record = std::make_unique<SaveData2>();
+  record->page = 77;
+  EXPECT_THROW(LoadSlotRecord(1, *record), ErrorObject);  // the variables cannot be read
+  EXPECT_EQ(record->page, 77);
+  EXPECT_EQ(TextScript::GetIntValue(u"FLAG", -1), 1);
+  EXPECT_EQ(TextScript::g_LiveVariables.Size(), 1u);
+  EXPECT_EQ(g_SaveDatabase.NestingLevel(), 0u);
 }
 
 TEST_F(SaveSlotsTest, TenQuickSavesKeepTheNineNewestNewestFirst) {
@@ -160,25 +270,34 @@ TEST_F(SaveSlotsTest, SlotLines) {
   struct Case {
     int32_t number;
     uint32_t last_chosen;
+    SlotState state;
     const SaveSlotSummary* summary;
     std::u16string line;
   };
   const Case cases[] = {
-      {1, kNoSlotChosen, nullptr, u" 01 ----/--/-- --:--:-- --------------------------------"},
-      {3, 2, nullptr, u">03 ----/--/-- --:--:-- --------------------------------"},
-      {42, 0, &summary, u" 42 2024/12/31 23:59:58 memo                           "},
-      {99, 98, &summary, u">99 2024/12/31 23:59:58 memo                           "},
+      {1, kNoSlotChosen, SlotState::kEmpty, nullptr, u" 01 ----/--/-- --:--:-- --------------------------------"},
+      {3, 2, SlotState::kEmpty, &summary, u">03 ----/--/-- --:--:-- --------------------------------"},
+      {42, 0, SlotState::kStored, &summary, u" 42 2024/12/31 23:59:58 memo                           "},
+      {99, 98, SlotState::kStored, &summary, u">99 2024/12/31 23:59:58 memo                           "},
+      {5, 4, SlotState::kDamaged, &summary, u">05 ****/**/** **:**:** データが壊れています"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(std::u16string(FormatSlotLine(c.number, c.last_chosen, c.summary).View()), c.line) << c.number;
+    EXPECT_EQ(std::u16string(FormatSlotLine(c.number, c.last_chosen, c.state, c.summary).View()), c.line) << c.number;
   }
 
+  // One damaged slot shows as such; the list still opens.
   NewFile();
   WriteSlotRecord(2, *Record(1, u"x"), TextScript::g_PageSnapshot);
-  std::vector<CStringW> lines = FormatSlotLines(3, 1);
-  ASSERT_EQ(lines.size(), 3u);
+  Exec("INSERT INTO entry(number, header) VALUES(3, x'0102');");
+  std::vector<CStringW> lines = FormatSlotLines(4, 1);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(std::u16string(lines[0].View()), u" 01 ----/--/-- --:--:-- --------------------------------");
   EXPECT_EQ(std::u16string(lines[1].View()), u">02 2025/01/02 09:05:07 x                              ");
+  EXPECT_EQ(std::u16string(lines[2].View()), u" 03 ****/**/** **:**:** データが壊れています");
+  EXPECT_EQ(std::u16string(lines[3].View()), u" 04 ----/--/-- --:--:-- --------------------------------");
+  SaveSlotThumbnail thumbnail;
+  EXPECT_FALSE(ReadSlotThumbnail(3, thumbnail));
+  EXPECT_EQ(g_SaveDatabase.NestingLevel(), 0u);
 }
 
 }  // namespace
