@@ -21,7 +21,7 @@ struct BusyLimit {
   int timeoutMs;
   int retries;
 };
-inline constexpr BusyLimit kDefaultBusyLimit = {1500, 2};
+inline constexpr BusyLimit kDefaultBusyLimit = {1000, 2};  // about 3 s in all
 
 // One connection; made with one reference. The connection is closed by Close or by the last Release.
 // Every step, transaction start and transaction end waits for a busy file within the busy limit.
