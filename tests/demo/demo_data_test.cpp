@@ -1,0 +1,423 @@
+// The demo game's data as the game reads it: the three archives and the development folders hold
+// the same members; the story compiles with its tables; config.xml reads; every picture decodes to
+// the size its screen expects; every sound decodes; and every name that the story, the tables and
+// the configuration use resolves to a member.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dxdraw/picture/picture_bmp.h"
+#include "dxdraw/picture/picture_jpeg.h"
+#include "dxdraw/picture/picture_png.h"
+#include "dxdraw/picture/picture_tiff.h"
+#include "lib/archive/archive.h"
+#include "lib/error.h"
+#include "platform/text_codec.h"
+#include "script/app/game_config.h"
+#include "script/text/system_picture_layout.h"
+#include "sound/ogg_stream.h"
+#include "sound/sound_engine.h"
+#include "sound/stream_reader.h"
+#include "textscript/script_model.h"
+
+namespace {
+
+const std::string kData = TOVI_DEMO_DATA_DIR;
+
+struct Release {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+using ArchivePtr = std::unique_ptr<IArchive, Release>;
+
+ArchivePtr OpenSaf(const std::string& name) {
+  return ArchivePtr(OpenSafArchive(Platform::Utf8ToUtf16(kData + "/" + name).c_str()));
+}
+
+ArchivePtr OpenFolder(const std::string& name) {
+  return ArchivePtr(OpenDirArchive(Platform::Utf8ToUtf16(kData + "/" + name).c_str()));
+}
+
+std::vector<uint8_t> ReadMember(IArchive* archive, std::u16string_view path) {
+  uint64_t size = 0;
+  void* data = ReadArchiveMember(archive, std::u16string(path).c_str(), nullptr, &size);
+  if (!data) return {};
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  std::free(data);
+  return bytes;
+}
+
+// The members of an archive, upper-cased paths to the paths as stored (names match without case).
+std::map<std::u16string, std::u16string> Members(IArchive* archive) {
+  std::map<std::u16string, std::u16string> members;
+  for (const ARCHIVEENTRYINFO& entry : archive->Enumerate()) {
+    std::u16string key = entry.path;
+    for (char16_t& c : key) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    members[key] = entry.path;
+  }
+  return members;
+}
+
+std::u16string Upper(std::u16string text) {
+  for (char16_t& c : text) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return text;
+}
+
+class DemoData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    system_ = OpenSaf("system.saf");
+    script_ = OpenSaf("script.saf");
+    sound_ = OpenSaf("sound.saf");
+    ASSERT_TRUE(system_ && script_ && sound_) << "the demo data is missing from " << kData;
+    script_members_ = Members(script_.get());
+    sound_members_ = Members(sound_.get());
+  }
+
+  // The picture member that the game's loader would take for a base name (".jpg", ".tif", ".png",
+  // ".bmp" in that order), or empty.
+  std::u16string FindPicture(std::u16string_view base) const {
+    for (const char16_t* ext : {u".JPG", u".TIF", u".PNG", u".BMP"}) {
+      auto found = script_members_.find(Upper(std::u16string(base)) + ext);
+      if (found != script_members_.end()) return found->second;
+    }
+    return {};
+  }
+
+  bool HasSound(const std::u16string& folder, std::u16string_view name) const {
+    return sound_members_.count(Upper(folder + std::u16string(name) + u".ogg")) != 0;
+  }
+
+  ArchivePtr system_, script_, sound_;
+  std::map<std::u16string, std::u16string> script_members_, sound_members_;
+};
+
+// Width and height of a decoded picture member; (0, 0) when it does not decode.
+std::pair<int, int> DecodedSize(IArchive* archive, const std::u16string& path) {
+  std::vector<uint8_t> bytes = ReadMember(archive, path);
+  std::u16string ext = Upper(path.substr(path.size() - 4));
+  const win::BITMAPINFOHEADER* header = nullptr;
+  win::BITMAPINFOHEADER* owned = nullptr;
+  if (ext == u".JPG") header = owned = DxDraw::DecodeJpegToDib(bytes.data(), bytes.size());
+  if (ext == u".TIF") header = owned = DxDraw::LoadTiffToDib(bytes.data(), bytes.size());
+  if (ext == u".PNG") header = owned = DxDraw::DecodePngToDib(bytes.data(), bytes.size());
+  if (ext == u".BMP") header = DxDraw::ParseBmpFile(bytes.data(), bytes.size());
+  std::pair<int, int> size{0, 0};
+  if (header) {
+    win::BITMAPINFOHEADER copy;  // a BMP file's header lies at an odd offset
+    std::memcpy(&copy, header, sizeof copy);
+    size = {copy.biWidth, std::abs(copy.biHeight)};
+  }
+  std::free(owned);
+  return size;
+}
+
+TEST_F(DemoData, ArchivesUseBothVersionsAndEveryMemberKind) {
+  struct Case {
+    const char* file;
+    int version;
+    bool scrambled;
+  } cases[] = {{"system.saf", 5, false}, {"script.saf", 6, true}, {"sound.saf", 6, false}};
+  bool packed = false, stored = false;
+  for (const Case& c : cases) {
+    ArchivePtr archive = OpenSaf(c.file);
+    std::vector<uint8_t> header(2);
+    FILE* file = std::fopen((kData + "/" + c.file).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fread(header.data(), 1, 2, file), 2u);
+    std::fclose(file);
+    EXPECT_EQ(header[1], c.version) << c.file;
+    EXPECT_EQ((header[0] & 1) != 0, c.scrambled) << c.file;
+    for (const auto& [key, path] : Members(archive.get())) {
+      (archive->IsCompressed(path.c_str()) ? packed : stored) = true;
+    }
+  }
+  EXPECT_TRUE(packed);
+  EXPECT_TRUE(stored);
+}
+
+TEST_F(DemoData, DevelopmentFoldersHoldTheSameMembersAsTheArchives) {
+  for (const auto& [saf, folder] : {std::pair{"script.saf", "script/data"}, std::pair{"sound.saf", "script/sound"}}) {
+    ArchivePtr packed = OpenSaf(saf);
+    ArchivePtr plain = OpenFolder(folder);
+    ASSERT_TRUE(plain) << folder;
+    std::map<std::u16string, std::u16string> in_packed = Members(packed.get());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kData + "/" + folder)) {
+      files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, in_packed.size()) << folder;
+    for (const auto& [key, path] : in_packed) {
+      std::vector<uint8_t> bytes = ReadMember(packed.get(), path);
+      EXPECT_FALSE(bytes.empty()) << Platform::Utf16ToUtf8(path);
+      EXPECT_EQ(bytes, ReadMember(plain.get(), path)) << Platform::Utf16ToUtf8(path);
+    }
+  }
+  // The start-up looks for this file to choose the development layout.
+  EXPECT_FALSE(ReadMember(OpenFolder("script/data").get(), u"_start.txt").empty());
+}
+
+TEST_F(DemoData, EveryPictureDecodesToTheSizeItsScreenExpects) {
+  namespace Layout = TextScript::SystemPicture;
+  EXPECT_EQ(DecodedSize(system_.get(), u"SYSTEM.png"), std::make_pair(Layout::kWidth, Layout::kHeight));
+  // Expected sizes by name pattern; every picture member must match one.
+  struct Rule {
+    std::u16string prefix;
+    int width, height;
+  } rules[] = {
+      {u"TITLE/TITLE.", 800, 1176}, {u"TITLE/BACKLOGFACE.", 48, 144}, {u"TITLE/CG_P", 800, 680},
+      {u"TITLE/S_P", 800, 680},     {u"TITLE/RM_BASE", 800, 600},     {u"TITLE/RM_PARTS.", 106, 162},
+      {u"TITLE/CG_THUMB1.", 284, 432}, {u"TITLE/S_THUMB1.", 284, 323},  {u"THUMB/", 140, 105},
+      {u"SELECT/SEL_AB_", 356, 300}, {u"SELECT/SEL_CD_", 356, 300},   {u"SELECT/SEL_", 170, 300},
+      {u"SELECT/SELBG.", 800, 600}, {u"TURNBG.", 800, 600},           {u"BRAND.", 800, 600},
+      {u"ED0", 800, 600},           {u"H0", 800, 600},                {u"A00", 320, 600},
+      {u"B00", 320, 600},           {u"BG", 800, 600},                {u"EV", 800, 600},
+  };
+  std::set<std::u16string> formats;
+  int pictures = 0;
+  for (const auto& [key, path] : script_members_) {
+    std::u16string ext = key.substr(key.size() - 4);
+    if (ext != u".JPG" && ext != u".TIF" && ext != u".PNG" && ext != u".BMP") continue;
+    formats.insert(ext);
+    ++pictures;
+    const Rule* rule = nullptr;
+    for (const Rule& r : rules) {
+      if (key.rfind(r.prefix, 0) == 0) {
+        rule = &r;
+        break;
+      }
+    }
+    ASSERT_NE(rule, nullptr) << "no expected size for " << Platform::Utf16ToUtf8(path);
+    EXPECT_EQ(DecodedSize(script_.get(), path), std::make_pair(rule->width, rule->height))
+        << Platform::Utf16ToUtf8(path);
+  }
+  EXPECT_GT(pictures, 50);
+  EXPECT_EQ(formats, (std::set<std::u16string>{u".JPG", u".TIF", u".PNG", u".BMP"}));
+}
+
+TEST_F(DemoData, EverySoundDecodes) {
+  int streams = 0;
+  for (const auto& [key, path] : sound_members_) {
+    ++streams;
+    IStreamControl* control = CreateOggStreamControl(CreateStreamArchiveReader(sound_.get()));
+    ASSERT_TRUE(control->Open(path.c_str())) << Platform::Utf16ToUtf8(path);
+    SoundChannel channel;
+    channel.format = *control->GetFormat();
+    control->SetupChannel(&channel);
+    const double seconds = static_cast<double>(channel.total) / channel.format.nAvgBytesPerSec;
+    EXPECT_GT(seconds, 0.3) << Platform::Utf16ToUtf8(path);
+    EXPECT_LT(seconds, 15.0) << Platform::Utf16ToUtf8(path);
+    std::vector<uint8_t> buffer(65536);
+    while (channel.remaining > 0) {
+      ASSERT_GT(control->Read(&channel, buffer.data(), static_cast<uint32_t>(buffer.size())), 0u);
+    }
+    control->Release();
+  }
+  EXPECT_GT(streams, 10);
+  for (const char16_t* name : {u"SUBMIT.WAV", u"CANCEL.WAV"}) {
+    std::vector<uint8_t> wav = ReadMember(system_.get(), name);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+  }
+}
+
+// The story, its tables and the configuration, and every name they use.
+class DemoStory : public DemoData {
+ protected:
+  void SetUp() override {
+    DemoData::SetUp();
+    if (HasFatalFailure()) return;
+    std::vector<uint8_t> iv = ReadMember(script_.get(), u"iv.txt");
+    std::vector<uint8_t> story = ReadMember(script_.get(), u"_start.txt");
+    ASSERT_FALSE(iv.empty());
+    ASSERT_FALSE(story.empty());
+    try {
+      group_.LoadIVTable(reinterpret_cast<const char*>(iv.data()), iv.size(), u"iv.txt");
+      group_.Compile(reinterpret_cast<const char*>(story.data()), story.size(), "_start.txt");
+    } catch (const ErrorObject& error) {
+      FAIL() << "line " << error.Line << ": " << Platform::Utf16ToUtf8(error.Message);
+    }
+  }
+
+  // The page break before a label, or a failure naming it.
+  void ExpectLabel(std::u16string_view label, const char* used_by) {
+    try {
+      EXPECT_NE(group_.FindLabel(label), nullptr) << used_by << " names a missing label " << Platform::Utf16ToUtf8(label);
+    } catch (const TextScript::ScriptError2& error) {
+      ADD_FAILURE() << "label " << Platform::Utf16ToUtf8(label) << ": " << Platform::Utf16ToUtf8(error.message);
+    }
+  }
+
+  void ExpectPicture(std::u16string_view base, const std::u16string& used_by) {
+    EXPECT_FALSE(FindPicture(base).empty()) << Platform::Utf16ToUtf8(used_by) << " needs " << Platform::Utf16ToUtf8(base);
+  }
+
+  // The layers that a background or CG code draws.
+  void ExpectBackground(const std::u16string& code, const std::u16string& used_by) {
+    ASSERT_TRUE(code.size() == 7 || code.size() == 9) << Platform::Utf16ToUtf8(code);
+    const std::u16string family = code.substr(0, 3);
+    const size_t digits = code.size() - 3;
+    ExpectPicture(family + std::u16string(digits, u'0'), used_by);
+    for (size_t i = 3; i < code.size(); ++i) {
+      if (code[i] == u'0') continue;
+      std::u16string layer = family + std::u16string(digits, u'0');
+      layer[i] = code[i];
+      ExpectPicture(layer, used_by);
+    }
+  }
+
+  void ExpectFigure(const std::u16string& code) {
+    ASSERT_EQ(code.size(), 7u) << Platform::Utf16ToUtf8(code);
+    const std::u16string c = code.substr(0, 1), h = code.substr(1, 2), b = code.substr(3, 2), f = code.substr(5, 2);
+    if (h != u"00") ExpectPicture(u"H" + h + u"0000", code);
+    if (b != u"00") ExpectPicture(c + u"00" + b + u"00", code);
+    if (f != u"00") ExpectPicture(c + u"0000" + f, code);
+  }
+
+  TextScript::ScriptStateGroup group_;
+};
+
+TEST_F(DemoStory, EveryNameTheStoryUsesResolves) {
+  std::set<uint8_t> kinds;
+  std::set<std::u16string> scenes;
+  for (TextScript::ScriptStateNode* node = group_.Head(); node; node = node->Next()) {
+    kinds.insert(node->kind);
+    const std::u16string first = node->ParamText(0) ? node->ParamText(0) : u"";
+    switch (node->kind) {
+      case TextScript::KIND_GRP:
+        if (Upper(first) != u"BLACK" && Upper(first) != u"WHITE") ExpectBackground(first, first);
+        break;
+      case TextScript::KIND_CHR:
+      case TextScript::KIND_CHL:
+        ExpectFigure(first);
+        break;
+      case TextScript::KIND_WAV:
+        if (first != u"00") {
+          EXPECT_TRUE(HasSound(u"bgm/", first)) << Platform::Utf16ToUtf8(first);
+        }
+        break;
+      case TextScript::KIND_VOI:
+        if (first != u"00") {
+          EXPECT_TRUE(HasSound(u"voice/", first)) << Platform::Utf16ToUtf8(first);
+        }
+        break;
+      case TextScript::KIND_S1A:
+      case TextScript::KIND_S1B:
+      case TextScript::KIND_S2A:
+      case TextScript::KIND_S2B:
+        EXPECT_TRUE(HasSound(u"se/", first)) << Platform::Utf16ToUtf8(first);
+        break;
+      case TextScript::KIND_SEL:
+      case TextScript::KIND_JMP:
+      case TextScript::KIND_RJP:
+        ExpectLabel(first, "a jump");
+        break;
+      case TextScript::KIND_PJP:
+        ExpectLabel(node->ParamText(2), "a conditional jump");
+        break;
+      case TextScript::KIND_SFS:
+        scenes.insert(Upper(first));
+        break;
+      default:
+        break;
+    }
+  }
+  // Every node kind that the game runs appears at least once.
+  for (uint8_t kind = TextScript::KIND_MESSAGE; kind <= TextScript::KIND_S2M; ++kind) {
+    if (kind == TextScript::KIND_MENUEND || kind == TextScript::KIND_MAKEMENU || kind == 32 || kind == 33) continue;
+    EXPECT_TRUE(kinds.count(kind)) << "no node of kind " << int(kind);
+  }
+  EXPECT_EQ(scenes.size(), 2u);
+  ExpectLabel(u"PRSK", "the title's prologue skip");
+  // The selection screen's pictures, the sound dialog's test sounds.
+  for (const char16_t* key : {u"A", u"B", u"C", u"D", u"AB", u"CD"}) {
+    for (const char16_t* state : {u"_0", u"_1"}) ExpectPicture(u"select/SEL_" + std::u16string(key) + state, u"SSL");
+  }
+  ExpectPicture(u"select/selbg", u"SSL");
+  ExpectPicture(u"turnbg", u"SSL");
+  EXPECT_TRUE(HasSound(u"voice/", u"V_TEST"));
+  EXPECT_TRUE(HasSound(u"se/", u"INS02"));
+}
+
+TEST_F(DemoStory, TheTablesJumpToLabelsOfTheStoryWithEveryOperator) {
+  int row = 0;
+  for (TextScript::IVJUMPTABLENODE* node = group_.jump_table.Head(); node; node = node->Next(), ++row) {
+    if (!node->label.IsEmpty()) ExpectLabel(node->label.View(), "a jump table row");
+  }
+  EXPECT_EQ(row, 20);
+  std::set<uint8_t> operators;
+  for (TextScript::IVJUDGETABLENODE* node = group_.judge_table.Head(); node; node = node->Next()) {
+    ExpectLabel(node->label.View(), "a judge record");
+    for (int i = 0; i < node->condition_count; ++i) operators.insert(node->conditions[i].op);
+  }
+  EXPECT_EQ(operators, (std::set<uint8_t>{'=', '>', ']', '<', '[', '!'}));
+}
+
+TEST_F(DemoStory, TheConfigurationReadsAndNamesWhatExists) {
+  std::unique_ptr<XmlNode> root = LoadConfigXml(script_.get());
+  CommonRecord common{};
+  SystemConfig config;
+  ReadSystemSection(*root, common, config);
+  EXPECT_GT(config.nEndingCount, 0);
+  for (int n = 1; n <= config.nEndingCount; ++n) {
+    char16_t name[8] = {u'e', u'd', static_cast<char16_t>(u'0' + n / 10), static_cast<char16_t>(u'0' + n % 10)};
+    ExpectPicture(name, u"ending");
+  }
+  EXPECT_TRUE(HasSound(u"bgm/", config.strTitleBgm.View()));
+  EXPECT_TRUE(HasSound(u"bgm/", config.strAlbumBgm.View()));
+  // The title's six buttons stand on the screen.
+  EXPECT_GE(config.ptTitleMenu.x, 0);
+  EXPECT_LE(config.ptTitleMenu.x + 248, 800);
+  EXPECT_LE(config.ptTitleMenu.y + 240 + 40, 600);
+  EXPECT_FALSE(config.rightFigures.empty());
+  EXPECT_FALSE(config.leftFigures.empty());
+
+  int largest_row = 0;
+  for (const BacklogFace& face : ReadBacklogFaces(*root)) largest_row = std::max(largest_row, face.row);
+  EXPECT_LE(48 * (largest_row + 1), DecodedSize(script_.get(), FindPicture(u"title/backlogface")).second);
+
+  struct Gallery {
+    const char16_t* section;
+    const char16_t* page;
+    const char16_t* thumbs;
+  } galleries[] = {{u"cgalbum", u"title/cg_p", u"title/cg_thumb1"}, {u"sceneplay", u"title/s_p", u"title/s_thumb1"}};
+  for (const Gallery& g : galleries) {
+    GalleryLayout layout = ReadGalleryLayout(*root, g.section);
+    ASSERT_FALSE(layout.pages.empty());
+    // The thumbnail picture holds a normal and a lit look per entry and the locked look after them.
+    auto [tw, th] = DecodedSize(script_.get(), FindPicture(g.thumbs));
+    EXPECT_GE(tw, layout.thumbLitX + layout.width);
+    EXPECT_GE(th, layout.totalEntries * layout.thumbStep + layout.height);
+    for (size_t p = 0; p < layout.pages.size(); ++p) {
+      std::u16string page = g.page + Platform::Utf8ToUtf16(std::to_string(p + 1));
+      auto [pw, ph] = DecodedSize(script_.get(), FindPicture(page));
+      for (const GalleryButton& b : {layout.exit, layout.prev, layout.next}) {
+        EXPECT_LE(std::max(b.nx, b.lx) + b.w, pw);
+        EXPECT_LE(std::max(b.ny, b.ly) + b.h, ph);
+      }
+      for (const GalleryEntry& entry : layout.pages[p].entries) {
+        if (std::u16string(g.section) == u"sceneplay") {
+          ExpectLabel(entry.flag.View(), "a replay entry");
+          continue;
+        }
+        // The album's codes, each composed like a background.
+        std::u16string codes(entry.codes.View());
+        for (size_t start = 0; start <= codes.size();) {
+          size_t comma = codes.find(u',', start);
+          if (comma == std::u16string::npos) comma = codes.size();
+          ExpectBackground(codes.substr(start, comma - start), page);
+          start = comma + 1;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
