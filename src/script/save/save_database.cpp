@@ -234,8 +234,8 @@ SaveDatabaseScope::~SaveDatabaseScope() {
     return;
   }
   // A writing scope commits explicitly; one that did not was left by an error (or is a fault).
-  bool unwinding = std::uncaught_exceptions() > m_exceptionsAtStart;
-  TOVI_ASSERT(unwinding);
+  bool left_by_error = std::uncaught_exceptions() > m_exceptionsAtStart;
+  TOVI_ASSERT(left_by_error);
   m_database.End(SaveDatabase::Ending::kAbandon);
 }
 

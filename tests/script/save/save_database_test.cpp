@@ -391,7 +391,7 @@ TEST_F(SaveDatabaseTest, WritingScopeWithoutCommitStoresNothing) {
     SaveDatabaseScope scope(SaveAccess::kWrite, database);
     database.WriteHeader(1, *Header(1));
   }
-  EXPECT_EQ(AssertRecorder::asserted, std::vector<std::string>{"unwinding"});
+  EXPECT_EQ(AssertRecorder::asserted, std::vector<std::string>{"left_by_error"});
   EXPECT_FALSE(database.IsOpen());
   EXPECT_TRUE(Query("SELECT number FROM entry;").empty());
   // Writing inside a reading transaction is a fault too.
