@@ -3,7 +3,8 @@
 #               then build the sound and audio device tests with ThreadSanitizer and run them,
 #               then build the libFuzzer harnesses with clang and run each for a few seconds
 #   make run    set up, build optimised, start the game
-# Other targets: make bench (optimised benchmarks), make fuzz (libFuzzer harnesses with clang), make clean.
+# Other targets: make bench (optimised benchmarks), make fuzz (libFuzzer harnesses with clang), make clean,
+#   make demo-sheet (the demo game's contact sheet and member list in build/release/data).
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
@@ -17,7 +18,7 @@ export ASAN_OPTIONS := abort_on_error=1:detect_leaks=1:strict_string_checks=1:ch
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: setup test run bench fuzz clean
+.PHONY: setup test run bench fuzz clean demo-sheet
 
 setup:
 	@./scripts/setup.sh
@@ -40,6 +41,10 @@ run: setup
 bench: setup
 	cmake -S . -B $(RELEASE_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=ON
 	cmake --build $(RELEASE_DIR)-bench -j $(JOBS)
+
+demo-sheet: setup
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target demo_sheet
 
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_FUZZ=ON -DTOVI_BENCH=OFF
