@@ -96,6 +96,8 @@ int32_t EndInterruptedRun(ScriptStateGroup& group) {
     if (!error.IsQuit()) ReportError(error);
     return kRunEnded;
   } catch (const ScriptException& request) {
+    // A step back restarts the page from the snapshot of its page break: no new snapshot.
+    if (request.code == kScriptExceptionStepBack) return kRunStepBack;
     if (request.code != kScriptExceptionTitle && request.code != kScriptExceptionLoadSlot) return kRunEnded;
     SnapshotVariables();
     return request.code == kScriptExceptionTitle ? kRunToTitle : kRunLoadSlot;

@@ -33,6 +33,7 @@ constexpr uint32_t kWaitSkipButtons = 0x10000 | 0x40000;
 constexpr int32_t kRunEnded = 0;     // the list ran to its end, or an error object ended the run
 constexpr int32_t kRunToTitle = 1;   // back to the title (ScriptException 0)
 constexpr int32_t kRunLoadSlot = 2;  // load a save slot (ScriptException 1)
+constexpr int32_t kRunStepBack = 3;  // step back (ScriptException 2): no snapshot is taken
 
 // The page now running: cleared by Prepare, set by Run when it starts from a page and by the
 // game's page-break handling. Stored with a save slot.

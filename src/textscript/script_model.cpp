@@ -39,7 +39,7 @@ ScriptStateGroup::~ScriptStateGroup() {
 
 ScriptStateNode* ScriptStateGroup::CreateNode() { return new ScriptStateNode(static_cast<uint32_t>(Line())); }
 
-int32_t ScriptStateGroup::OnMessage(uint32_t, intptr_t, intptr_t) { return 0; }
+intptr_t ScriptStateGroup::OnMessage(uint32_t, intptr_t, intptr_t) { return 0; }
 
 void ScriptStateGroup::AppendNode(ScriptStateNode* node) { Insert(nullptr, node); }
 

@@ -114,11 +114,12 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   // Called when a run ends by returning; nothing in the base.
   virtual void OnRunEnd() {}
   // Runs the script from its top (page -1) or from the node after the page break numbered `page`
-  // (interpreter.h). Returns kRunEnded, kRunToTitle or kRunLoadSlot; a script error leaves it as
+  // (interpreter.h). Returns kRunEnded, kRunToTitle, kRunLoadSlot or kRunStepBack; a script error leaves it as
   // the error object with the script's name and the node's line, without OnRunEnd.
   virtual int32_t Run(int32_t page);
-  // A hook through which running code reaches the host; 0 in the base.
-  virtual int32_t OnMessage(uint32_t message, intptr_t a, intptr_t b);
+  // A hook through which running code reaches the host; 0 in the base. Pointer-sized, so that a
+  // host can hand out a buffer.
+  virtual intptr_t OnMessage(uint32_t message, intptr_t a, intptr_t b);
 
   void AppendNode(ScriptStateNode* node);
 

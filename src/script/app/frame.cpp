@@ -15,6 +15,7 @@
 #include "textscript/script_exception.h"
 
 uint32_t g_nRequest = kRequestNone;
+int32_t g_nLoadSlot = 0;
 uint32_t g_bQuit = 0;
 uint32_t g_bAppActive = 1;
 

@@ -28,6 +28,9 @@ enum FrameRequest : uint32_t {
   kRequestStepBack = 3,  // step back
 };
 extern uint32_t g_nRequest;
+// The list index of the slot that a load request (kRequestLoadSlot) loads; the run result of the
+// load is this index + 2.
+extern int32_t g_nLoadSlot;
 // Set by the window procedure when closing the window is confirmed: the pump throws the quit request.
 extern uint32_t g_bQuit;
 // The application's active flag (initially 1); while it is 0 the pump does not return.

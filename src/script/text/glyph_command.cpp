@@ -4,8 +4,6 @@
 
 namespace TextScript {
 
-PlayerNames g_PlayerNames;
-
 void GlyphCommand::SetString(std::u16string_view text) {
   FreeString();
   auto* copy = new char16_t[text.size() + 1];
@@ -44,7 +42,7 @@ size_t AppendUnits(GlyphCommand* output, size_t room, const char16_t* text, size
   for (size_t i = 0; i < length && text[i] != u'\0' && written < room; ++i) {
     if (names && text[i] == u'#' && i + 1 < length && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
       const char16_t* name = text[i + 1] == u'1' ? names->first : names->second;
-      written += AppendUnits(output + written, room - written, name, kPlayerNameLength, nullptr);
+      if (name) written += AppendUnits(output + written, room - written, name, kPlayerNameLength, nullptr);
       ++i;
       continue;
     }
@@ -57,9 +55,9 @@ size_t AppendUnits(GlyphCommand* output, size_t room, const char16_t* text, size
 }  // namespace
 
 GlyphCommand* TextToGlyphCommands(GlyphCommand* output, size_t capacity, const char16_t* text,
-                                  const PlayerNames& names) {
+                                  const PlayerNames* names) {
   if (capacity == 0) return output;
-  const size_t written = text ? AppendUnits(output, capacity - 1, text, SIZE_MAX, &names) : 0;
+  const size_t written = text ? AppendUnits(output, capacity - 1, text, SIZE_MAX, names) : 0;
   output[written].Reset(GlyphCommand::kEnd, 0);
   return output + written + 1;
 }

@@ -48,21 +48,20 @@ using GlyphCommandArray = std::unique_ptr<GlyphCommand[]>;
 // kGlyphCommandCount commands, each {0, 0}.
 GlyphCommandArray MakeGlyphCommandArray();
 
-// The two names the player chose, "#1" and "#2" in message text; each ends at its terminator or at
-// its 64th unit.
+// The two names of message text, "#1" and "#2": the names the player chose, kept in the save data's
+// COMMON record. Each ends at its terminator or at its 64th unit; a null name is empty.
 constexpr size_t kPlayerNameLength = 64;
 struct PlayerNames {
-  char16_t first[kPlayerNameLength] = {};
-  char16_t second[kPlayerNameLength] = {};
+  const char16_t* first = nullptr;
+  const char16_t* second = nullptr;
 };
-// The process-wide names, set from the save data and the name dialog.
-extern PlayerNames g_PlayerNames;
 
 // Fills `output` (room for `capacity` commands) from the zero-terminated text: kind-1 commands for its
-// units with "#1" and "#2" replaced by the names (not expanded again), then one kind-0 entry. The
-// text is cut so that the end entry always fits inside the array. Returns the position after the end
-// entry, or `output` when the capacity is 0 and nothing could be written.
+// units, then one kind-0 entry. With `names`, "#1" and "#2" are replaced by them (not expanded again);
+// without, the text is taken as it is (text that has been expanded already). The text is cut so that
+// the end entry always fits inside the array. Returns the position after the end entry, or `output`
+// when the capacity is 0 and nothing could be written.
 GlyphCommand* TextToGlyphCommands(GlyphCommand* output, size_t capacity, const char16_t* text,
-                                  const PlayerNames& names = g_PlayerNames);
+                                  const PlayerNames* names);
 
 }  // namespace TextScript

@@ -40,10 +40,10 @@ MessViewHooks SetMessViewHooks(const MessViewHooks& hooks) {
   return previous;
 }
 
-void DxMessBase::SetText(uintptr_t a, uint32_t rgb, uint32_t delay, const char16_t* text, CharCallback callback,
-                         uintptr_t argument) {
+void DxMessBase::SetText(uintptr_t a, uint32_t rgb, uint32_t delay, const char16_t* text, const PlayerNames* names,
+                         CharCallback callback, uintptr_t argument) {
   GlyphCommandArray commands = MakeGlyphCommandArray();
-  TextToGlyphCommands(commands.get(), kGlyphCommandCount, text);
+  TextToGlyphCommands(commands.get(), kGlyphCommandCount, text, names);
   DrawText(a, rgb, delay, commands.get(), callback, argument);
 }
 

@@ -46,9 +46,10 @@ class DxMessBase {
   // `a` is passed along and not used.
   virtual void DrawText(uintptr_t a, uint32_t rgb, uint32_t delay, const GlyphCommand* commands,
                         CharCallback callback, uintptr_t argument) = 0;
-  // Converts the text (names expanded) into a message's command array and draws it with DrawText.
-  virtual void SetText(uintptr_t a, uint32_t rgb, uint32_t delay, const char16_t* text, CharCallback callback,
-                       uintptr_t argument);
+  // Converts the text into a message's command array, "#1" and "#2" replaced by `names` when given
+  // (null for text expanded already), and draws it with DrawText.
+  virtual void SetText(uintptr_t a, uint32_t rgb, uint32_t delay, const char16_t* text, const PlayerNames* names,
+                       CharCallback callback, uintptr_t argument);
   // Interprets the commands in order up to the first of kind 0, at most kGlyphCommandCount of them.
   virtual void DrawGlyphs(uintptr_t a, const GlyphCommand* commands) = 0;
   virtual uint32_t RunEffect(int32_t effect, int32_t channel) = 0;

@@ -75,7 +75,7 @@ TEST_F(MessageViewTest, DrawTextTakesRgbWhileSetTextColorTakesColorref) {
   view->SetFont(16, 4, nullptr);
   view->SetFlags(0);
   TextScript::GlyphCommandArray commands = TextScript::MakeGlyphCommandArray();
-  TextScript::TextToGlyphCommands(commands.get(), TextScript::kGlyphCommandCount, u"■");
+  TextScript::TextToGlyphCommands(commands.get(), TextScript::kGlyphCommandCount, u"■", nullptr);
   view->DrawText(0, 0xFF0000, 0, commands.get(), nullptr, 0);
   EXPECT_EQ(view->GetTextColor(), 0x0000FFu);  // COLORREF of red
   int32_t red = 0;
@@ -110,7 +110,7 @@ bool ShowsNothing(DxMessView2& view) {
 TEST_F(MessageViewTest, ClearMakesTheLayerTransparentWhateverTheColour) {
   ViewPtr view = MakeView(32, 16);
   view->SetFont(16, 0, nullptr);
-  view->SetText(0, 0xFFFFFF, 0, u"字", nullptr, 0);
+  view->SetText(0, 0xFFFFFF, 0, u"字", nullptr, nullptr, 0);
   EXPECT_FALSE(ShowsNothing(*view));
   view->Clear(0x123456);
   EXPECT_TRUE(ShowsNothing(*view));
@@ -147,7 +147,7 @@ TEST_F(MessageViewTest, CharactersAndSurrogatesEachWaitOnce) {
     g_waits.clear();
     ViewPtr view = MakeView(200, 40);
     view->SetFont(16, 0, nullptr);
-    view->SetText(0, 0xFFFFFF, 0, c.text.c_str(), nullptr, 0);
+    view->SetText(0, 0xFFFFFF, 0, c.text.c_str(), nullptr, nullptr, 0);
     EXPECT_EQ(g_waits, c.pens_after_waits) << c.label;
   }
 }
@@ -179,7 +179,7 @@ TEST_F(MessageViewTest, DrawTextStoresTheRevealState) {
   view->SetFont(16, 0, nullptr);
   view->TextContext().user = 7;
   int calls = 0;
-  view->SetText(0, 0xFFFFFF, 40, u"ab", CountCallback, reinterpret_cast<uintptr_t>(&calls));
+  view->SetText(0, 0xFFFFFF, 40, u"ab", nullptr, CountCallback, reinterpret_cast<uintptr_t>(&calls));
   EXPECT_EQ(view->GetUserWord(), 0u);
   EXPECT_EQ(view->GetCharDelay(), 40u);
   EXPECT_EQ(view->IsDelayEnabled(), 1);
@@ -197,7 +197,7 @@ TEST_F(MessageViewTest, AnExceptionFromTheCharacterWaitEndsTheContext) {
   TextScript::SetMessViewHooks(hooks);
   ViewPtr view = MakeView(64, 32);
   view->SetFont(16, 0, nullptr);
-  EXPECT_THROW(view->SetText(0, 0xFFFFFF, 10, u"abc", nullptr, 0), std::runtime_error);
+  EXPECT_THROW(view->SetText(0, 0xFFFFFF, 10, u"abc", nullptr, nullptr, 0), std::runtime_error);
   EXPECT_EQ(view->TextContext().m_BeginCount, 0u);
   EXPECT_EQ(view->GetFont()->GetBeginCount(), 0u);
   // The font can be replaced afterwards: it is no longer selected.

@@ -62,7 +62,7 @@ TEST(DxMessWindow, AntiAliasingAndMarginsPastTheWindow) {
   EXPECT_EQ(narrow->GetTextLayer()->GetWidth(), 0);
   EXPECT_EQ(narrow->GetTextLayer()->GetHeight(), 0);
   narrow->GetTextLayer()->SetFont(16, 0, nullptr);
-  narrow->GetTextLayer()->SetText(0, 0xFFFFFF, 0, u"text", nullptr, 0);
+  narrow->GetTextLayer()->SetText(0, 0xFFFFFF, 0, u"text", nullptr, nullptr, 0);
 }
 
 TEST(MessageWindow, FiveButtonsAlongTheRightEdge) {
