@@ -19,3 +19,49 @@ extern uint32_t g_nSkipMode;
 // starts.
 extern MediaRecord g_MediaRecords[kMediaRecordCount];
 void ClearMediaRecords();
+
+// ---- The story run's own state ----
+
+class ScriptStateGroup_App;
+struct SystemRecords;
+namespace TextScript {
+struct PlayerNames;
+}
+
+// Automatic advance: the page break goes on by itself once the voice has ended.
+enum AutoMode : uint32_t { kAutoOff = 0, kAutoOn = 1 };
+extern uint32_t g_nAutoMode;
+// 1 once a MESSAGE node has put text into the window; the page break waits only then, and clears it.
+extern uint32_t g_bMessageShown;
+
+// Picture state bits.
+constexpr uint32_t kPicturePlainColour = 0x1;  // the screen shows black or white
+constexpr uint32_t kPicturePending = 0x2;      // a composed picture waits to be shown
+extern uint32_t g_dwPictureState;
+
+// The media record states.
+constexpr uint8_t kBackgroundBlack = 0;
+constexpr uint8_t kBackgroundWhite = 1;
+constexpr uint8_t kBackgroundPicture = 2;
+constexpr uint8_t kBackgroundFigure = 3;
+constexpr uint8_t kMediaSet = 1;         // left figure, music
+constexpr uint8_t kEffectOnce = 1;       // effect channels
+constexpr uint8_t kEffectLoop = 2;
+
+// The running game's script group; null outside RunGame.
+extern ScriptStateGroup_App* g_pCurrentGroup;
+// Where the story run starts: -1 the top, else a page number (set by the game run or a slot load).
+extern int32_t g_nStartPage;
+// Set by the title screen when the prologue is to be skipped; cleared before the title and after use.
+extern uint32_t g_bPrologueSkip;
+// 1 only while the scene replay runs the story.
+extern uint32_t g_bReplay;
+
+// The system-wide records of "save.dat" (read pages, the two names, scene and album lists), loaded
+// at the start of each game run and stored at its end. The COMMON names are what "#1" and "#2" in
+// message text stand for. While a store has failed, the next run keeps them instead of reloading,
+// and stores them at its end.
+extern SystemRecords g_SystemRecords;
+extern bool g_bSystemRecordsPending;
+// The COMMON names as message text expands them.
+TextScript::PlayerNames CommonNames();

@@ -1,0 +1,27 @@
+#include "script/story/page_snapshot.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "script/story/backlog.h"
+#include "script/story/story_state.h"
+#include "textscript/variables.h"
+
+namespace {
+
+MediaRecord g_snapshot_media[kMediaRecordCount];
+uint64_t g_snapshot_backlog_mark = 1;
+
+}  // namespace
+
+void TakePageSnapshot() {
+  TextScript::SnapshotVariables();
+  std::copy(std::begin(g_MediaRecords), std::end(g_MediaRecords), std::begin(g_snapshot_media));
+  g_snapshot_backlog_mark = g_Backlog.Mark();
+}
+
+void RestorePageSnapshot() {
+  TextScript::g_LiveVariables.CopyFrom(TextScript::g_PageSnapshot);
+  std::copy(std::begin(g_snapshot_media), std::end(g_snapshot_media), std::begin(g_MediaRecords));
+  g_Backlog.DropSince(g_snapshot_backlog_mark);
+}

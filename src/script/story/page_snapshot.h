@@ -1,0 +1,11 @@
+// The page snapshot: what the story looked like when the page now running began. Taken at the start
+// of every story run and at every page break; a save slot stores its variables, and a step back
+// puts the whole of it back and runs the page again. Main thread only.
+#pragma once
+
+// Copies the live variables into TextScript::g_PageSnapshot, keeps the media records and marks the
+// end of the backlog.
+void TakePageSnapshot();
+// The live variables and the media records as the snapshot holds them; the backlog entries added
+// since it was taken are dropped.
+void RestorePageSnapshot();

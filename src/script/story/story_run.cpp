@@ -1,0 +1,104 @@
+// The story run: ScriptStateGroup_App::Run builds the scene, restores the media that the saved
+// media records name, runs the interpreter and tears the scene down again. A step back restarts the
+// page from its snapshot in the same call.
+#include <string>
+
+#include "lib/utf16.h"
+#include "script/app/frame.h"
+#include "script/present/sound_presenters.h"
+#include "script/story/game_run.h"
+#include "script/story/page_snapshot.h"
+#include "script/story/scene.h"
+#include "script/story/story_state.h"
+#include "textscript/interpreter.h"
+#include "textscript/script_exception.h"
+
+namespace {
+
+FrameScriptHost g_frame_host;
+
+std::u16string MediaName(const MediaRecord& record) { return AnsiToWideString(GetMediaName(record)); }
+
+// Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
+// is shown at once. Pictures and figures are left to the picture presenters.
+void RestoreMedia() {
+  const MediaRecord& music = g_MediaRecords[kMediaMusic];
+  if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
+  const MediaRecord& effect1 = g_MediaRecords[kMediaEffect1];
+  if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
+  const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
+  if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
+  switch (g_MediaRecords[kMediaBackground].bytes[0]) {
+    case kBackgroundBlack:
+      ShowPlainColour(0x000000);
+      break;
+    case kBackgroundWhite:
+      ShowPlainColour(0xFFFFFF);
+      break;
+    default:
+      break;
+  }
+}
+
+void StopStoryChannels() {
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
+}
+
+// The tear-down after the interpreter has returned: the scene goes, the sound stops and one frame
+// runs. A request thrown by that frame replaces the result, except a step back, which is dropped; the
+// quit request passes on.
+int32_t TearDownAfterRun(int32_t result) {
+  TearDownScene();
+  StopStoryChannels();
+  try {
+    YieldFrame();
+  } catch (const ScriptException& request) {
+    if (request.code == kScriptExceptionTitle) result = TextScript::kRunToTitle;
+    if (request.code == kScriptExceptionLoadSlot) result = TextScript::kRunLoadSlot;
+  }
+  return result;
+}
+
+// The interpreter's result as a run result.
+int32_t RunResult(int32_t result) {
+  switch (result) {
+    case TextScript::kRunToTitle:
+      return 1;
+    case TextScript::kRunLoadSlot:
+      return g_nLoadSlot + 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int32_t ScriptStateGroup_App::Run(int32_t page) {
+  host = &g_frame_host;
+  for (;;) {
+    g_nSkipMode = kSkipOff;
+    g_nAutoMode = kAutoOff;
+    g_bMessageShown = 0;
+    debug_jump_label.clear();
+    BuildScene();
+    RestoreMedia();
+    TakePageSnapshot();
+
+    int32_t result = TextScript::kRunEnded;
+    try {
+      result = TextScript::ScriptStateGroup::Run(page);
+    } catch (...) {
+      // A script error: the scene goes without a frame.
+      TearDownScene();
+      StopStoryChannels();
+      throw;
+    }
+    result = TearDownAfterRun(result);
+    if (result != TextScript::kRunStepBack) return RunResult(result);
+
+    // A step back runs the page again as its page break left it; before the first page break the
+    // story starts from the top.
+    RestorePageSnapshot();
+    page = TextScript::g_nCurrentPage > 0 ? TextScript::g_nCurrentPage : -1;
+  }
+}

@@ -1,0 +1,164 @@
+#include "script/story/game_fixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "dxdraw/surface/surface.h"
+#include "lib/act.h"
+#include "lib/archive/archive.h"
+#include "platform/menu_state.h"
+#include "platform/text_codec.h"
+#include "script/app/frame.h"
+#include "script/app/game_data.h"
+#include "script/app/options.h"
+#include "script/app/speeds.h"
+#include "script/present/sound_presenters.h"
+#include "script/save/save_database.h"
+#include "script/save/save_slots.h"
+#include "script/story/backlog.h"
+#include "script/story/game_run.h"
+#include "script/story/scene.h"
+#include "script/story/story_hooks.h"
+#include "script/story/story_state.h"
+#include "script/text/message_view.h"
+#include "script/text/text_reveal.h"
+#include "textscript/interpreter.h"
+#include "textscript/variables.h"
+
+namespace GameTest {
+namespace {
+
+const char* const kSounds[] = {"bgm/town.ogg", "voice/v001.ogg", "voice/v002.ogg", "voice/v003.ogg",
+                               "se/rain.ogg", "se/bell.ogg"};
+
+struct BacklogWatch {
+  size_t lines = 0;
+  std::function<void()> action;
+  bool done = false;
+};
+std::vector<std::unique_ptr<BacklogWatch>> g_watches;
+
+intptr_t BacklogWatchTask(ACT*, uint32_t message, intptr_t, intptr_t) {
+  if (message != ACTMSG_RUN) return 0;
+  for (const auto& watch : g_watches) {
+    if (!watch->done && g_Backlog.Entries().size() >= watch->lines) {
+      watch->done = true;
+      watch->action();
+    }
+  }
+  return 0;
+}
+
+void ResetStoryState() {
+  g_SystemRecords = SystemRecords{};
+  g_bSystemRecordsPending = false;
+  g_Backlog.Clear();
+  ClearMediaRecords();
+  ClearSoundChannelNames();
+  g_nSkipMode = kSkipOff;
+  g_nAutoMode = kAutoOff;
+  g_bMessageShown = 0;
+  g_dwPictureState = 0;
+  g_nStartPage = -1;
+  g_bPrologueSkip = 0;
+  g_bReplay = 0;
+  g_nLoadSlot = 0;
+  g_dwConfigChanged = 0;
+  g_StoryHooks = StoryHooks{};
+  TextScript::g_bSceneReplay = 0;
+  TextScript::g_nCurrentPage = 0;
+  TextScript::g_LiveVariables.Clear();
+  TextScript::g_PageSnapshot.Clear();
+  SetMessageSpeed(0);
+  SetAutoSpeed(3);
+  Platform::Headless::ResetMenuItems();
+}
+
+}  // namespace
+
+void GameFixture::SetUp() {
+  SoundFrameFixture::SetUp();
+  if (HasFatalFailure()) return;
+  ResetStoryState();
+  for (const auto& entry : std::filesystem::directory_iterator(TOVI_TEST_DATA_DIR "/script/story")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    scripts.WriteFile(entry.path().filename().string(),
+                      std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  g_GameData.script = OpenDirArchive(scripts.Wide().c_str());
+  ASSERT_NE(g_GameData.script, nullptr);
+  const std::vector<uint8_t> tone = Tone(200);
+  for (const char* sound : kSounds) WriteSound(sound, tone);
+
+  system_picture_ = new DxDraw::DxSurface32;
+  system_picture_->Create(800, 808);
+  system_picture_->FillRect(nullptr, 0xFFFFFF, 255);
+  g_GameData.system_picture = system_picture_;
+  g_SaveDatabase.SetFolder(saves.Wide());
+  InstallTextReveal();
+  AttachACT(14, MakeACT(&BacklogWatchTask, 0));
+  free_act_nodes_ = CountFreeACT();
+}
+
+void GameFixture::TearDown() {
+  g_watches.clear();
+  TearDownScene();
+  TextScript::SetMessViewHooks({});
+  g_GameData.system_picture = nullptr;
+  if (system_picture_) system_picture_->Release();
+  system_picture_ = nullptr;
+  if (g_GameData.script) g_GameData.script->Release();
+  g_GameData.script = nullptr;
+  ResetStoryState();
+  SoundFrameFixture::TearDown();
+}
+
+void GameFixture::WriteScript(const std::string& name, const std::string& utf8) const {
+  const std::string bytes = Platform::Utf16ToCp932(Platform::Utf8ToUtf16(utf8));
+  scripts.WriteFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void GameFixture::RemoveScript(const std::string& name) const { std::filesystem::remove(scripts.Path() / name); }
+
+void GameFixture::AtBacklogSize(size_t lines, std::function<void()> action) {
+  auto watch = std::make_unique<BacklogWatch>();
+  watch->lines = lines;
+  watch->action = std::move(action);
+  g_watches.push_back(std::move(watch));
+}
+
+void GameFixture::RequestAtBacklogSize(size_t lines, uint32_t request) {
+  AtBacklogSize(lines, [request] { g_nRequest = request; });
+}
+
+void GameFixture::ClearWatches() {
+  g_watches.clear();
+  g_nRequest = kRequestNone;
+  g_bQuit = 0;
+}
+
+int32_t GameFixture::RunStory(const std::string& utf8, int32_t page) {
+  const std::string bytes = Platform::Utf16ToCp932(Platform::Utf8ToUtf16(utf8));
+  ScriptStateGroup_App group;
+  group.Compile(bytes.data(), bytes.size(), "story.txt");
+  g_pCurrentGroup = &group;
+  struct Clear {
+    ~Clear() { g_pCurrentGroup = nullptr; }
+  } clear;
+  return group.Run(page);
+}
+
+void GameFixture::ExpectNothingLeftBehind() const {
+  EXPECT_FALSE(SceneExists());
+  EXPECT_EQ(screen->GetFirstChild(), nullptr);
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+    EXPECT_EQ(GetSoundChannelId(channel), -1) << "channel " << channel;
+  }
+  EXPECT_EQ(CountFreeACT(), free_act_nodes_);
+  EXPECT_EQ(g_pCurrentGroup, nullptr);
+}
+
+bool GameFixture::VoicePlaying() { return GetSoundState(GetSoundChannelId(kVoiceChannel)) == 1; }
+
+}  // namespace GameTest
