@@ -36,15 +36,18 @@ struct BacklogWatch {
   size_t lines = 0;
   std::function<void()> action;
   bool done = false;
+  bool every_frame = false;
 };
 std::vector<std::unique_ptr<BacklogWatch>> g_watches;
 
 intptr_t BacklogWatchTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   if (message != ACTMSG_RUN) return 0;
-  for (const auto& watch : g_watches) {
-    if (!watch->done && g_Backlog.Entries().size() >= watch->lines) {
-      watch->done = true;
-      watch->action();
+  // By index: an action may add watches.
+  for (size_t i = 0; i < g_watches.size(); ++i) {
+    BacklogWatch& watch = *g_watches[i];
+    if (!watch.done && g_Backlog.Entries().size() >= watch.lines) {
+      watch.done = !watch.every_frame;
+      watch.action();
     }
   }
   return 0;
@@ -126,6 +129,11 @@ void GameFixture::AtBacklogSize(size_t lines, std::function<void()> action) {
   watch->lines = lines;
   watch->action = std::move(action);
   g_watches.push_back(std::move(watch));
+}
+
+void GameFixture::EachFrame(std::function<void()> action) {
+  AtBacklogSize(0, std::move(action));
+  g_watches.back()->every_frame = true;
 }
 
 void GameFixture::RequestAtBacklogSize(size_t lines, uint32_t request) {

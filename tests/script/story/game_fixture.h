@@ -35,6 +35,8 @@ class GameFixture : public FrameTest::SoundFrameFixture {
   void AtBacklogSize(size_t lines, std::function<void()> action);
   // Asks for a menu request in that frame: it is thrown by the frame after it.
   void RequestAtBacklogSize(size_t lines, uint32_t request);
+  // Runs `action` in every frame from now on.
+  void EachFrame(std::function<void()> action);
   // Forgets the actions that have not run, and any request or confirmed close left.
   void ClearWatches();
 

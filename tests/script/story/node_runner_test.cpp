@@ -1,0 +1,228 @@
+// The node runner's rows so far: text lines with their neighbouring voices and the backlog, the name
+// macros, the reveal and its font change, music, voices, effects, scene names and the window close.
+#include "script/story/node_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "script/app/frame.h"
+#include "script/app/speeds.h"
+#include "platform/text_codec.h"
+#include "script/present/sound_presenters.h"
+#include "script/save/save_slots.h"
+#include "script/story/backlog.h"
+#include "script/story/game_fixture.h"
+#include "script/story/game_run.h"
+#include "script/story/scene.h"
+#include "script/story/story_state.h"
+#include "script/text/glyph_command.h"
+#include "script/text/message_window.h"
+#include "textscript/script_exception.h"
+
+namespace {
+
+using GameTest::GameFixture;
+
+std::optional<std::u16string> Voice(const std::u16string& name) { return name; }
+
+class NodeRunnerTest : public GameFixture {
+ protected:
+  // What channel 3 does in the first frame after the backlog has `lines` entries (the line's reveal).
+  struct VoiceSeen {
+    bool playing = false;
+    std::u16string name;
+  };
+  void WatchVoiceAt(size_t lines, VoiceSeen* seen) {
+    AtBacklogSize(lines, [seen] {
+      seen->playing = VoicePlaying();
+      seen->name = g_SoundChannelRecords[kVoiceChannel].name;
+    });
+  }
+};
+
+TEST_F(NodeRunnerTest, VoicesNextToTextLines) {
+  struct Case {
+    const char* what;
+    std::string story;
+    std::u16string playing;  // during the first line; empty: silent
+    std::vector<std::optional<std::u16string>> entries;
+  };
+  const std::vector<Case> cases = {
+      {"before the line", "@v001\n一行目。\n", u"V001", {Voice(u"V001")}},
+      {"after the line", "一行目。\n.VOI v001\n", u"V001", {Voice(u"V001")}},
+      {"00 before the line: no voice in the entry, the node after it not looked at", "@00\n一行目。\n@v002\n",
+       u"V002", {std::nullopt}},
+      {"between two lines: silent, both entries named", "一行目。\n@v001\n二行目。\n", u"",
+       {Voice(u"V001"), Voice(u"V001")}},
+      {"on both sides: the voice after plays, the entry names the one before", "@v001\n一行目。\n@v002\n", u"V002",
+       {Voice(u"V001")}},
+      {"no voice", ".WAV town\n一行目。\n", u"", {std::nullopt}},
+  };
+  SetMessageSpeed(1);  // 5 ms a character: the reveal runs frames while the voice plays
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWatches();
+    ClearSoundChannelNames();
+    g_Backlog.Clear();
+    VoiceSeen seen;
+    WatchVoiceAt(1, &seen);
+    EXPECT_EQ(RunStory(c.story), 0);
+    EXPECT_EQ(seen.playing, !c.playing.empty());
+    EXPECT_EQ(seen.name, c.playing);
+    std::vector<std::optional<std::u16string>> voices;
+    for (const BacklogEntry& entry : g_Backlog.Entries()) voices.push_back(entry.voice);
+    EXPECT_EQ(voices, c.entries);
+    ExpectNothingLeftBehind();
+  }
+}
+
+TEST_F(NodeRunnerTest, VoiceAwayFromTextPlaysByItself) {
+  VoiceSeen seen;
+  WatchVoiceAt(1, &seen);
+  SetMessageSpeed(1);
+  EXPECT_EQ(RunStory("@v003\n.WAV town\n一行目。\n"), 0);
+  EXPECT_TRUE(seen.playing);
+  EXPECT_EQ(seen.name, u"V003");  // the compiler upper-cases words
+}
+
+TEST_F(NodeRunnerTest, BacklogKeepsTheLastSixtyLines) {
+  std::string story;
+  for (int i = 1; i <= 61; ++i) story += "行" + std::to_string(i) + "。\n.LGR x\n";  // one line a node
+  EXPECT_EQ(RunStory(story), 0);
+  ASSERT_EQ(g_Backlog.Entries().size(), kBacklogLimit);
+  EXPECT_EQ(g_Backlog.Entries().front().text, u"行2。");
+  EXPECT_EQ(g_Backlog.Entries().back().text, u"行61。");
+}
+
+TEST_F(NodeRunnerTest, NamesComeFromTheCommonRecord) {
+  std::copy_n(u"山田", 2, g_SystemRecords.common.first_name);
+  std::copy_n(u"A#1", 3, g_SystemRecords.common.second_name);
+  EXPECT_EQ(RunStory("「#1さんと#2さん」#3。\n"), 0);
+  // The second name's own "#1" is not expanded again, neither here nor when the text is drawn.
+  EXPECT_EQ(g_Backlog.Entries().back().text, u"「山田さんとA#1さん」#3。");
+}
+
+TEST_F(NodeRunnerTest, ExpansionIsCutToTheMessageBuffer) {
+  char16_t first[TextScript::kPlayerNameLength];
+  std::fill(std::begin(first), std::end(first), u'x');  // no terminator: 64 units
+  const TextScript::PlayerNames names{first, nullptr};
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"a name of 64 units without a terminator", u"#1.", std::u16string(64, u'x') + u"."},
+      {"no second name", u"a#2b", u"ab"},
+      {"a lone # and other numbers", u"#3#", u"#3#"},
+      {"text past the buffer", std::u16string(2000, u'あ'), std::u16string(kMessageUnits - 1, u'あ')},
+      {"names past the buffer", [] {
+         std::u16string many;
+         for (int i = 0; i < 40; ++i) many += u"#1";
+         return many;
+       }(), std::u16string(kMessageUnits - 1, u'x')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandMessageText(c.text, names), c.expected) << c.what;
+}
+
+TEST_F(NodeRunnerTest, SkipModeShowsTheTextAtOnce) {
+  ScriptStateGroup_App group;
+  const std::string text = Platform::Utf16ToCp932(u"一二三四五六七八九十。\n");
+  group.Compile(text.data(), text.size(), "skip.txt");
+  BuildScene();
+  SetMessageSpeed(3);  // 40 ms a character
+  struct Case {
+    uint32_t skip;
+    int frames;  // the line's clearing frame, then one or more per character
+  };
+  for (const Case c : {Case{kSkipFromMenu, 1}, Case{kSkipHeld, 1}, Case{kSkipOff, 1 + 2 * 11}}) {
+    g_nSkipMode = c.skip;
+    const int before = FramesRun();
+    group.Head()->Execute();
+    EXPECT_EQ(FramesRun() - before, c.frames) << c.skip;
+    EXPECT_EQ(g_bMessageShown, 1u);
+    EXPECT_TRUE(g_Scene.message_window->IsVisible());
+    EXPECT_NE(g_Scene.message_window->GetTextLayer()->GetFlags() & DxTextContext::kAntiAlias, 0u);
+  }
+  g_nSkipMode = kSkipOff;
+  TearDownScene();
+}
+
+TEST_F(NodeRunnerTest, FontChangeDuringTheRevealStartsItAgain) {
+  SetMessageSpeed(2);
+  int font_changes = 0;
+  AtBacklogSize(1, [&] {
+    g_dwConfigChanged |= kConfigFont;
+    ++font_changes;
+  });
+  EXPECT_EQ(RunStory("一行目の文字。\n"), 0);
+  EXPECT_EQ(font_changes, 1);
+  EXPECT_EQ(g_dwConfigChanged & kConfigFont, 0u);
+  EXPECT_EQ(g_Backlog.Entries().size(), 1u);  // the line is added once
+}
+
+TEST_F(NodeRunnerTest, RequestDuringTheRevealPassesOnAfterTheLine) {
+  SetMessageSpeed(2);
+  RequestAtBacklogSize(1, kRequestTitle);
+  EXPECT_EQ(RunStory("一行目の文字。\n.LGR x\n二行目。\n"), 1);
+  EXPECT_EQ(g_Backlog.Entries().size(), 1u);
+  EXPECT_EQ(g_bMessageShown, 1u);
+  ExpectNothingLeftBehind();
+}
+
+TEST_F(NodeRunnerTest, MusicAndEffectsKeepTheirRecords) {
+  struct Case {
+    const char* story;
+    MediaSlot slot;
+    uint8_t state;  // 0: the record is empty
+    const char* name;
+    int channel;
+    bool playing;  // at the first line after the node
+  };
+  const Case cases[] = {
+      {".WAV town\n", kMediaMusic, kMediaSet, "TOWN", kMusicChannel, true},
+      {".WAV town\n.WAV 00\n", kMediaMusic, 0, "", kMusicChannel, false},
+      {".S1A bell\n", kMediaEffect1, kEffectOnce, "BELL", kEffectChannel1, true},
+      {".S1B rain\n", kMediaEffect1, kEffectLoop, "RAIN", kEffectChannel1, true},
+      {".S1B rain\n.S1M\n", kMediaEffect1, 0, "", kEffectChannel1, false},
+      {".S2A bell\n", kMediaEffect2, kEffectOnce, "BELL", kEffectChannel2, true},
+      {".S2B rain\n", kMediaEffect2, kEffectLoop, "RAIN", kEffectChannel2, true},
+      {".S2B rain\n.S2M\n", kMediaEffect2, 0, "", kEffectChannel2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    ClearWatches();
+    ClearMediaRecords();
+    bool playing = false;
+    const int channel = c.channel;
+    AtBacklogSize(0, [&playing, channel] { playing = GetSoundChannelId(channel) != -1; });
+    EXPECT_EQ(RunStory(std::string(c.story) + "一行目。\n"), 0);
+    EXPECT_EQ(g_MediaRecords[c.slot].bytes[0], c.state);
+    EXPECT_EQ(GetMediaName(g_MediaRecords[c.slot]), c.name);
+    EXPECT_EQ(playing, c.playing);
+  }
+}
+
+TEST_F(NodeRunnerTest, SceneNamesAreRecordedOnceUpperCased) {
+  EXPECT_EQ(RunStory(".SFS scene_a\n.SFS SCENE_a\n.SFS b2\n"), 0);
+  EXPECT_EQ(g_SystemRecords.scene_names, (std::vector<std::u16string>{u"SCENE_A", u"B2"}));
+}
+
+TEST_F(NodeRunnerTest, WindowCloseHidesTheWindowAndClearsTheShownFlag) {
+  std::vector<bool> visible;  // in each frame
+  EachFrame([&] { visible.push_back(g_Scene.message_window && g_Scene.message_window->IsVisible()); });
+  uint32_t shown_during_second_line = 1;
+  AtBacklogSize(2, [&] { shown_during_second_line = g_bMessageShown; });
+  SetMessageSpeed(1);
+  EXPECT_EQ(RunStory("一行目。\n.TOF\n二行目。\n"), 0);
+  EXPECT_EQ(shown_during_second_line, 0u);  // cleared by the close, set again after the line
+  // Shown for the first line, hidden at the second line's clearing frame until it opens the window
+  // again, which comes before the frame: so the window is seen hidden in no frame but the tear-down's.
+  ASSERT_FALSE(visible.empty());
+  EXPECT_TRUE(visible.front());
+  EXPECT_EQ(g_bMessageShown, 1u);
+}
+
+}  // namespace
