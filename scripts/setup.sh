@@ -10,6 +10,7 @@ packages=(
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  xvfb xauth
   fonts-ipafont-gothic fonts-ipafont-mincho
   librsvg2-bin sox libsox-fmt-base espeak-ng
 )

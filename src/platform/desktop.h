@@ -1,11 +1,14 @@
-// The desktop back end: shows every window of window.h as a toolkit window, presents the back
-// surface into it (scaled and letterboxed when the window is larger, in full screen), and turns
+// The desktop back end: shows every window of window.h as a toolkit window placed where its record
+// says, presents the back surface into it (scaled and letterboxed when the window is larger, in
+// full screen) paced to about 60 frames a second, shows message boxes as toolkit dialogs, and turns
 // the toolkit's key, mouse, activation and close events into queued messages and into the shared
 // input source. Events are only queued: the system's pump dispatches them in its own frames.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 #include "platform/window.h"
@@ -18,7 +21,8 @@ struct Options {
   bool pace_frames = true;                 // present at most about 60 frames a second
 };
 
-// False when the toolkit cannot start (no display). Starting twice keeps the first start.
+// False when the toolkit cannot start (no display). Starting twice keeps the first start. While
+// started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
 bool Start(const Options& options);
 // Back to the headless behaviour; the toolkit windows go, the window records stay.
 void Stop();
@@ -35,12 +39,32 @@ bool IsCursorHidden(win::HWND window);
 uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y);
 void Resize(win::HWND window, int32_t width, int32_t height);
 win::SIZE WindowSize(win::HWND window);
-void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text);
+// The toolkit window's client area in screen coordinates.
+win::RECT ClientGeometry(win::HWND window);
+// A key event; `native_key` is the native key code of the physical key (0: none, as from a
+// toolkit that gives none).
+void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,
+         uint32_t native_key = 0);
 void MouseMove(win::HWND window, int32_t x, int32_t y);
 void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y);  // 0 left, 1 right, 2 middle
 void Wheel(win::HWND window, int32_t delta);
 void Close(win::HWND window);
 void Activate(win::HWND window, bool active);
+
+// What a message box showed: caption, text, its icon (the MB_ICON value) and the results of its
+// buttons in the order of the style's button set (the toolkit lays them out its own way).
+struct ShownMessageBox {
+  std::u16string caption;
+  std::u16string text;
+  uint32_t icon = 0;
+  std::vector<int> buttons;
+};
+// The next boxes, once shown, are answered by pressing the button of these results in order (a
+// result the box has no button for closes the box instead); boxes past the list wait for the user.
+void PressMessageBoxButtons(std::vector<int> results);
+// The boxes answered through PressMessageBoxButtons since the last reset.
+std::vector<ShownMessageBox> ShownMessageBoxes();
+void ResetMessageBoxes();
 
 }  // namespace Testing
 }  // namespace Platform::Desktop

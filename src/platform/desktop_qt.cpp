@@ -1,31 +1,32 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/desktop_message_box.h"
+#include "platform/font.h"
 #include "platform/input_device.h"
 #include "platform/key_map.h"
 #include "platform/letterbox.h"
+#include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/window_backend.h"
 
 namespace Platform::Desktop {
 namespace {
-
-constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 
 // Runs a toolkit callback's work; nothing it raises may reach the toolkit.
 template <typename Work>
@@ -38,26 +39,26 @@ void Guarded(Work work) noexcept {
 
 class GameWidget;
 
-// Copies presented rectangles into the widget's picture and asks for a repaint.
+// Copies presented rectangles into the widget's picture and asks for a repaint; each presentation
+// makes the pacer (if any) hold the next frame back.
 class WidgetPresenter : public PresentTarget {
  public:
-  WidgetPresenter(GameWidget* widget, bool pace) : widget_(widget), pace_(pace) {}
+  WidgetPresenter(GameWidget* widget, FramePacer* pacer) : widget_(widget), pacer_(pacer) {}
   void BeginPresent() override {}
   void EndPresent() override;
   bool CopyRect(const win::RECT& rect, const BitmapDC& source) override;
 
  private:
   GameWidget* widget_;
-  bool pace_;
-  std::chrono::steady_clock::time_point last_frame_{};
+  FramePacer* pacer_;
 };
 
 class GameWidget : public QWidget {
  public:
-  GameWidget(win::HWND window, int32_t width, int32_t height, bool pace)
+  GameWidget(win::HWND window, int32_t width, int32_t height, FramePacer* pacer)
       : window_(window),
         picture_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
-        presenter_(this, pace) {
+        presenter_(this, pacer) {
     picture_.fill(Qt::black);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -134,13 +135,15 @@ class GameWidget : public QWidget {
   void OnKey(QKeyEvent* event, bool down) {
     if (!down && event->isAutoRepeat()) return;
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
-    const uint8_t scan_code = ScanCodeForKey(event->key(), keypad);
+    // The physical key, so that right Shift and right Ctrl are keys of their own and the numeric
+    // pad is the numeric pad whatever NumLock says.
+    const uint8_t scan_code = ScanCodeForKeyEvent(event->nativeScanCode(), event->key(), keypad);
     if (scan_code) InputSource::SetKey(scan_code, down);
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
     const uint32_t virtual_key = VirtualKeyForKey(event->key());
     if (virtual_key) {
-      const auto key_data = static_cast<win::LPARAM>(1u | (uint32_t{scan_code} << 16) | (alt ? 1u << 29 : 0u) |
-                                                     (down ? 0u : 3u << 30));
+      const auto key_data =
+          static_cast<win::LPARAM>(KeyDataForScanCode(scan_code) | (alt ? 1u << 29 : 0u) | (down ? 0u : 3u << 30));
       const uint32_t message = alt ? (down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP) : (down ? win::WM_KEYDOWN : win::WM_KEYUP);
       Post(message, virtual_key, key_data);
     }
@@ -197,11 +200,7 @@ class GameWidget : public QWidget {
 
 void WidgetPresenter::EndPresent() {
   widget_->update();
-  if (!pace_) return;
-  const auto now = std::chrono::steady_clock::now();
-  const auto due = last_frame_ + kFramePeriod;
-  if (now < due) std::this_thread::sleep_for(due - now);
-  last_frame_ = std::max(now, due);
+  if (pacer_) pacer_->Presented();
 }
 
 bool WidgetPresenter::CopyRect(const win::RECT& rect, const BitmapDC& source) {
@@ -230,7 +229,7 @@ class QtBackend : public WindowBackend {
     if (!GetWindowInfo(window, &info)) return;
     const int32_t width = info.client.right - info.client.left;
     const int32_t height = info.client.bottom - info.client.top;
-    auto widget = std::make_unique<GameWidget>(window, width, height, options_.pace_frames);
+    auto widget = std::make_unique<GameWidget>(window, width, height, options_.pace_frames ? &pacer_ : nullptr);
     widget->SetCursorHidden(!cursor_visible_);
     widgets_[window] = std::move(widget);
     WindowChanged(window);
@@ -244,9 +243,10 @@ class QtBackend : public WindowBackend {
     if (!widget || !GetWindowInfo(window, &info)) return;
     widget->setWindowTitle(QString::fromUtf16(info.title.c_str(), static_cast<qsizetype>(info.title.size())));
     if (!widget->isFullScreen()) {
-      const int32_t width = std::max<int32_t>(info.client.right - info.client.left, 1);
-      const int32_t height = std::max<int32_t>(info.client.bottom - info.client.top, 1);
-      if (widget->width() != width || widget->height() != height) widget->resize(width, height);
+      // The client area goes where the window's record puts it, in screen coordinates.
+      const QRect client(info.client.left, info.client.top, std::max<int32_t>(info.client.right - info.client.left, 1),
+                         std::max<int32_t>(info.client.bottom - info.client.top, 1));
+      if (widget->geometry() != client) widget->setGeometry(client);
     }
     if (widget->isVisible() != info.visible) widget->setVisible(info.visible);
   }
@@ -267,7 +267,19 @@ class QtBackend : public WindowBackend {
     for (auto& [window, widget] : widgets_) widget->SetCursorHidden(!visible);
   }
 
-  void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  // The pump's turn is where a frame waits for the display's rhythm, outside its drawing.
+  void ProcessEvents() override {
+    pacer_.Wait();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+
+  bool GetScreenRect(win::RECT* rect) override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QRect area = screen->geometry();
+    *rect = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    return true;
+  }
 
   GameWidget* Find(win::HWND window) {
     auto found = widgets_.find(window);
@@ -276,6 +288,7 @@ class QtBackend : public WindowBackend {
 
  private:
   Options options_;
+  FramePacer pacer_;
   std::map<win::HWND, std::unique_ptr<GameWidget>> widgets_;
   bool cursor_visible_ = true;
 };
@@ -311,8 +324,12 @@ bool Start(const Options& options) {
       return false;
     }
   }
+  ShareFontConfigWithToolkit();
   state.backend = std::make_unique<QtBackend>(options);
   SetWindowBackend(state.backend.get());
+  SetMessageBoxHandler([](win::HWND owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
+    return ShowMessageBox(FindWidget(owner), text, caption, style);
+  });
   UseSystemClock(options.system_clock);
   return true;
 }
@@ -320,6 +337,7 @@ bool Start(const Options& options) {
 void Stop() {
   DesktopState& state = State();
   if (!state.backend) return;
+  SetMessageBoxHandler(nullptr);
   SetWindowBackend(nullptr);
   state.backend.reset();
   UseSystemClock(false);
@@ -351,7 +369,7 @@ uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y) {
 void Resize(win::HWND window, int32_t width, int32_t height) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return;
-  widget->setGeometry(0, 0, width, height);
+  widget->resize(width, height);
   QCoreApplication::processEvents();
 }
 
@@ -360,13 +378,20 @@ win::SIZE WindowSize(win::HWND window) {
   return widget ? win::SIZE{widget->width(), widget->height()} : win::SIZE{};
 }
 
-void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text) {
+void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text, uint32_t native_key) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return;
   const QString qtext = text ? QString::fromUtf16(text) : QString();
   QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, toolkit_key,
-                  keypad ? Qt::KeypadModifier : Qt::NoModifier, qtext);
+                  keypad ? Qt::KeypadModifier : Qt::NoModifier, native_key, 0, 0, qtext);
   QCoreApplication::sendEvent(widget, &event);
+}
+
+win::RECT ClientGeometry(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return {};
+  const QRect area = widget->geometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
 void MouseMove(win::HWND window, int32_t x, int32_t y) {

@@ -59,11 +59,17 @@ std::string FaceNameToUtf8(const char16_t* name) {
   return out;
 }
 
-// Loads fontconfig's configuration once and frees it again at exit.
+// Set when the desktop toolkit uses fontconfig too.
+bool g_font_config_shared = false;
+
+// Loads fontconfig's configuration once and frees it again at exit, unless the desktop toolkit
+// shares it: the toolkit holds its fonts to the end, and fontconfig aborts when freed under them.
 bool InitFontConfig() {
   static const bool ready = [] {
     if (!FcInit()) return false;
-    std::atexit(FcFini);
+    std::atexit([] {
+      if (!g_font_config_shared) FcFini();
+    });
     return true;
   }();
   return ready;
@@ -156,6 +162,8 @@ void DrawSlot(const BitmapDC& bitmap, const FT_GlyphSlot slot, int64_t pen_x, in
 }
 
 }  // namespace
+
+void ShareFontConfigWithToolkit() { g_font_config_shared = true; }
 
 Font* CreateFontIndirect(const win::LOGFONTW& logfont) {
   FT_Library library = Library();

@@ -38,6 +38,10 @@ namespace Platform {
 // An opened font at one size.
 struct Font;
 
+// Called by the desktop back end, whose toolkit uses fontconfig as well: fontconfig is then left to
+// the end of the process instead of being freed at exit.
+void ShareFontConfigWithToolkit();
+
 // The installed font that best matches the description (a Japanese one when the face is unknown), or
 // null when no font can be opened. Width, weight, italics and the other styles are not applied.
 Font* CreateFontIndirect(const win::LOGFONTW& logfont);

@@ -35,7 +35,76 @@ constexpr struct {
 // Numeric-pad scan codes of the digits 0 to 9.
 constexpr uint8_t kKeypadDigits[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
+// What the numeric-pad keys give while NumLock is off.
+constexpr struct {
+  int32_t key;
+  uint8_t scan_code;
+} kKeypadNavigation[] = {
+    {Qt::Key_Home, 0x47},   {Qt::Key_Up, 0x48},   {Qt::Key_PageUp, 0x49},   {Qt::Key_Left, 0x4B},
+    {Qt::Key_Clear, 0x4C},  {Qt::Key_Right, 0x4D}, {Qt::Key_End, 0x4F},     {Qt::Key_Down, 0x50},
+    {Qt::Key_PageDown, 0x51}, {Qt::Key_Insert, 0x52}, {Qt::Key_Delete, 0x53},
+};
+
+// The X keyboard's key codes are the kernel's plus this.
+constexpr uint32_t kNativeKeyOffset = 8;
+// Kernel key codes that are the scan codes themselves: Esc 1 to numeric-pad '.' 0x53, and the
+// second backslash 0x56, F11 0x57 and F12 0x58.
+constexpr bool IsPlainKernelKey(uint32_t kernel_key) {
+  return kernel_key <= 0x53 || (kernel_key >= 0x56 && kernel_key <= 0x58);
+}
+constexpr struct {
+  uint32_t kernel_key;
+  uint8_t scan_code;
+} kKernelKeys[] = {
+    {85, 0x29},   // zenkaku/hankaku
+    {89, 0x73},   // ro
+    {92, 0x79},   // henkan
+    {93, 0x70},   // katakana/hiragana
+    {94, 0x7B},   // muhenkan
+    {95, 0xB3},   // numeric-pad comma
+    {96, 0x9C},   // numeric-pad Enter
+    {97, 0x9D},   // right Ctrl
+    {98, 0xB5},   // numeric-pad '/'
+    {99, 0xB7},   // print screen
+    {100, 0xB8},  // right Alt
+    {102, 0xC7},  // Home
+    {103, 0xC8},  // up
+    {104, 0xC9},  // page up
+    {105, 0xCB},  // left
+    {106, 0xCD},  // right
+    {107, 0xCF},  // End
+    {108, 0xD0},  // down
+    {109, 0xD1},  // page down
+    {110, 0xD2},  // Insert
+    {111, 0xD3},  // Delete
+    {117, 0x8D},  // numeric-pad '='
+    {119, 0xC5},  // Pause
+    {124, 0x7D},  // yen
+    {125, 0xDB},  // left Windows
+    {126, 0xDC},  // right Windows
+    {127, 0xDD},  // menu
+};
+
 }  // namespace
+
+uint8_t ScanCodeForNativeKey(uint32_t native_key) {
+  if (native_key <= kNativeKeyOffset) return 0;
+  const uint32_t kernel_key = native_key - kNativeKeyOffset;
+  if (IsPlainKernelKey(kernel_key)) return static_cast<uint8_t>(kernel_key);
+  for (const auto& entry : kKernelKeys) {
+    if (entry.kernel_key == kernel_key) return entry.scan_code;
+  }
+  return 0;
+}
+
+uint8_t ScanCodeForKeyEvent(uint32_t native_key, int32_t toolkit_key, bool keypad) {
+  const uint8_t physical = ScanCodeForNativeKey(native_key);
+  return physical ? physical : ScanCodeForKey(toolkit_key, keypad);
+}
+
+uint32_t KeyDataForScanCode(uint8_t scan_code) {
+  return 1u | (uint32_t{scan_code & 0x7Fu} << 16) | ((scan_code & 0x80) ? 1u << 24 : 0u);
+}
 
 uint8_t ScanCodeForKey(int32_t toolkit_key, bool keypad) {
   if (toolkit_key >= Qt::Key_0 && toolkit_key <= Qt::Key_9) {
@@ -44,6 +113,11 @@ uint8_t ScanCodeForKey(int32_t toolkit_key, bool keypad) {
     return static_cast<uint8_t>(digit == 0 ? 0x0B : 0x01 + digit);
   }
   if (keypad && (toolkit_key == Qt::Key_Enter || toolkit_key == Qt::Key_Return)) return 0x9C;
+  if (keypad) {
+    for (const auto& entry : kKeypadNavigation) {
+      if (entry.key == toolkit_key) return entry.scan_code;
+    }
+  }
   if (toolkit_key >= Qt::Key_F1 && toolkit_key <= Qt::Key_F10) {
     return static_cast<uint8_t>(0x3B + (toolkit_key - Qt::Key_F1));
   }

@@ -21,6 +21,9 @@ constexpr int32_t kCaptionHeight = 23;
 constexpr int32_t kMenuBarHeight = 20;
 constexpr int32_t kDefaultWidth = 640;
 constexpr int32_t kDefaultHeight = 480;
+constexpr RECT kHeadlessScreen{0, 0, 1920, 1080};
+// The desktop window's handle, never one of the window records'.
+const HWND kDesktopWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10));
 
 struct WindowClass {
   WNDPROC procedure = nullptr;
@@ -111,6 +114,12 @@ RECT ClientScreenRect(const WindowRecord& record) {
   client.right = std::max(client.right, client.left);
   client.bottom = std::max(client.bottom, client.top);
   return client;
+}
+
+RECT ScreenRect() {
+  RECT screen = kHeadlessScreen;
+  if (System().backend && System().backend->GetScreenRect(&screen)) return screen;
+  return kHeadlessScreen;
 }
 
 bool InFilter(const MSG& msg, HWND window, uint32_t filter_min, uint32_t filter_max) {
@@ -335,7 +344,13 @@ int32_t SetWindowLongW(HWND window, int32_t index, int32_t value) {
   return old;
 }
 
+HWND GetDesktopWindow() { return kDesktopWindow; }
+
 BOOL GetWindowRect(HWND window, RECT* rect) {
+  if (window == kDesktopWindow && rect) {
+    *rect = ScreenRect();
+    return 1;
+  }
   WindowRecord* record = Find(window);
   if (!record || !rect) return 0;
   *rect = record->rect;
@@ -343,6 +358,11 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
+  if (window == kDesktopWindow && rect) {
+    const RECT screen = ScreenRect();
+    *rect = {0, 0, screen.right - screen.left, screen.bottom - screen.top};
+    return 1;
+  }
   WindowRecord* record = Find(window);
   if (!record || !rect) return 0;
   const RECT client = ClientScreenRect(*record);

@@ -192,6 +192,9 @@ LRESULT DispatchMessageW(const MSG* msg);
 
 int32_t GetWindowLongW(HWND window, int32_t index);
 int32_t SetWindowLongW(HWND window, int32_t index, int32_t value);
+// The desktop window: its rectangle (GetWindowRect, GetClientRect) is the primary screen's, by
+// which windows are centred. The headless screen is 1920 x 1080.
+HWND GetDesktopWindow();
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL ClientToScreen(HWND window, POINT* point);

@@ -21,6 +21,8 @@ class WindowBackend {
   virtual void CursorVisibilityChanged(bool visible) = 0;
   // Lets the toolkit deliver its pending events (which queue messages); called by PeekMessageW.
   virtual void ProcessEvents() = 0;
+  // The primary screen's rectangle; false leaves the headless screen.
+  virtual bool GetScreenRect(win::RECT* /*rect*/) { return false; }
 };
 
 // Null restores the headless behaviour.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/display_device.h"
 #include "platform/input_device.h"
+#include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
 
@@ -20,6 +23,8 @@ class DesktopTest : public testing::Test {
     Headless::ResetWindows();
     Headless::ResetInput();
     Headless::ResetDisplay();
+    Headless::ResetMessageBoxes();
+    Desktop::Testing::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";
     options.system_clock = false;
@@ -38,6 +43,8 @@ class DesktopTest : public testing::Test {
     Desktop::Stop();
     Headless::ResetInput();
     Headless::ResetDisplay();
+    Headless::ResetMessageBoxes();
+    Desktop::Testing::ResetMessageBoxes();
   }
 
   // The messages queued for the window so far.
@@ -121,6 +128,137 @@ TEST_F(DesktopTest, KeysFeedTheKeyboardStateAndQueueKeyMessages) {
   messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].message, win::WM_KEYUP);
+}
+
+// The toolkit's key codes used below.
+constexpr int32_t kToolkitShift = 0x01000020;
+constexpr int32_t kToolkitControl = 0x01000021;
+constexpr int32_t kToolkitHome = 0x01000010;
+constexpr int32_t kToolkitUp = 0x01000013;
+constexpr int32_t kToolkitEnter = 0x01000005;
+constexpr int32_t kToolkitSeven = 0x37;
+
+TEST_F(DesktopTest, KeysArePhysicalKeysByTheirNativeCodes) {
+  // Native codes are the X keyboard's: the kernel's key codes plus 8.
+  struct Case {
+    const char* name;
+    int32_t toolkit_key;
+    bool keypad;
+    uint32_t native_key;
+    uint8_t scan_code;
+  };
+  const Case cases[] = {
+      {"left Shift", kToolkitShift, false, 50, 0x2A},
+      {"right Shift", kToolkitShift, false, 62, 0x36},
+      {"left Ctrl", kToolkitControl, false, 37, 0x1D},
+      {"right Ctrl", kToolkitControl, false, 105, 0x9D},
+      {"numeric-pad 7, NumLock off", kToolkitHome, true, 79, 0x47},
+      {"numeric-pad 7, NumLock on", kToolkitSeven, true, 79, 0x47},
+      {"numeric-pad 8, NumLock off", kToolkitUp, true, 80, 0x48},
+      {"cursor up", kToolkitUp, false, 111, 0xC8},
+      {"numeric-pad Enter", kToolkitEnter, true, 104, 0x9C},
+      {"numeric-pad 7 without a native code", kToolkitHome, true, 0, 0x47},
+      {"Home without a native code", kToolkitHome, false, 0, 0xC7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop::Testing::Key(window_, c.toolkit_key, c.keypad, true, nullptr, c.native_key);
+    KeyboardState keys = Keys();
+    int down = 0;
+    for (uint8_t state : keys) down += state != 0;
+    EXPECT_EQ(keys[c.scan_code], 0x80);
+    EXPECT_EQ(down, 1);
+    Desktop::Testing::Key(window_, c.toolkit_key, c.keypad, false, nullptr, c.native_key);
+    EXPECT_EQ(Keys()[c.scan_code], 0);
+  }
+
+  // The key data of the messages carries the scan code and, for right Ctrl, the extended-key flag.
+  TakeMessages();
+  Desktop::Testing::Key(window_, kToolkitControl, false, true, nullptr, 105);
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, win::WM_KEYDOWN);
+  EXPECT_EQ(messages[0].wParam, 0x11u);
+  EXPECT_EQ(static_cast<uint32_t>(messages[0].lParam), 1u | (0x1Du << 16) | (1u << 24));
+}
+
+TEST_F(DesktopTest, WindowsOpenWhereTheirRecordPutsThem) {
+  // The test window is a popup at (0, 0); this one has a caption and a menu bar above its client.
+  const win::HWND placed = win::CreateWindowExW(0, u"TOVI", u"placed", win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE,
+                                                200, 120, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(placed, nullptr);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(placed, &origin);
+  win::RECT client;
+  win::GetClientRect(placed, &client);
+  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed),
+            (win::RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom}));
+  EXPECT_GT(origin.x, 200);
+
+  win::SetWindowPos(placed, nullptr, 300, 10, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER);
+  origin = {0, 0};
+  win::ClientToScreen(placed, &origin);
+  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).left, origin.x);
+  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).top, origin.y);
+
+  // Centred on the desktop window, which is the toolkit's screen.
+  win::RECT desktop;
+  ASSERT_TRUE(win::GetWindowRect(win::GetDesktopWindow(), &desktop));
+  EXPECT_GT(desktop.right - desktop.left, 0);
+  const int32_t left = (desktop.left + desktop.right) / 2 - 100;
+  const int32_t top = (desktop.top + desktop.bottom) / 2 - 50;
+  const win::HWND centred = win::CreateWindowExW(0, u"TOVI", u"centred", win::WS_POPUP | win::WS_VISIBLE, left, top,
+                                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Desktop::Testing::ClientGeometry(centred), (win::RECT{left, top, left + 200, top + 100}));
+}
+
+TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
+  struct Case {
+    uint32_t style;
+    int press;  // 0: the box is closed without a button
+    std::vector<int> buttons;
+    int result;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONERROR, IDOK, {IDOK}, IDOK},
+      {MB_OK, 0, {IDOK}, IDOK},
+      {MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
+      {MB_OKCANCEL, 0, {IDOK, IDCANCEL}, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, IDRETRY, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, IDNO, {IDYES, IDNO, IDCANCEL}, IDNO},
+      {MB_YESNOCANCEL, 0, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+      {MB_YESNO | MB_ICONINFORMATION, IDYES, {IDYES, IDNO}, IDYES},
+      {MB_YESNO, 0, {IDYES, IDNO}, IDNO},
+      {MB_RETRYCANCEL, IDRETRY, {IDRETRY, IDCANCEL}, IDRETRY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << ", press " << c.press);
+    Desktop::Testing::ResetMessageBoxes();
+    Desktop::Testing::PressMessageBoxButtons({c.press});
+    EXPECT_EQ(MessageBox(window_, u"セーブデータを読み込めませんでした。", u"空色の約束", c.style), c.result);
+    const auto shown = Desktop::Testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, u"空色の約束");
+    EXPECT_EQ(shown[0].text, u"セーブデータを読み込めませんでした。");
+    EXPECT_EQ(shown[0].icon, c.style & 0xF0);
+    EXPECT_EQ(shown[0].buttons, c.buttons);
+  }
+  EXPECT_TRUE(Headless::MessageBoxTranscript().empty()) << "no headless record in a desktop run";
+
+  // Off the toolkit's thread the box cannot be shown: it answers with its first button.
+  int answer = 0;
+  testing::internal::CaptureStderr();
+  std::thread([&] { answer = MessageBox(nullptr, u"text", u"caption", MB_YESNO); }).join();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("caption: text"), std::string::npos) << "in the debug output";
+  EXPECT_EQ(answer, IDYES);
+  EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
+
+  // Stopped, the desktop leaves boxes to the headless back end again.
+  Headless::ResetWindows();
+  Desktop::Stop();
+  EXPECT_EQ(MessageBox(nullptr, u"after", u"stopped", MB_OK), IDOK);
+  ASSERT_EQ(Headless::MessageBoxTranscript().size(), 1u);
+  EXPECT_EQ(Headless::MessageBoxTranscript()[0].caption, u"stopped");
 }
 
 TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {

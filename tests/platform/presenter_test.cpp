@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -61,6 +62,52 @@ TEST(PresentTargets, BoundToWindows) {
   EXPECT_EQ(Platform::FindPresentTarget(window), &presenter);
   Platform::BindPresentTarget(window, nullptr);
   EXPECT_EQ(Platform::FindPresentTarget(window), nullptr);
+}
+
+// A pacer on a clock that only moves when it sleeps or when the test says so.
+class PacedFrames {
+ public:
+  using Clock = Platform::FramePacer::Clock;
+  PacedFrames()
+      : pacer_([this] { return now_; },
+               [this](Clock::duration time) {
+                 slept_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(time).count());
+                 now_ += time;
+               }) {}
+
+  // A frame: the pump's wait, then `work_us` of work, presenting or not.
+  void Frame(int64_t work_us, bool presents) {
+    pacer_.Wait();
+    now_ += std::chrono::microseconds(work_us);
+    if (presents) pacer_.Presented();
+  }
+  const std::vector<int64_t>& Slept() const { return slept_; }
+
+ private:
+  Clock::time_point now_ = Clock::time_point() + std::chrono::hours(1);
+  std::vector<int64_t> slept_;
+  Platform::FramePacer pacer_;
+};
+
+TEST(FramePacer, PresentingFramesStartOnePeriodApart) {
+  PacedFrames frames;
+  frames.Frame(2000, true);  // does not wait; the rhythm starts at its presentation
+  frames.Frame(3000, true);  // one period after that
+  frames.Frame(1000, true);  // one period after the last frame's start: the 3 ms of work are in it
+  frames.Frame(1000, true);
+  EXPECT_EQ(frames.Slept(), (std::vector<int64_t>{16667, 16667 - 3000, 16667 - 1000}));
+}
+
+TEST(FramePacer, OnlyFramesAfterAPresentationWaitAndLateOnesStartAtOnce) {
+  PacedFrames frames;
+  frames.Frame(0, false);  // nothing presented yet: no wait
+  frames.Frame(1000, true);
+  frames.Frame(1000, false);  // waits: the one before presented
+  frames.Frame(1000, false);  // no wait: nothing was presented
+  frames.Frame(30000, true);
+  frames.Frame(1000, true);   // its turn has passed: it starts at once, and a new rhythm with it
+  frames.Frame(1000, true);
+  EXPECT_EQ(frames.Slept(), (std::vector<int64_t>{16667, 16667 - 1000}));
 }
 
 }  // namespace

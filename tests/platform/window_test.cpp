@@ -51,6 +51,17 @@ TEST_F(WindowTest, ClassRegistrationRefusesBadRecords) {
   EXPECT_EQ(CreateWindowExW(0, u"MISSING", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST_F(WindowTest, TheDesktopWindowIsTheScreen) {
+  // Without a desktop back end the screen is 1920 x 1080; a window can be centred on it.
+  RECT screen;
+  ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &screen));
+  EXPECT_EQ(screen, (RECT{0, 0, 1920, 1080}));
+  RECT client;
+  ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &client));
+  EXPECT_EQ(client, screen);
+  EXPECT_FALSE(IsWindow(GetDesktopWindow())) << "not one of the windows made here";
+}
+
 TEST_F(WindowTest, CreationAndDestructionMessages) {
   HWND window = MakeWindow();
   ASSERT_NE(window, nullptr);
