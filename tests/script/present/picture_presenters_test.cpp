@@ -36,8 +36,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGrey = 0x808080;  // what a target holds before composing
 constexpr uint32_t kRgbMask = 0xFFFFFF;
 
-// A picture of width x height whose columns [left, right) hold a colour; with `rgb_only` the other
-// columns are black, else transparent.
+// A picture of width x height whose columns [left, right) hold a colour; the other columns are
+// transparent where the format has alpha, else black.
 struct Band {
   int32_t width;
   int32_t height;
@@ -148,12 +148,11 @@ class PicturePresentersTest : public ::testing::Test {
 };
 
 TEST_F(PicturePresentersTest, TheFirstExtensionInTheOrderJpgTifPngBmpIsLoaded) {
-  const Band picture = Solid(16, 16, 0);
   const std::vector<std::pair<std::string, Bytes>> files = {
-      {".jpg", JpegOf({16, 16, 0, 16, kRed})},
-      {".tif", TiffOf({16, 16, 0, 16, kGreen})},
-      {".png", PngOf({16, 16, 0, 16, kBlue})},
-      {".bmp", BmpOf({16, 16, 0, 16, kWhite})},
+      {".jpg", JpegOf(Solid(16, 16, kRed))},
+      {".tif", TiffOf(Solid(16, 16, kGreen))},
+      {".png", PngOf(Solid(16, 16, kBlue))},
+      {".bmp", BmpOf(Solid(16, 16, kWhite))},
   };
   struct Case {
     const char16_t* name;
@@ -174,7 +173,7 @@ TEST_F(PicturePresentersTest, TheFirstExtensionInTheOrderJpgTifPngBmpIsLoaded) {
     SurfacePtr surface = Load(c.name);
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->GetBitCount(), c.bits);
-    EXPECT_EQ(surface->GetWidth(), picture.width);
+    EXPECT_EQ(surface->GetWidth(), 16);
     if (c.bits == 16) {
       EXPECT_EQ(Pixel16(*surface, 3, 3), 0x7C00);  // opaque RGB555 red
     } else {
