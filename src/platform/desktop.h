@@ -38,6 +38,8 @@ bool IsCursorHidden(win::HWND window);
 // A pixel of the picture presented to the window (0 outside it).
 uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y);
 void Resize(win::HWND window, int32_t width, int32_t height);
+// Moves the toolkit window's client area to (x, y) on the screen, as the user dragging it would.
+void MoveByUser(win::HWND window, int32_t x, int32_t y);
 win::SIZE WindowSize(win::HWND window);
 // The toolkit window's client area in screen coordinates.
 win::RECT ClientGeometry(win::HWND window);

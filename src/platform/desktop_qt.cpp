@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
@@ -111,6 +112,12 @@ class GameWidget : public QWidget {
       const win::LPARAM where = MouseAt(event->position().toPoint());
       Post(win::WM_MOUSEWHEEL, static_cast<win::WPARAM>(static_cast<uint32_t>(delta) << 16), where);
     });
+  }
+  void moveEvent(QMoveEvent* event) override {
+    // Where the user puts the window is where its record says it is (a full-screen window keeps the
+    // place it came from).
+    if (!isFullScreen()) Guarded([&] { MoveWindowRecord(window_, {geometry().left(), geometry().top()}); });
+    QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::ActivationChange) Guarded([&] { OnActivation(isActiveWindow()); });
@@ -370,6 +377,13 @@ void Resize(win::HWND window, int32_t width, int32_t height) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return;
   widget->resize(width, height);
+  QCoreApplication::processEvents();
+}
+
+void MoveByUser(win::HWND window, int32_t x, int32_t y) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return;
+  widget->setGeometry(x, y, widget->width(), widget->height());
   QCoreApplication::processEvents();
 }
 

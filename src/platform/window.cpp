@@ -116,6 +116,10 @@ RECT ClientScreenRect(const WindowRecord& record) {
   return client;
 }
 
+RECT OffsetRectBy(const RECT& rect, int32_t dx, int32_t dy) {
+  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
 RECT ScreenRect() {
   RECT screen = kHeadlessScreen;
   if (System().backend && System().backend->GetScreenRect(&screen)) return screen;
@@ -562,6 +566,13 @@ bool GetWindowInfo(win::HWND window, WindowInfo* info) {
   info->menu = record->menu;
   info->visible = (record->style & win::WS_VISIBLE) != 0;
   return true;
+}
+
+void MoveWindowRecord(win::HWND window, win::POINT client_origin) {
+  WindowRecord* record = Find(window);
+  if (!record) return;
+  const RECT client = ClientScreenRect(*record);
+  record->rect = OffsetRectBy(record->rect, client_origin.x - client.left, client_origin.y - client.top);
 }
 
 namespace Headless {

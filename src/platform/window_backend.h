@@ -40,5 +40,8 @@ struct WindowInfo {
   bool visible = false;
 };
 bool GetWindowInfo(win::HWND window, WindowInfo* info);
+// The toolkit's window was moved (the user dragged it): the record follows so that its client area
+// starts at `client_origin` (screen coordinates), without telling the back end.
+void MoveWindowRecord(win::HWND window, win::POINT client_origin);
 
 }  // namespace Platform

@@ -201,6 +201,15 @@ TEST_F(DesktopTest, WindowsOpenWhereTheirRecordPutsThem) {
   EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).left, origin.x);
   EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).top, origin.y);
 
+  // Moved by the user, the window stays where it was put, and its record follows.
+  Desktop::Testing::MoveByUser(placed, 400, 300);
+  win::ShowWindow(placed, win::SW_SHOW);
+  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).left, 400);
+  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).top, 300);
+  origin = {0, 0};
+  win::ClientToScreen(placed, &origin);
+  EXPECT_EQ(origin, (win::POINT{400, 300}));
+
   // Centred on the desktop window, which is the toolkit's screen.
   win::RECT desktop;
   ASSERT_TRUE(win::GetWindowRect(win::GetDesktopWindow(), &desktop));
