@@ -147,13 +147,13 @@ void DxFont::DrawGlyph(DxFontSelection* state, int32_t x, int32_t y, char32_t ch
        static_cast<int32_t>(std::min<int64_t>(int64_t{y} + h, INT32_MAX))},
       surface->GetBoundsRect());
   if (DxDraw::IsRectEmpty(box)) return;
-  char16_t text[2];
-  const int32_t length = EncodeUtf16(text, character);
   if (!state->anti_alias) {
     DrawMonochrome(state, x, y, character, colour, w, h);
     return;
   }
   if (!image_) return;
+  char16_t text[2];
+  const int32_t length = EncodeUtf16(text, character);
   for (int32_t row = 0; row < image_->GetRows(); ++row) {
     std::memset(image_->GetPixelAddress(0, row), 0, static_cast<size_t>(image_->GetWidth()));
   }
@@ -170,8 +170,8 @@ const DxFont::InkBox& DxFont::MeasureInk(char32_t character, int32_t w, int32_t 
   // The window reaches a margin of half the height past the box on every side, as far as the
   // coverage image (six by four heights) holds it.
   const int32_t margin = h / 2 + 1;
-  const win::RECT window{0, 0, static_cast<int32_t>(std::min<int64_t>(int64_t{w} + 2 * margin, scratch->width)),
-                         static_cast<int32_t>(std::min<int64_t>(int64_t{h} + 2 * margin, scratch->height))};
+  const win::RECT window{0, 0, static_cast<int32_t>(std::min<int64_t>(int64_t{w} + 2 * int64_t{margin}, scratch->width)),
+                         static_cast<int32_t>(std::min<int64_t>(int64_t{h} + 2 * int64_t{margin}, scratch->height))};
   Platform::BitmapDC part = SubBitmap(*scratch, window);
   for (int32_t row = 0; row < part.height; ++row) {
     std::memset(part.top_row + static_cast<ptrdiff_t>(row) * part.pitch, 0, static_cast<size_t>(part.width));
