@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "script/save/save_records.h"
+#include "script/save/save_slots.h"
 
 // Skip mode: text is shown at once, voices are not started and page breaks do not wait.
 enum SkipMode : uint32_t {
@@ -23,7 +24,6 @@ void ClearMediaRecords();
 // ---- The story run's own state ----
 
 class ScriptStateGroup_App;
-struct SystemRecords;
 namespace TextScript {
 struct PlayerNames;
 }

@@ -1,0 +1,155 @@
+// The demo game's story, run from the top to its end with the demo's own data. Page breaks do not
+// wait yet and the choices fall through; the four-way selection screen, which would loop back to
+// itself when it falls through, takes its first route here. Every line the run passes is revealed
+// character by character, its voices and music start, and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "lib/archive/archive.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+#include "script/app/game_data.h"
+#include "script/app/speeds.h"
+#include "script/present/sound_presenters.h"
+#include "script/story/backlog.h"
+#include "script/story/game_fixture.h"
+#include "script/story/game_run.h"
+#include "script/story/node_runner.h"
+#include "script/story/story_state.h"
+#include "script/text/message_view.h"
+#include "script/text/text_reveal.h"
+#include "textscript/interpreter.h"
+#include "textscript/text_util.h"
+
+namespace {
+
+using GameTest::GameFixture;
+using TextScript::ScriptStateNode;
+
+const std::string kDemoData = TOVI_DEMO_DATA_DIR;
+
+// The nodes the run passes through, with the times each ran.
+std::map<const ScriptStateNode*, size_t> g_executed;
+
+class DemoNode : public ScriptStateNode_App {
+ public:
+  using ScriptStateNode_App::ScriptStateNode_App;
+
+  ScriptStateNode* Execute() override {
+    ++g_executed[this];
+    // Stand-in for the selection screen: the route of the first choice, as "iv.txt" decides it.
+    if (kind == TextScript::KIND_SSL) return Group()->JumpIV(1);
+    return ScriptStateNode_App::Execute();
+  }
+};
+static_assert(sizeof(DemoNode) == sizeof(ScriptStateNode_App), "the nodes' pool serves the stand-in");
+
+class DemoGroup : public ScriptStateGroup_App {
+ public:
+  ScriptStateNode* CreateNode() override { return new DemoNode(static_cast<uint32_t>(Line())); }
+};
+
+// Characters drawn into text layers, counted around the reveal's own character wait.
+size_t g_characters_drawn = 0;
+void CountingCharacterWait(TextScript::DxMessView2* view) {
+  ++g_characters_drawn;
+  CharacterWait(view);
+}
+
+class DemoStoryTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    if (HasFatalFailure()) return;
+    g_GameData.script->Release();
+    g_GameData.sound->Release();
+    g_GameData.script = OpenDirArchive(Platform::Utf8ToUtf16(kDemoData + "/script/data").c_str());
+    g_GameData.sound = OpenDirArchive(Platform::Utf8ToUtf16(kDemoData + "/script/sound").c_str());
+    ASSERT_NE(g_GameData.script, nullptr) << "the demo data is built by the target demo_data";
+    ASSERT_NE(g_GameData.sound, nullptr);
+    TextScript::MessViewHooks hooks = TextScript::SetMessViewHooks({});
+    hooks.character_wait = &CountingCharacterWait;
+    TextScript::SetMessViewHooks(hooks);
+    g_characters_drawn = 0;
+    g_executed.clear();
+  }
+  void TearDown() override {
+    g_executed.clear();
+    GameFixture::TearDown();
+  }
+};
+
+TEST_F(DemoStoryTest, RunsFromTheTopToTheEnd) {
+  SetMessageSpeed(1);  // 5 ms a character: every character waits one frame
+  std::copy_n(u"高橋", 2, g_SystemRecords.common.first_name);
+  std::copy_n(u"はる", 2, g_SystemRecords.common.second_name);
+  // Sounds seen playing, by channel: the name its record holds.
+  std::map<int, std::set<std::u16string>> played;
+  EachFrame([&] {
+    for (int channel : {int{kMusicChannel}, int{kVoiceChannel}}) {
+      if (GetSoundState(GetSoundChannelId(channel)) == 1) played[channel].insert(g_SoundChannelRecords[channel].name);
+    }
+  });
+  Platform::Headless::ResetMessageBoxes();
+
+  DemoGroup group;
+  {
+    const ScriptText tables = LoadScriptFile(u"iv.txt");
+    group.LoadIVTable(tables.bytes.get(), tables.size, u"iv.txt");
+    const ScriptText script = LoadScriptFile(u"_start.txt");
+    group.Compile(script.bytes.get(), script.size, "_start.txt");
+  }
+  g_pCurrentGroup = &group;
+  const int32_t result = group.Run(-1);
+  g_pCurrentGroup = nullptr;
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  ExpectNothingLeftBehind();
+
+  // The run reached the end node, through both routes' endings.
+  ASSERT_TRUE(g_executed.count(group.Tail()));
+
+  // Every line passed was revealed: one backlog entry each, and every character of it (and of the
+  // line break before a line without a speaker) drawn.
+  size_t lines = 0;
+  size_t characters = 0;  // drawn by the lines passed: the line break before a line without a speaker
+  std::set<std::u16string> voices;  // the voices that start with a line or by themselves
+  std::set<std::u16string> music;
+  for (const ScriptStateNode* node = group.Head(); node; node = node->Next()) {
+    const size_t runs = g_executed.count(node) ? g_executed[node] : 0;
+    if (runs == 0) continue;
+    const std::u16string name = node->ParamText(0) ? node->ParamText(0) : u"";
+    if (node->kind == TextScript::KIND_MESSAGE) {
+      lines += runs;
+      const std::u16string text = ExpandMessageText(name, CommonNames());
+      size_t drawn = text.size() + (text.empty() || text[0] != u'【' ? 1 : 0);
+      for (char16_t unit : text) drawn -= unit >= 0xD800 && unit <= 0xDBFF;  // drawn with its pair
+      characters += runs * drawn;
+    }
+    if (node->kind == TextScript::KIND_WAV && name != u"00") music.insert(name);
+    if (node->kind == TextScript::KIND_VOI && name != u"00") {
+      const bool before_line = node->Next() && node->Next()->kind == TextScript::KIND_MESSAGE;
+      const bool after_line = node->Prev() && node->Prev()->kind == TextScript::KIND_MESSAGE;
+      if (!(before_line && after_line)) voices.insert(name);
+    }
+  }
+  ASSERT_GT(lines, 40u);
+  EXPECT_EQ(g_characters_drawn, characters);
+  EXPECT_EQ(g_Backlog.Entries().size(), std::min(lines, kBacklogLimit));  // the last 60 lines
+  for (const BacklogEntry& entry : g_Backlog.Entries()) {
+    EXPECT_EQ(entry.text.find(u"#1"), std::u16string::npos);
+    EXPECT_EQ(entry.text.find(u"#2"), std::u16string::npos);
+  }
+  EXPECT_FALSE(voices.empty());
+  EXPECT_FALSE(music.empty());
+  for (const std::u16string& voice : voices) {
+    EXPECT_TRUE(played[kVoiceChannel].count(voice)) << Platform::Utf16ToUtf8(voice);
+  }
+  for (const std::u16string& name : music) EXPECT_TRUE(played[kMusicChannel].count(name)) << Platform::Utf16ToUtf8(name);
+}
+
+}  // namespace
