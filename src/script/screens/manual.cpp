@@ -1,0 +1,139 @@
+#include "script/screens/manual.h"
+
+#include <array>
+#include <string>
+
+#include "lib/wide_format.h"
+#include "script/app/frame.h"
+#include "script/app/input_map.h"
+#include "script/screens/screen_parts.h"
+
+namespace {
+
+enum ManualButton : int32_t { kPrevious = 0, kNext = 1, kClose = 2, kButtonCount = 3, kNoButton = -1 };
+
+// A button: its place on the screen and its two looks in the parts picture, each 50 x 50. Only the
+// 48 x 48 square from its top-left corner takes clicks.
+struct ButtonLayout {
+  win::POINT position;
+  win::POINT normal;
+  win::POINT lit;
+};
+constexpr std::array<ButtonLayout, kButtonCount> kButtons{{
+    {{561, 533}, {0, 56}, {56, 56}},    // previous page
+    {{635, 533}, {0, 0}, {56, 0}},      // next page
+    {{709, 533}, {0, 112}, {56, 112}},  // close
+}};
+constexpr int32_t kLookSize = 50;
+constexpr int32_t kHitSize = 48;
+
+DxDraw::SPRITEINFO Look(win::POINT source) { return Screens::SourceRect(source.x, source.y, kLookSize, kLookSize); }
+
+win::RECT HitRect(ManualButton button) {
+  const win::POINT at = kButtons[button].position;
+  return {at.x, at.y, at.x + kHitSize, at.y + kHitSize};
+}
+
+// The first button whose square holds the cursor.
+ManualButton ButtonUnderCursor() {
+  for (int32_t i = 0; i < kButtonCount; ++i) {
+    const win::RECT hit = HitRect(static_cast<ManualButton>(i));
+    if (g_Input.cursor_x >= hit.left && g_Input.cursor_x < hit.right && g_Input.cursor_y >= hit.top &&
+        g_Input.cursor_y < hit.bottom) {
+      return static_cast<ManualButton>(i);
+    }
+  }
+  return kNoButton;
+}
+
+// The screen's pictures and sprites; the sprites go first, buttons before the page, on every way
+// out.
+class ManualScreen {
+ public:
+  ManualScreen();
+
+  void Run();
+
+ private:
+  void ShowPage(int32_t page);
+  void SetLook(ManualButton button, bool lit);
+
+  Screens::SurfaceRef parts_;
+  Screens::SurfaceRef page_picture_;
+  Screens::ScreenSprites sprites_;
+  DxDraw::DxSprite* page_ = nullptr;
+  std::array<DxDraw::DxSprite*, kButtonCount> buttons_{};
+  ManualButton hovered_ = kNoButton;
+};
+
+ManualScreen::ManualScreen() : parts_(Screens::LoadScreenPicture(u"title/rm_parts")) {
+  page_ = sprites_.Add(nullptr, nullptr, 0, 0, 0);
+  for (int32_t i = 0; i < kButtonCount; ++i) {
+    const DxDraw::SPRITEINFO normal = Look(kButtons[i].normal);
+    buttons_[i] = sprites_.Add(parts_.get(), &normal, kButtons[i].position.x, kButtons[i].position.y, BLT_TRANSPARENT);
+  }
+}
+
+void ManualScreen::ShowPage(int32_t page) {
+  page_->SetSource(nullptr);
+  page_picture_.reset();
+  const std::u16string name = FormatToString(u"title/rm_base%d", page + 1);
+  page_picture_ = Screens::LoadScreenPicture(name.c_str());
+  page_->SetSource(page_picture_.get());
+  page_->SetSpriteInfo(nullptr);
+  page_->AddChangeFlags(DxDraw::CHG_ALL);
+  for (int32_t i = 0; i < kButtonCount; ++i) SetLook(static_cast<ManualButton>(i), false);
+  hovered_ = kNoButton;
+}
+
+void ManualScreen::SetLook(ManualButton button, bool lit) {
+  const DxDraw::SPRITEINFO look = Look(lit ? kButtons[button].lit : kButtons[button].normal);
+  buttons_[button]->SetSpriteInfo(&look);
+  buttons_[button]->AddChangeFlags(DxDraw::CHG_ALL);
+}
+
+void ManualScreen::Run() {
+  int32_t page = 0;
+  ShowPage(page);
+  for (;;) {
+    YieldFrame();
+    const ManualButton hovered = ButtonUnderCursor();
+    if (hovered != hovered_) {
+      if (hovered_ != kNoButton) SetLook(hovered_, false);
+      if (hovered != kNoButton) SetLook(hovered, true);
+      hovered_ = hovered;
+    }
+    if (g_Input.pressed & GB_MOUSE_R) return;
+    if (!(g_Input.pressed & GB_MOUSE_L)) continue;
+    switch (hovered) {
+      case kPrevious:
+        page = (page + kManualPageCount - 1) % kManualPageCount;
+        ShowPage(page);
+        break;
+      case kNext:
+        page = (page + 1) % kManualPageCount;
+        ShowPage(page);
+        break;
+      case kClose:
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+// Set while the manual is up: the window menu can ask for it from inside its frames.
+bool g_bManualOpen = false;
+
+}  // namespace
+
+int32_t ShowManual() {
+  if (g_bManualOpen) return -1;
+  g_bManualOpen = true;
+  struct Closed {
+    ~Closed() { g_bManualOpen = false; }
+  } closed;
+  ManualScreen screen;
+  screen.Run();
+  return -1;
+}
