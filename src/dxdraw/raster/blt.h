@@ -114,7 +114,9 @@ using BltTable = BltKernel[kBltTableSize];
 extern const BltTable g_BltTable16;     // 16-bit, slots 0-13 in every row
 extern const BltTable g_BltTable16Mmx;  // 16-bit faster variants, the same entries
 extern const BltTable g_BltTable32;     // 32-bit, slots 0-5, 10 and 11 in every row
-extern const BltTable g_BltTable32Mmx;  // 32-bit faster variants (two pixels per step, even widths only)
+extern const BltTable g_BltTable32Mmx;  // 32-bit faster variants (pixel pairs, even widths only)
+// Each faster entry runs the kernel of the same index in the table of the chosen instruction set
+// (faster_kernels.h), which this file's processor state selects once at start-up.
 
 // The kernel for the low byte of flags, or null when the entry is empty or the row does not exist
 // (rows 4-15 are outside the tables).
@@ -123,19 +125,29 @@ inline BltKernel FindBltKernel(const BltTable& table, uint32_t flags) {
   return index < kBltTableSize ? table[index] : nullptr;
 }
 
-// Processor state. g_bUseMmx chooses the faster tables and rectangle kernels in every dispatcher.
+// Processor state. g_bUseMmx chooses the faster tables and rectangle kernels in every dispatcher;
+// g_bUseAvx2 runs their AVX2 variants instead of the SSE2 ones (same results, wider steps).
 extern win::BOOL g_bMmxPresent;
 extern win::BOOL g_bUseMmx;
+extern win::BOOL g_bAvx2Present;
+extern win::BOOL g_bUseAvx2;
 
 // 1 when the processor offers MMX, else 0. A test override replaces the processor's answer.
 win::BOOL IsMmxPresent();
-// Runs the processor test once at start-up and stores its result in g_bMmxPresent and g_bUseMmx.
+// 1 when the processor and the operating system offer AVX2 (the 256-bit registers are saved), else 0.
+win::BOOL IsAvx2Present();
+// Runs the processor tests once at start-up: g_bMmxPresent and g_bUseMmx from IsMmxPresent, and
+// g_bAvx2Present and g_bUseAvx2 from IsAvx2Present (AVX2 only together with MMX).
 void DetectPixelMode();
 // Sets g_bUseMmx only when g_bMmxPresent is set, so the faster kernels can never be switched on without MMX.
 void SetUseMmx(win::BOOL use);
+// Sets g_bUseAvx2 only when g_bAvx2Present is set: 0 keeps the faster kernels on their SSE2 variants.
+void SetUseAvx2(win::BOOL use);
 
-// Replaces the processor's answer of IsMmxPresent (for tests): 0 or 1, or -1 to ask the processor again.
+// Replace the processor's answers of IsMmxPresent and IsAvx2Present (for tests): 0 or 1, or -1 to ask
+// the processor again.
 void SetMmxPresentOverride(int present);
+void SetAvx2PresentOverride(int present);
 
 // Ends the processor's MMX state after a faster kernel, so that floating-point code may run again: the
 // 32-bit faster kernels call it before they return, and the 16-bit dispatcher after each kernel call. The

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "dxdraw/raster/blt.h"
+#include "dxdraw/raster/raster_isa.h"
 
 namespace raster {
+inline namespace TOVI_RASTER_ISA {
 
 // Every pixel access goes through memcpy, which compiles to a plain move and is safe at any alignment (two
 // 16-bit pixels read as one 32-bit word may start at any even address).
@@ -62,4 +64,5 @@ inline OptionMode OptionModeOf(uint32_t flags) {
   }
 }
 
+}  // namespace TOVI_RASTER_ISA
 }  // namespace raster

@@ -12,6 +12,7 @@
 #include "dxdraw/raster/lookup_tables.h"
 
 namespace raster {
+inline namespace TOVI_RASTER_ISA {
 
 // Slots 7 and 8 know only the exact key mode (their bit 15 marks effect pixels); slot 9 has no option modes.
 template <uint32_t Slot>
@@ -228,6 +229,7 @@ void Kernel16(void* dest, const void* src, const void* rule, int32_t width, cons
   }
 }
 
+}  // namespace TOVI_RASTER_ISA
 }  // namespace raster
 
 // One row of a 16-bit kernel table: slots 0-13, then the two empty slots.

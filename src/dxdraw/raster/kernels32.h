@@ -13,6 +13,7 @@
 #include "dxdraw/raster/lookup_tables.h"
 
 namespace raster {
+inline namespace TOVI_RASTER_ISA {
 
 // P(x, k) = floor(x * k / 255) and Q(x, k) = floor(x * k / 256).
 inline int MulDiv255(int x, int k) { return g_MulDiv255[size_t(k)][size_t(x)]; }
@@ -169,6 +170,7 @@ void Kernel32(void* dest, const void* src, const void* rule, int32_t width, cons
   RunSlot32<Slot, Row>(BlitRects{dest, src, rule, width, height, destPitch, srcPitch, rulePitch}, *param);
 }
 
+}  // namespace TOVI_RASTER_ISA
 }  // namespace raster
 
 // One row of a 32-bit kernel table: slots 0-5, 10 and 11; the destination blend is one kernel for all rows.

@@ -1,5 +1,6 @@
-// The faster 16-bit kernels: groups of eight pixels in 16-bit lanes, generated from one template over the
-// vector policy, operation slot and alpha row. Every stored word equals the plain kernel's.
+// The faster 16-bit kernels: groups of eight (SSE2) or sixteen (AVX2) pixels in 16-bit lanes, generated
+// from one template over the vector policy, operation slot and alpha row. Every stored word equals the
+// plain kernel's.
 //
 // The colours come from integer multiply-and-shift arithmetic on each 5-bit channel (x source, y
 // destination) instead of the lookup tables; each form gives the table entry bit for bit:
@@ -9,7 +10,8 @@
 //   subtract  (y * 64 * 32 - x * 64 * k) >> 11, at least 0  = sub[k](x, y)
 // Above level 32 the add table brightens the source toward white and ignores the destination: that is
 // the blend form against 31 with weights 64 - k and k - 32. Skipped pixels and per-pixel choices are lane
-// masks, so the loops carry no per-pixel branch; a row's last width % 8 pixels run as one partial group.
+// masks, so the loops carry no per-pixel branch; a row's last pixels short of a whole group run as one
+// partial group.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "dxdraw/raster/simd_lanes.h"
 
 namespace raster {
+inline namespace TOVI_RASTER_ISA {
 
 // The per-call values of a faster 16-bit kernel, each repeated into every lane.
 template <class L>
@@ -209,7 +212,7 @@ typename L::V DrawGroup16(typename L::V s, typename L::V d, typename L::V rule, 
 // p is taken by value: a local copy stays in registers, where the destination stores cannot alias it.
 template <class L, uint32_t Slot, uint32_t Row, OptionMode Mode, bool AboveHalf>
 void RunMmxGroups16(const BlitRects& r, const MmxParams16<L> p) {
-  constexpr int32_t kGroup = 8;
+  constexpr int32_t kGroup = int32_t(L::kBytes / 2);
   const int32_t whole = r.width / kGroup * kGroup;
   const size_t tailBytes = size_t(r.width - whole) * 2;
   for (int32_t y = 0; y < r.height; ++y) {
@@ -225,19 +228,30 @@ void RunMmxGroups16(const BlitRects& r, const MmxParams16<L> p) {
     if (tailBytes != 0) {
       // The last pixels as a partial group; the unused lanes are never stored.
       const size_t at = size_t(whole) * 2;
-      std::array<uint8_t, 16> s{}, d{}, rule{};
-      std::memcpy(s.data(), srcRow + at, tailBytes);
-      std::memcpy(d.data(), destRow + at, tailBytes);
-      std::memcpy(rule.data(), ruleRow + at, tailBytes);
-      L::Store(d.data(), DrawGroup16<L, Slot, Row, Mode, AboveHalf>(L::Load(s.data()), L::Load(d.data()),
-                                                                     L::Load(rule.data()), p));
-      std::memcpy(destRow + at, d.data(), tailBytes);
+      alignas(32) uint8_t s[L::kBytes] = {}, d[L::kBytes] = {}, rule[L::kBytes] = {};
+      std::memcpy(s, srcRow + at, tailBytes);
+      std::memcpy(d, destRow + at, tailBytes);
+      if constexpr (IsRuleSlot16(Slot)) {
+        std::memcpy(rule, ruleRow + at, tailBytes);
+      }
+      L::Store(d, DrawGroup16<L, Slot, Row, Mode, AboveHalf>(L::Load(s), L::Load(d), L::Load(rule), p));
+      std::memcpy(destRow + at, d, tailBytes);
     }
+  }
+}
+
+// The copy of row 0 without options stores each source word unchanged: whole rows are moved.
+inline void CopyRows16(const BlitRects& r) {
+  for (int32_t y = 0; y < r.height; ++y) {
+    std::memcpy(RowAt(r.dest, r.destPitch, y), RowAt(r.src, r.srcPitch, y), size_t(r.width) * 2);
   }
 }
 
 template <class L, uint32_t Slot, uint32_t Row, OptionMode Mode>
 void RunMmxMode16(const BlitRects& r, const MmxParams16<L>& p) {
+  if constexpr (Slot == BLTOP_COPY && Row == BLTALPHA_SOURCE && Mode == OptionMode::None) {
+    return CopyRows16(r);
+  }
   if constexpr (HasBrighteningForm16(Slot)) {
     if (p.level > 32) {
       return RunMmxGroups16<L, Slot, Row, Mode, true>(r, p);
@@ -266,6 +280,7 @@ void MmxKernel16(void* dest, const void* src, const void* rule, int32_t width, c
   }
 }
 
+}  // namespace TOVI_RASTER_ISA
 }  // namespace raster
 
 // One row of a faster 16-bit kernel table for vector policy L: slots 0-13, then the two empty slots.

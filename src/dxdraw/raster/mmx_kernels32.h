@@ -1,5 +1,5 @@
-// The faster 32-bit kernels: two pixels per step, generated from one template over the vector policy,
-// operation slot and alpha row.
+// The faster 32-bit kernels: pixel pairs drawn four (SSE2) or eight (AVX2) pixels per step, generated
+// from one template over the vector policy, operation slot and alpha row.
 //
 // Each pixel pair is widened to eight 16-bit lanes (blue, green, red, alpha of each pixel), multiplied
 // by 16-bit weights and shifted right by 8; colour products never exceed 16 bits. Blends use one weight
@@ -8,8 +8,8 @@
 //   mixA(x, y, A) = (x * (256 - w(A)) + y * w(A)) >> 8     x weighted by the opacity of alpha byte A
 // so their rounding differs slightly from the plain kernels'. The alpha bytes are formed as in the plain
 // kernels. The kernels test only the BLT_TRANSPARENT bit and always AND the source with dwColor (all ones
-// unless the dispatcher was given BLT_COLORKEY). They draw width / 2 pairs per row; the dispatcher draws
-// an odd last column with the plain kernel.
+// unless the dispatcher was given BLT_COLORKEY). They draw width / 2 pairs per row (the pairs short of a
+// whole step as one partial step); the dispatcher draws an odd last column with the plain kernel.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "dxdraw/raster/simd_lanes.h"
 
 namespace raster {
+inline namespace TOVI_RASTER_ISA {
 
 // The per-call values of a faster 32-bit kernel, each repeated into every lane.
 template <class L>
@@ -57,10 +58,10 @@ struct MmxMath32 {
   // floor(x * k / 256)
   static V Scale(V x, V k) { return L::template Shr16<8>(L::Mul16(x, k)); }
 
-  // (x * wx + y * (256 - wx)) >> 8
+  // (x * wx + y * (256 - wx)) >> 8, formed as ((y << 8) + (x - y) * wx) >> 8 with one product: the
+  // sum lies in 0-65280, so the 16-bit lanes give it exactly even where the terms wrap.
   static V Mix(V x, V y, V wx) {
-    V wy = L::Sub16(L::Splat16(256), wx);
-    return L::template Shr16<8>(L::Add16(L::Mul16(x, wx), L::Mul16(y, wy)));
+    return L::template Shr16<8>(L::Add16(L::template Shl16<8>(y), L::Mul16(L::Sub16(x, y), wx)));
   }
 
   // w(a): 0 for 0, a + 1 otherwise (the compare gives -1 where a > 0).
@@ -81,7 +82,7 @@ typename L::V PairColour32(typename L::V s, typename L::V d, typename L::V rule,
   auto scaledOpacityWeight = [&] { return M::Weight(M::Scale(M::Opacity(s), p.levelWeight)); };
   // The brightness value b, and its blend over d by the source's own opacity.
   auto brightness = [&] { return L::template Shr16<8>(L::Add16(L::Mul16(s, p.brightWeight), p.brightLift)); };
-  auto overDest = [&](V c) { return M::Mix(c, d, L::Sub16(L::Splat16(256), M::Weight(M::Alpha(s)))); };
+  auto overDest = [&](V c) { return M::Mix(d, c, M::Weight(M::Alpha(s))); };
 
   if constexpr (Slot == BLTOP_COPY) {
     static_assert(Transparent, "the opaque copy needs no widening");
@@ -166,50 +167,86 @@ typename L::V RowAlpha32(typename L::V s, typename L::V d) {
   }
 }
 
-// Up to four pixels at dest, src and rule: Load and Store move four pixels or the low two.
-template <class L, uint32_t Slot, uint32_t Row, bool Transparent, bool ByteForm, class Load, class Store>
-inline void DrawPixels32(void* dest, const void* src, const void* rule, const MmxParams32<L>& p, Load load,
-                         Store store) {
+// The colour of a group of pixels weighed by each source pixel's own opacity (BLT_TRANSPARENT). A group
+// of fully transparent sources (A = 255, weight 0 in every slot) keeps the destination's colour, and
+// a copy of fully opaque sources (A = 0) takes the source's; such groups, common in pictures with a
+// transparent surround and an opaque inside, need no arithmetic and give the same bytes. The top bits
+// of the alpha bytes pick the candidates with one mask, so groups of mixed opacities pay one test. Only
+// groups of eight pixels take the test: with four, the mispredicted tests on pictures of mixed
+// opacities cost more than the groups they save.
+template <class L, uint32_t Slot>
+typename L::V TransparentColour32(typename L::V s, typename L::V d, typename L::V rule, const MmxParams32<L>& p) {
+  if constexpr (L::kBytes < 32) {
+    return Colour32<L, Slot, true, false>(s, d, rule, p);
+  }
+  constexpr uint32_t kAlphaTops = uint32_t((uint64_t{1} << L::kBytes) - 1) & 0x88888888u;
+  const uint32_t tops = L::SignBits8(s) & kAlphaTops;
+  if (tops == kAlphaTops) {
+    if (L::AllZero(L::Xor(L::And(s, p.alphaBytes), p.alphaBytes))) {
+      return d;
+    }
+  } else if constexpr (Slot == BLTOP_COPY) {
+    if (tops == 0 && L::AllZero(L::And(s, p.alphaBytes))) {
+      return s;
+    }
+  }
+  return Colour32<L, Slot, true, false>(s, d, rule, p);
+}
+
+// One group of pixels (L::kBytes / 4 of them) at dest, src and rule.
+template <class L, uint32_t Slot, uint32_t Row, bool Transparent, bool ByteForm>
+inline void DrawPixels32(void* dest, const void* src, const void* rule, const MmxParams32<L>& p) {
   using V = typename L::V;
-  const V s = L::And(load(src), p.colourMask);
-  const V d = load(dest);
-  const V r = Slot == BLTOP_RULE ? load(rule) : s;
+  const V s = L::And(L::Load(src), p.colourMask);
+  const V d = L::Load(dest);
+  const V r = Slot == BLTOP_RULE ? L::Load(rule) : s;
   if constexpr (ByteForm && Row == BLTALPHA_SOURCE && Slot != BLTOP_SUB) {
     // With the destination's alpha bytes cleared, the copy, the saturating sum and the XOR leave the
     // source's alpha bytes, which row 0 writes.
-    store(dest, Colour32<L, Slot, Transparent, ByteForm>(s, L::Select(p.alphaBytes, L::Splat32(0), d), r, p));
+    L::Store(dest, Colour32<L, Slot, Transparent, ByteForm>(s, L::Select(p.alphaBytes, L::Splat32(0), d), r, p));
   } else {
-    const V colour = Colour32<L, Slot, Transparent, ByteForm>(s, d, r, p);
+    V colour;
+    if constexpr (Transparent) {
+      colour = TransparentColour32<L, Slot>(s, d, r, p);
+    } else {
+      colour = Colour32<L, Slot, Transparent, ByteForm>(s, d, r, p);
+    }
     // The destination blend never writes the alpha byte.
     constexpr uint32_t row = Slot == BLTOP_DESTBLEND ? BLTALPHA_KEEP : Row;
-    store(dest, L::Select(p.alphaBytes, RowAlpha32<L, row>(s, d), colour));
+    L::Store(dest, L::Select(p.alphaBytes, RowAlpha32<L, row>(s, d), colour));
   }
 }
 
 // p is taken by value: a local copy stays in registers, where the destination stores cannot alias it.
 template <class L, uint32_t Slot, uint32_t Row, bool Transparent, bool ByteForm>
 void RunMmxPixels32(const BlitRects& r, const MmxParams32<L> p) {
+  constexpr int32_t kGroup = int32_t(L::kBytes / 4);
   // Rows lie whole pixels apart, as in the plain kernels that draw the odd last column.
   const int32_t destPitch = r.destPitch / 4 * 4;
   const int32_t srcPitch = r.srcPitch / 4 * 4;
-  const int32_t pairs = r.width / 2;
-  auto load4 = [](const void* at) { return L::Load(at); };
-  auto store4 = [](void* at, typename L::V v) { L::Store(at, v); };
-  auto load2 = [](const void* at) { return L::LoadLow(at); };
-  auto store2 = [](void* at, typename L::V v) { L::StoreLow(at, v); };
+  const int32_t even = r.width / 2 * 2;
+  const int32_t whole = even / kGroup * kGroup;
+  const size_t tailBytes = size_t(even - whole) * 4;
   for (int32_t y = 0; y < r.height; ++y) {
     auto* destRow = static_cast<uint8_t*>(RowAt(r.dest, destPitch, y));
     const auto* srcRow = static_cast<const uint8_t*>(RowAt(r.src, srcPitch, y));
     // Only the rule slot reads the rule row; the others get the source row in its place.
     const auto* ruleRow = Slot == BLTOP_RULE ? static_cast<const uint8_t*>(RowAt(r.rule, r.rulePitch, y)) : srcRow;
-    int32_t x = 0;
-    for (; x + 4 <= pairs * 2; x += 4) {
-      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(destRow + x * 4, srcRow + x * 4, ruleRow + x * 4, p, load4,
-                                                        store4);
+    for (int32_t x = 0; x < whole; x += kGroup) {
+      const size_t at = size_t(x) * 4;
+      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(destRow + at, srcRow + at, ruleRow + at, p);
     }
-    if (x < pairs * 2) {
-      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(destRow + x * 4, srcRow + x * 4, ruleRow + x * 4, p, load2,
-                                                        store2);
+    if (tailBytes != 0) {
+      // The last pairs as a partial group; the unused pixels are never stored.
+      const size_t at = size_t(whole) * 4;
+      alignas(32) uint8_t s[L::kBytes] = {}, d[L::kBytes] = {}, rule[L::kBytes] = {};
+      std::memcpy(s, srcRow + at, tailBytes);
+      std::memcpy(d, destRow + at, tailBytes);
+      if constexpr (Slot == BLTOP_RULE) {
+        std::memcpy(rule, ruleRow + at, tailBytes);
+      }
+      DrawPixels32<L, Slot, Row, Transparent, ByteForm>(d, s, rule, p);
+      std::memcpy(destRow + at, d, tailBytes);
     }
   }
 }
@@ -258,6 +295,7 @@ void MmxKernel32(void* dest, const void* src, const void* rule, int32_t width, c
   EndMmxState();
 }
 
+}  // namespace TOVI_RASTER_ISA
 }  // namespace raster
 
 // One row of a faster 32-bit kernel table for vector policy L: slots 0-5, 10 and 11; the destination

@@ -5,10 +5,13 @@
 
 win::BOOL g_bMmxPresent = 0;
 win::BOOL g_bUseMmx = 0;
+win::BOOL g_bAvx2Present = 0;
+win::BOOL g_bUseAvx2 = 0;
 
 namespace {
 
-int g_mmxPresentOverride = -1;  // -1: ask the processor
+int g_mmxPresentOverride = -1;   // -1: ask the processor
+int g_avx2PresentOverride = -1;  // -1: ask the processor
 
 win::BOOL ProcessorHasMmx() {
   // __get_cpuid_max checks that CPUID exists (the EFLAGS ID bit on 32-bit processors) and returns the
@@ -23,6 +26,25 @@ win::BOOL ProcessorHasMmx() {
   return (edx & bit_MMX) != 0 ? 1 : 0;
 }
 
+win::BOOL ProcessorHasAvx2() {
+  if (__get_cpuid_max(0, nullptr) < 7) {
+    return 0;
+  }
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  __get_cpuid(1, &eax, &ebx, &ecx, &edx);
+  // The operating system must save the SSE and AVX register state (XCR0 bits 1 and 2).
+  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) {
+    return 0;
+  }
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  if ((xcr0Low & 0x6) != 0x6) {
+    return 0;
+  }
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  return (ebx & bit_AVX2) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 win::BOOL IsMmxPresent() {
@@ -32,9 +54,18 @@ win::BOOL IsMmxPresent() {
   return ProcessorHasMmx();
 }
 
+win::BOOL IsAvx2Present() {
+  if (g_avx2PresentOverride >= 0) {
+    return g_avx2PresentOverride != 0 ? 1 : 0;
+  }
+  return ProcessorHasAvx2();
+}
+
 void DetectPixelMode() {
   g_bMmxPresent = IsMmxPresent();
   g_bUseMmx = g_bMmxPresent;
+  g_bAvx2Present = g_bMmxPresent && IsAvx2Present() ? 1 : 0;
+  g_bUseAvx2 = g_bAvx2Present;
 }
 
 void SetUseMmx(win::BOOL use) {
@@ -43,4 +74,11 @@ void SetUseMmx(win::BOOL use) {
   }
 }
 
+void SetUseAvx2(win::BOOL use) {
+  if (g_bAvx2Present) {
+    g_bUseAvx2 = use;
+  }
+}
+
 void SetMmxPresentOverride(int present) { g_mmxPresentOverride = present < 0 ? -1 : present; }
+void SetAvx2PresentOverride(int present) { g_avx2PresentOverride = present < 0 ? -1 : present; }

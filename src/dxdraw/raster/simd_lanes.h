@@ -1,7 +1,8 @@
 // The vector operations of the faster kernels: one 128-bit value seen as eight 16-bit lanes or sixteen
 // bytes. SseLanes maps each operation to one SSE2 instruction (baseline on x86-64); PortableLanes does
 // the same lane by lane in plain code for other processors. The kernels are templates over either, so
-// both give the same results. Pixels are little-endian, as everywhere in the kernels.
+// both give the same results; Avx2Lanes (simd_lanes_avx2.h) does the same on 256-bit values. Pixels
+// are little-endian, as everywhere in the kernels.
 #pragma once
 
 #include <algorithm>
@@ -9,25 +10,31 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dxdraw/raster/raster_isa.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace raster {
+inline namespace TOVI_RASTER_ISA {
 
-// Operations of both policies (V is the 128-bit value; 16-bit lane arithmetic wraps unless it says
-// saturating; comparisons give all-ones lanes where true):
-//   Load, Store (16 bytes, any alignment), LoadLow, StoreLow (the low 8 bytes; LoadLow zeroes the rest),
+// Operations of every policy (V is the value of kBytes bytes; 16-bit lane arithmetic wraps unless it
+// says saturating; comparisons give all-ones lanes where true):
+//   Load, Store (kBytes bytes, any alignment), LoadLow, StoreLow (the low 8 bytes; LoadLow zeroes the rest),
 //   Splat16, Splat32, And, Or, Xor, Select(mask, a, b) = a where mask else b,
 //   Add16, Sub16, AddSat16 / SubSat16 (unsigned saturating), Mul16 (low 16 bits of the product),
 //   Shl16<n>, Shr16<n> (logical), Sar16<n> (arithmetic), Equal16, Greater16 (signed), Min16 (signed),
 //   WidenLow8 / WidenHigh8 (bytes 0-7 or 8-15 to 16-bit lanes), Narrow16(lo, hi) (16-bit lanes to bytes
 //   with unsigned saturation of the signed values), AddSat8 / SubSat8 (unsigned saturating bytes),
-//   Broadcast4<i>(v) (in each group of four 16-bit lanes, lane i copied to all four).
+//   Broadcast4<i>(v) (in each group of four 16-bit lanes, lane i copied to all four), AllZero(v) (no bit
+//   set), SignBits8(v) (the top bit of byte i as bit i). A policy wider than 128 bits widens and narrows each 128-bit half on its own; Narrow16 undoes
+//   WidenLow8 and WidenHigh8 either way.
 
 #if defined(__SSE2__)
 struct SseLanes {
   using V = __m128i;
+  static constexpr size_t kBytes = 16;
 
   static V Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
   static V LoadLow(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
@@ -72,6 +79,8 @@ struct SseLanes {
     constexpr int order = I * 0x55;  // lane I in all four positions
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, order), order);
   }
+  static bool AllZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
+  static uint32_t SignBits8(V v) { return uint32_t(_mm_movemask_epi8(v)); }
 };
 #endif
 
@@ -79,6 +88,7 @@ struct PortableLanes {
   struct V {
     std::array<uint16_t, 8> lane;
   };
+  static constexpr size_t kBytes = 16;
 
   static V Load(const void* p) {
     V v;
@@ -178,6 +188,16 @@ struct PortableLanes {
     }
     return v;
   }
+  static bool AllZero(V v) {
+    return std::all_of(v.lane.begin(), v.lane.end(), [](uint16_t lane) { return lane == 0; });
+  }
+  static uint32_t SignBits8(V v) {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 16; ++i) {
+      bits |= uint32_t(v.lane[i / 2] >> (i % 2 * 8 + 7) & 1) << i;
+    }
+    return bits;
+  }
 
  private:
   template <class F>
@@ -218,4 +238,5 @@ using NativeLanes = SseLanes;
 using NativeLanes = PortableLanes;
 #endif
 
+}  // namespace TOVI_RASTER_ISA
 }  // namespace raster
