@@ -38,9 +38,19 @@ run: setup
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@echo "The game itself is not built yet: only the engine's libraries, tools and tests exist."
 
+# Each benchmark runs BENCH_RUNS times; the table at the end compares medians measured in the same run.
+BENCH_RUNS ?= 5
+BENCH_ARGS = --benchmark_repetitions=$(BENCH_RUNS) --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+	--benchmark_out_format=csv
+
 bench: setup
 	cmake -S . -B $(RELEASE_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=ON
 	cmake --build $(RELEASE_DIR)-bench -j $(JOBS)
+	$(RELEASE_DIR)-bench/bench/dxdraw/raster/bench_raster $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/raster.csv
+	$(RELEASE_DIR)-bench/bench/dxdraw/bench_dxdraw $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/dxdraw.csv
+	$(RELEASE_DIR)-bench/bench/textscript/bench_textscript $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/textscript.csv
+	@awk -f bench/ratio_table.awk $(RELEASE_DIR)-bench/raster.csv $(RELEASE_DIR)-bench/dxdraw.csv \
+		$(RELEASE_DIR)-bench/textscript.csv
 
 demo-sheet: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
