@@ -95,7 +95,12 @@ void RunFrame() {
   DrawContext context = MakeDrawContext();
   ThrowPendingRequest();
   PollInput(g_Input, g_targets.window);
-  if (g_Input.held & GB_F12) ThrowQuitRequest();
+  // F12 quits as a confirmed close does: the quit stays set, so that code which takes a run's end
+  // for something else (the scene replay) meets it again at its next frame.
+  if (g_Input.held & GB_F12) {
+    g_bQuit = 1;
+    ThrowQuitRequest();
+  }
   RunACTLevels(0, 1);
   if (g_targets.root) g_targets.root->Update();
   RunACTLevels(2, 2);

@@ -131,6 +131,15 @@ TEST_F(Frame, HeldF12QuitsInTheFrameWhosePollSeesIt) {
   EXPECT_EQ(FramesRun(), 1);
 }
 
+TEST_F(Frame, F12TappedForOneFrameKeepsQuitting) {
+  Key(1, kF12, true);
+  Key(2, kF12, false);
+  ExpectQuitRequest([] { YieldFrame(); });
+  EXPECT_EQ(g_bQuit, 1u);
+  // Whoever caught the first one meets the quit again in the next frame, before its input is read.
+  ExpectQuitRequest([] { YieldFrame(); });
+}
+
 TEST_F(Frame, ConfirmedCloseQuitsRightAfterItsMessage) {
   Message(1, win::WM_CLOSE);
   Message(1, win::WM_USER);
