@@ -80,6 +80,7 @@ struct PendingBox {
 std::recursive_mutex g_csSound;
 thread_local int t_nSoundLockDepth = 0;  // the calling thread's holds of g_csSound
 std::vector<PendingBox> g_PendingBoxes;  // guarded by g_csSound
+bool g_bServiceThread = true;            // InitSound starts the service thread
 
 IDirectSound* g_pDirectSound = nullptr;
 IDirectSoundBuffer* g_pPrimaryBuffer = nullptr;
@@ -228,7 +229,7 @@ win::HRESULT InitSound(win::HWND window, const SoundInitParam* param) {
     g_bMusicEnabled = false;
   }
 
-  SoundThread().Start(param->bHighPriority ? 2 : 1);
+  if (g_bServiceThread) SoundThread().Start(param->bHighPriority ? 2 : 1);
   return win::S_OK;
 }
 
@@ -248,6 +249,8 @@ void SoundLock() {
   g_csSound.lock();
   ++t_nSoundLockDepth;
 }
+
+bool SoundLockHeldByThisThread() { return t_nSoundLockDepth > 0; }
 
 void SoundUnlock() {
   std::vector<PendingBox> boxes;
@@ -361,3 +364,5 @@ void RunSoundServicePass() {
   RestoreStaticSounds();
   UpdateSoundChannels();
 }
+
+void SetSoundServiceThread(bool run) { g_bServiceThread = run; }

@@ -83,6 +83,8 @@ void ShutdownSound();
 
 void SoundLock();
 void SoundUnlock();
+// Whether the calling thread holds the sound lock (a box must not wait for the user then).
+bool SoundLockHeldByThisThread();
 // Holds the sound lock for a scope.
 class SoundLockGuard {
  public:
@@ -124,6 +126,9 @@ void UpdateSoundChannels();
 // One pass of the service thread: takes the lock, restores lost static sounds, services the
 // channels. Tests run it by hand after advancing the headless device.
 void RunSoundServicePass();
+// Whether InitSound starts the service thread (on by default). A program that steps its own clock
+// turns it off and runs the passes itself, one a frame.
+void SetSoundServiceThread(bool run);
 
 // Shows an error box now, or, when the calling thread holds the sound lock, as soon as it leaves
 // the lock (boxes wait for the user, and the service thread must not wait with them).

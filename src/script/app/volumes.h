@@ -1,0 +1,17 @@
+// The sound settings applied to the playing channels. A percentage of the options becomes a 0..255
+// volume (voices p x 255 / 100, music and effects a tenth of that scale, p x 255 / 1000) and then
+// hundredths of a decibel. A channel that plays nothing is left alone. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// The music channel (0) from BgmVolume, or silence when `enabled` is 0.
+void ApplyBgmVolume(uint32_t enabled);
+// The voice channel (3) from VoiceVolume, or silence.
+void ApplyVoiceVolume(uint32_t enabled);
+// Both effect channels (1 and 2) from SeVolume, or silence.
+void ApplySeVolume(uint32_t enabled);
+
+// The 0..255 volumes of a percentage on the two scales.
+constexpr int32_t FullScaleVolume(int32_t percent) { return percent * 255 / 100; }
+constexpr int32_t TenthScaleVolume(int32_t percent) { return percent * 255 / 1000; }
