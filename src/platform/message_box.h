@@ -35,6 +35,7 @@ enum MessageBoxResult : int {
   IDNO = 7,
 };
 
+// Every box ends as a modal does (dialog.h's FinishModal: input released).
 int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, uint32_t style);
 
 // A back end that shows real boxes installs itself here; an empty function restores the headless one.
@@ -49,11 +50,14 @@ struct MessageBoxRecord {
   std::u16string text;
   uint32_t style = 0;
   int answer = 0;
+  win::HWND owner = nullptr;
 };
 
 // Answers given to the next boxes, in order. When the script runs out, a box answers with its
-// first button (OK, Abort, Yes or Retry).
+// first button (OK, Abort, Yes or Retry); while a termination is asked for (signals.h), IDCANCEL.
 void ScriptMessageBoxAnswers(std::vector<int> answers);
+// Adds one answer after those already scripted (the event script's `answer`).
+void QueueMessageBoxAnswer(int answer);
 std::vector<MessageBoxRecord> MessageBoxTranscript();
 void ResetMessageBoxes();
 

@@ -30,11 +30,19 @@ constexpr uint32_t WM_CREATE = 0x0001;
 constexpr uint32_t WM_DESTROY = 0x0002;
 constexpr uint32_t WM_SIZE = 0x0005;
 constexpr uint32_t WM_ACTIVATE = 0x0006;
+constexpr uint32_t WM_SETFOCUS = 0x0007;   // wParam: the window that lost the focus
+constexpr uint32_t WM_KILLFOCUS = 0x0008;  // wParam: the window that gets the focus
+constexpr uint32_t WM_ENABLE = 0x000A;
+constexpr uint32_t WM_SETTEXT = 0x000C;    // lParam: the text
+constexpr uint32_t WM_GETTEXT = 0x000D;    // wParam: buffer size in units, lParam: buffer
+constexpr uint32_t WM_GETTEXTLENGTH = 0x000E;
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr uint32_t WM_SETCURSOR = 0x0020;
+constexpr uint32_t WM_SETFONT = 0x0030;  // wParam: the font (Platform::Font*), lParam: redraw
+constexpr uint32_t WM_GETFONT = 0x0031;
 constexpr uint32_t WM_NCDESTROY = 0x0082;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
@@ -61,7 +69,11 @@ constexpr uint32_t HTCLIENT = 1;
 // Window styles.
 constexpr uint32_t WS_OVERLAPPED = 0x00000000;
 constexpr uint32_t WS_POPUP = 0x80000000;
+constexpr uint32_t WS_CHILD = 0x40000000;  // a control: hMenu of CreateWindowExW is its id
 constexpr uint32_t WS_VISIBLE = 0x10000000;
+constexpr uint32_t WS_DISABLED = 0x08000000;
+constexpr uint32_t WS_GROUP = 0x00020000;    // on controls (shares its value with WS_MINIMIZEBOX)
+constexpr uint32_t WS_TABSTOP = 0x00010000;  // on controls (shares its value with WS_MAXIMIZEBOX)
 constexpr uint32_t WS_CAPTION = 0x00C00000;
 constexpr uint32_t WS_BORDER = 0x00800000;
 constexpr uint32_t WS_SYSMENU = 0x00080000;
@@ -170,12 +182,31 @@ BOOL UnregisterClassW(const char16_t* class_name, HINSTANCE instance);
 HWND CreateWindowExW(uint32_t ex_style, const char16_t* class_name, const char16_t* title, uint32_t style, int32_t x,
                      int32_t y, int32_t width, int32_t height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param);
-// Sends WM_DESTROY and WM_NCDESTROY, then forgets the window and its queued messages.
+// Destroys the window's children first, then sends WM_DESTROY and WM_NCDESTROY and forgets the
+// window and its queued messages. A window that had the focus gives it up (to nobody).
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 // WM_CLOSE destroys the window, WM_PAINT validates it, WM_SETCURSOR over the client area shows the
-// class cursor; everything else gives 0.
+// class cursor, WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH set and read the title; everything else
+// gives 0.
 LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
+
+// The parent given to CreateWindowExW (null for top-level windows), and a child's id.
+HWND GetParent(HWND window);
+int32_t GetDlgCtrlID(HWND window);
+// Enabling sends WM_ENABLE when the state changes; the previous state is returned as "was disabled".
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+// Through WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH, so that controls keep their own text; a
+// window whose procedure gives them to DefWindowProcW keeps its title. GetWindowTextW copies at
+// most `max` - 1 units and terminates.
+BOOL SetWindowTextW(HWND window, const char16_t* text);
+int32_t GetWindowTextW(HWND window, char16_t* buffer, int32_t max);
+int32_t GetWindowTextLengthW(HWND window);
+// The keyboard focus: sends WM_KILLFOCUS to the window that loses it, then WM_SETFOCUS to the new
+// one; returns the previous focus. Null (or a window that does not exist) removes the focus.
+HWND SetFocus(HWND window);
+HWND GetFocus();
 
 BOOL SetPropW(HWND window, const char16_t* name, void* data);
 void* GetPropW(HWND window, const char16_t* name);

@@ -1,0 +1,16 @@
+// SIGINT and SIGTERM ask the program to end in order: the handler only sets a lock-free flag, which
+// the game's pump reads and turns into its quit; an open dialog or message box ends with IDCANCEL.
+#pragma once
+
+namespace Platform {
+
+// Installs the handlers (once; later calls do nothing).
+void InstallTerminationHandlers();
+// Whether a termination was asked for and not yet taken.
+bool TerminationRequested();
+// Reads and clears the request.
+bool TakeTerminationRequest();
+// Sets the request as the handler does (for tests and for the toolkit's own quit).
+void RequestTermination();
+
+}  // namespace Platform
