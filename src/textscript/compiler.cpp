@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/debug_print.h"
 #include "lib/error.h"
@@ -100,6 +101,10 @@ bool OpensBlankLine(int32_t token) { return token == NL || token == SHARPLINE ||
 
 [[noreturn]] void SyntaxError() { yyerror(u"syntax error"); }
 
+// The page breaks that the parse of a freshly made group has made, in order, while Compile collects
+// them (so it numbers them without walking every node); null otherwise.
+std::vector<ScriptStateNode*>* g_pageBreaks = nullptr;
+
 // Reads the token stream with one token of look-ahead and appends the nodes.
 class Parser {
  public:
@@ -127,6 +132,7 @@ class Parser {
     }
     std::unique_ptr<ScriptStateNode> page(group_.CreateNode());
     page->kind = KIND_PAGE;
+    if (g_pageBreaks) g_pageBreaks->push_back(page.get());
     group_.AppendNode(page.release());
   }
 
@@ -209,12 +215,24 @@ int32_t ScriptStateGroup::Compile(const char* text, size_t length, const char* n
   script_name = CStringW(AnsiToWideString(name ? name : ""));
   BeginText(text, length);
   CompilingScope compiling(this);
+  // A group that holds no nodes yet gets exactly the page breaks of this parse.
+  std::vector<ScriptStateNode*> page_breaks;
+  const bool fresh = Head() == nullptr;
+  struct Collecting {
+    explicit Collecting(std::vector<ScriptStateNode*>* list) { g_pageBreaks = list; }
+    ~Collecting() { g_pageBreaks = nullptr; }
+  } collecting(fresh ? &page_breaks : nullptr);
   ReadReportingErrors(script_name.GetString(), [](ScriptStateGroup& group) { yyparse(&group); });
 
   std::unique_ptr<ScriptStateNode> end(CreateNode());
   end->kind = KIND_RETURN;
   AppendNode(end.release());
-  NumberPages();
+  if (fresh) {
+    uint32_t pages = 0;
+    for (ScriptStateNode* page : page_breaks) page->page = ++pages;
+  } else {
+    NumberPages();
+  }
   return 0;
 }
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "lib/utf16.h"
 #include "lib/wide.h"
 #include "textscript/script_error.h"
+#include "textscript/script_text.h"
 #include "textscript/text_util.h"
 
 namespace TextScript {
@@ -16,21 +16,11 @@ namespace {
 constexpr uint32_t kSharpLead = 0x81;   // the full-width number sign is 0x81 0x94
 constexpr uint32_t kSharpTrail = 0x94;
 
-// Reads the bytes up to the line end or the end of the text, which stays to be read. The bytes are
-// appended to `bytes` unless it is null.
-void ReadRestOfLine(ScriptReader& reader, std::string* bytes) {
-  uint32_t c;
-  while ((c = reader.GetChar()) != '\n' && c != 0) {
-    if (bytes) bytes->push_back(static_cast<char>(c));
-  }
-  reader.UngetChar(c);
-}
-
 // The rest of a line after the full-width number sign, converted, into g_szToken.
 int32_t ReadSharpLine(ScriptReader& reader, TokenValue* value) {
   std::string bytes;
-  ReadRestOfLine(reader, &bytes);
-  CopyToField(g_szToken, AnsiToWideString(bytes));
+  reader.ReadToLineEnd(&bytes);
+  CopyToField(g_szToken, ScriptTextToWide(bytes));
   value->text = g_szToken;
   return SHARPLINE;
 }
@@ -38,7 +28,7 @@ int32_t ReadSharpLine(ScriptReader& reader, TokenValue* value) {
 // The rest of a line after four slashes, one unit a byte without conversion, into g_szToken.
 int32_t ReadSlashLine(ScriptReader& reader, TokenValue* value) {
   std::string bytes;
-  ReadRestOfLine(reader, &bytes);
+  reader.ReadToLineEnd(&bytes);
   size_t units = bytes.size() < kTokenUnits - 1 ? bytes.size() : kTokenUnits - 1;
   for (size_t i = 0; i < units; ++i) g_szToken[i] = static_cast<uint8_t>(bytes[i]);
   g_szToken[units] = 0;
@@ -52,11 +42,8 @@ int32_t ReadSlashLine(ScriptReader& reader, TokenValue* value) {
 int32_t ReadText(ScriptReader& reader, TokenValue* value) {
   std::string bytes;
   for (;;) {
-    uint32_t c = reader.GetChar();
-    if (c != '\n' && c != 0) {
-      bytes.push_back(static_cast<char>(c));
-      continue;
-    }
+    reader.ReadToLineEnd(&bytes);
+    uint32_t c = reader.GetChar();  // the LF, or 0 at the end
     if (c == '\n') {
       uint32_t first = reader.GetChar();
       reader.UngetChar(first);
@@ -68,7 +55,7 @@ int32_t ReadText(ScriptReader& reader, TokenValue* value) {
     reader.UngetChar('\n');
     break;
   }
-  value->text = AnsiToWideString(bytes);
+  value->text = ScriptTextToWide(bytes);
   return TEXT;
 }
 
@@ -126,7 +113,7 @@ int32_t yylex(TokenValue* value, ScriptReader* reader) {
       } else {
         r.UngetChar(c3);
       }
-      ReadRestOfLine(r, nullptr);  // a comment: the line end comes next as NL
+      r.ReadToLineEnd(nullptr);  // a comment: the line end comes next as NL
       continue;
     }
     if (c == '.') {

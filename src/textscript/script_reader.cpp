@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "lib/error.h"
-#include "lib/utf16.h"
 
 namespace TextScript {
 
@@ -81,9 +80,31 @@ uint32_t ScriptReader::GetCharSkipComment() {
   }
 }
 
+void ScriptReader::ReadToLineEnd(std::string* bytes) {
+  uint32_t c;
+  for (;;) {
+    if (push_back_count_ == 0) {
+      // Straight from the text up to the next CR or LF: GetChar would hand out these bytes unchanged.
+      const char* start = read_;
+      while (read_ < end_ && *read_ != '\r' && *read_ != '\n') ++read_;
+      if (bytes) bytes->append(start, read_);
+    }
+    c = GetChar();
+    if (c == '\n' || c == 0) break;
+    if (bytes) bytes->push_back(static_cast<char>(c));
+  }
+  UngetChar(c);
+}
+
 template <typename Predicate>
 size_t ScriptReader::ReadRun(char* buffer, size_t capacity, Predicate in_run) {
   size_t stored = 0;
+  // Straight from the text while nothing is pushed back: the run's bytes are neither CR nor LF, so
+  // GetChar would hand them out unchanged.
+  while (push_back_count_ == 0 && read_ < end_ && in_run(static_cast<uint8_t>(*read_))) {
+    if (stored + 1 < capacity) buffer[stored++] = *read_;
+    ++read_;
+  }
   uint32_t c;
   while (in_run(c = GetChar())) {
     if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(c);
@@ -103,7 +124,9 @@ size_t ScriptReader::ReadName(char* buffer, size_t capacity) {
 
 void ScriptReader::ConvertRun(char16_t* destination, size_t capacity, const char* run, size_t length) {
   if (capacity == 0) return;
-  int units = AnsiToWide(destination, static_cast<int>(capacity - 1), run, static_cast<int>(length));
+  // Digits and name characters are ASCII, which code page 932 maps to the same units.
+  size_t units = length < capacity - 1 ? length : capacity - 1;
+  for (size_t i = 0; i < units; ++i) destination[i] = static_cast<uint8_t>(run[i]);
   destination[units] = 0;
 }
 

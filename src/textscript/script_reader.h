@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace TextScript {
 
@@ -43,6 +44,10 @@ class ScriptReader {
   void SkipLine();    // up to and including the next LF (or up to the end)
   // GetChar that skips a "//" comment up to (not including) its LF or the end.
   uint32_t GetCharSkipComment();
+
+  // Appends the bytes up to the next line end or the end of the text to *bytes (unless null); the LF
+  // (or the 0) stays to be read. The same as reading with GetChar and pushing the last byte back.
+  void ReadToLineEnd(std::string* bytes);
 
   // Read a run of digits, or of name characters (letters, digits, "_", "@"), into a narrow
   // buffer of `capacity` bytes, terminated; the byte after the run stays to be read. A run longer
