@@ -300,5 +300,7 @@ int32_t ShowExtrasMenu(DxDraw::DxSurface* title_picture, DxDraw::DxSprite* backg
 
 void InstallTitleScreens() {
   g_StoryHooks.ShowTitle = &ShowTitle;
+  g_StoryHooks.AskYesNo = &AskYesNo;
+  g_StoryHooks.ShowTimedMessage = &ShowTimedMessage;
   g_ShellHooks.ShowBrandLogo = &ShowBrandLogo;
 }

@@ -62,7 +62,9 @@ ShellHooks RecordingHooks() {
   };
   hooks.GetMenuItemText = [](uint32_t id) { return id == 40003 ? ScreenFixture::menu_text_40003 : std::u16string(); };
   hooks.SetMenuItemText = [](uint32_t id, const std::u16string& text) {
-    if (id == 40003) ScreenFixture::menu_text_40003 = text;
+    if (id != 40003) return;
+    ScreenFixture::menu_text_40003 = text;
+    ScreenFixture::menu_texts_set.push_back(text);
   };
   return hooks;
 }
@@ -71,6 +73,7 @@ ShellHooks RecordingHooks() {
 
 int32_t ScreenFixture::load_dialog_result = -1;
 std::u16string ScreenFixture::menu_text_40003;
+std::vector<std::u16string> ScreenFixture::menu_texts_set;
 std::function<void()> ScreenFixture::on_hook;
 
 uint32_t Look(int seed, int32_t x, int32_t y) {
@@ -91,6 +94,7 @@ void ScreenFixture::SetUp() {
   HookCalls().clear();
   load_dialog_result = -1;
   menu_text_40003 = u"タイトルに戻る(&X)";
+  menu_texts_set.clear();
   on_hook = nullptr;
   g_ShellHooks = RecordingHooks();
   g_SystemConfig.ptTitleMenu = kMenuOrigin;

@@ -63,6 +63,7 @@ class ScreenFixture : public GameTest::GameFixture {
   // What the load dialog returns; the menu item texts the shell keeps.
   static int32_t load_dialog_result;
   static std::u16string menu_text_40003;
+  static std::vector<std::u16string> menu_texts_set;  // every text given to 40003, in order
   // Run inside a hook's call, once, then forgotten.
   static std::function<void()> on_hook;
 };
