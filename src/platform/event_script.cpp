@@ -1,10 +1,14 @@
 #include "platform/event_script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 
 #include "platform/clock.h"
 #include "platform/input_device.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
 
 namespace Platform::Headless {
 namespace {
@@ -13,6 +17,8 @@ struct ScriptState {
   std::deque<ScriptedEvent> events;
   win::POINT last_point{};
   bool has_last_point = false;
+  win::HWND target = nullptr;
+  std::function<void(const std::string&)> shot;
 };
 
 ScriptState& State() {
@@ -23,11 +29,28 @@ ScriptState& State() {
 // Whether `at` has come, on the wrapping clock.
 bool IsDue(uint32_t at, uint32_t now) { return static_cast<int32_t>(now - at) >= 0; }
 
-void Deliver(const ScriptedEvent& event) {
+constexpr uint8_t kLeftAlt = 0x38;
+constexpr uint8_t kRightAlt = 0xB8;
+
+void DeliverKey(const ScriptedEvent& event, win::HWND window) {
+  InputSource::SetKey(static_cast<uint8_t>(event.code), event.down);
+  if (!event.wparam || !window) return;
+  const bool alt = InputSource::IsKeyDown(kLeftAlt) || InputSource::IsKeyDown(kRightAlt);
+  uint32_t data = 1u | (static_cast<uint32_t>(event.code & 0x7F) << 16) | (event.code & 0x80 ? 1u << 24 : 0u);
+  if (alt) data |= 1u << 29;
+  if (!event.down) data |= 3u << 30;
+  const uint32_t message =
+      alt ? (event.down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP) : (event.down ? win::WM_KEYDOWN : win::WM_KEYUP);
+  win::PostMessageW(window, message, event.wparam, static_cast<win::LPARAM>(data));
+}
+
+void Deliver(const ScriptedEvent& scripted) {
   using Kind = ScriptedEvent::Kind;
+  ScriptedEvent event = scripted;
+  if (!event.window) event.window = State().target;
   switch (event.kind) {
     case Kind::Key:
-      InputSource::SetKey(static_cast<uint8_t>(event.code), event.down);
+      DeliverKey(event, event.window);
       break;
     case Kind::MouseButton: {
       InputSource::SetMouseButton(event.code, event.down);
@@ -61,17 +84,290 @@ void Deliver(const ScriptedEvent& event) {
     case Kind::Message:
       win::PostMessageW(event.window, static_cast<uint32_t>(event.code), event.wparam, event.lparam);
       break;
+    case Kind::Char:
+      for (char16_t unit : event.text) win::PostMessageW(event.window, win::WM_CHAR, unit, 1);
+      break;
+    case Kind::Command:
+      ChooseMenuCommand(event.window, static_cast<uint32_t>(event.code));
+      break;
+    case Kind::Close:
+      win::PostMessageW(event.window, win::WM_CLOSE, 0, 0);
+      break;
+    case Kind::Answer:
+      QueueMessageBoxAnswer(event.code);
+      break;
+    case Kind::Dialog:
+      HoldDialogAction(event.code, event.action);
+      break;
+    case Kind::Shot:
+      if (State().shot) State().shot(event.name);
+      break;
   }
+}
+
+// One line of the script being parsed: its words, taken from the front.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view line) : rest_(line) {}
+  std::string_view Word() {
+    SkipBlanks();
+    const size_t end = rest_.find_first_of(" \t");
+    const std::string_view word = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end);
+    return word;
+  }
+  // The rest of the line without its leading blank (one blank separates it from the verb).
+  std::string_view Rest() {
+    if (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t')) rest_.remove_prefix(1);
+    return rest_;
+  }
+  bool AtEnd() {
+    SkipBlanks();
+    return rest_.empty();
+  }
+
+ private:
+  void SkipBlanks() {
+    while (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t')) rest_.remove_prefix(1);
+  }
+  std::string_view rest_;
+};
+
+bool ToInt(std::string_view word, int64_t* value, int base = 10) {
+  if (word.empty()) return false;
+  const char* end = word.data() + word.size();
+  const auto [ptr, error] = std::from_chars(word.data(), end, *value, base);
+  return error == std::errc() && ptr == end;
+}
+
+struct KeyName {
+  const char* name;
+  uint8_t scan_code;
+  uint16_t virtual_key;
+};
+
+// Keys by name: their scan code and virtual-key code.
+constexpr KeyName kKeyNames[] = {
+    {"Escape", 0x01, 0x1B},  {"Esc", 0x01, 0x1B},       {"Enter", 0x1C, 0x0D},     {"Return", 0x1C, 0x0D},
+    {"Space", 0x39, 0x20},   {"Tab", 0x0F, 0x09},       {"Backspace", 0x0E, 0x08}, {"Ctrl", 0x1D, 0x11},
+    {"LCtrl", 0x1D, 0x11},   {"RCtrl", 0x9D, 0x11},     {"Shift", 0x2A, 0x10},     {"LShift", 0x2A, 0x10},
+    {"RShift", 0x36, 0x10},  {"Alt", 0x38, 0x12},       {"LAlt", 0x38, 0x12},      {"RAlt", 0xB8, 0x12},
+    {"Up", 0xC8, 0x26},      {"Down", 0xD0, 0x28},      {"Left", 0xCB, 0x25},      {"Right", 0xCD, 0x27},
+    {"PageUp", 0xC9, 0x21},  {"PageDown", 0xD1, 0x22},  {"Home", 0xC7, 0x24},      {"End", 0xCF, 0x23},
+    {"Insert", 0xD2, 0x2D},  {"Delete", 0xD3, 0x2E},    {"F1", 0x3B, 0x70},        {"F2", 0x3C, 0x71},
+    {"F3", 0x3D, 0x72},      {"F4", 0x3E, 0x73},        {"F5", 0x3F, 0x74},        {"F6", 0x40, 0x75},
+    {"F7", 0x41, 0x76},      {"F8", 0x42, 0x77},        {"F9", 0x43, 0x78},        {"F10", 0x44, 0x79},
+    {"F11", 0x57, 0x7A},     {"F12", 0x58, 0x7B},
+};
+// Scan codes of the letters A to Z and the digits 0 to 9 of the main block.
+constexpr uint8_t kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                          0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr uint8_t kDigitScanCodes[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+bool FindKey(std::string_view word, uint8_t* scan_code, uint16_t* virtual_key) {
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    int64_t value = 0;
+    if (!ToInt(word.substr(2), &value, 16) || value <= 0 || value > 0xFF) return false;
+    *scan_code = static_cast<uint8_t>(value);
+    *virtual_key = 0;
+    return true;
+  }
+  if (word.size() == 1) {
+    const char c = word[0];
+    if (c >= 'a' && c <= 'z') return FindKey(std::string(1, static_cast<char>(c - 32)), scan_code, virtual_key);
+    if (c >= 'A' && c <= 'Z') {
+      *scan_code = kLetterScanCodes[c - 'A'];
+      *virtual_key = static_cast<uint16_t>(c);
+      return true;
+    }
+    if (c >= '0' && c <= '9') {
+      *scan_code = kDigitScanCodes[c - '0'];
+      *virtual_key = static_cast<uint16_t>(c);
+      return true;
+    }
+  }
+  for (const KeyName& key : kKeyNames) {
+    if (EqualsIgnoringCase(word, key.name)) {
+      *scan_code = key.scan_code;
+      *virtual_key = key.virtual_key;
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr uint32_t kFrameMs = 17;  // one frame of the headless clock: a press is held this long
+
+struct AnswerName {
+  const char* name;
+  int result;
+};
+constexpr AnswerName kAnswers[] = {{"yes", IDYES},     {"no", IDNO},       {"ok", IDOK},        {"cancel", IDCANCEL},
+                                   {"abort", IDABORT}, {"retry", IDRETRY}, {"ignore", IDIGNORE}};
+
+// Parses the verb and its arguments into events at `at`; an error's reason, else empty.
+std::string ParseVerb(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  const std::string_view verb = line.Word();
+  auto point = [&](win::POINT* where) {
+    int64_t x = 0;
+    int64_t y = 0;
+    if (!ToInt(line.Word(), &x) || !ToInt(line.Word(), &y) || x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+      return false;
+    }
+    *where = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    return true;
+  };
+  auto finished = [&](std::string reason) { return line.AtEnd() ? std::string() : reason; };
+  if (verb == "key") {
+    uint8_t scan_code = 0;
+    uint16_t virtual_key = 0;
+    const std::string_view name = line.Word();
+    if (!FindKey(name, &scan_code, &virtual_key)) return "unknown key \"" + std::string(name) + "\"";
+    const std::string_view how = line.Word();
+    if (how == "down" || how == "press") out->push_back(ScriptedEvent::KeyAt(at, scan_code, true, virtual_key));
+    if (how == "up") out->push_back(ScriptedEvent::KeyAt(at, scan_code, false, virtual_key));
+    if (how == "press") out->push_back(ScriptedEvent::KeyAt(at + kFrameMs, scan_code, false, virtual_key));
+    if (how != "down" && how != "up" && how != "press") return "key needs down, up or press";
+    return finished("too many words after key");
+  }
+  if (verb == "move") {
+    win::POINT where;
+    if (!point(&where)) return "move needs X Y";
+    out->push_back(ScriptedEvent::MoveAt(at, nullptr, where));
+    return finished("too many words after move");
+  }
+  if (verb == "click") {
+    win::POINT where;
+    if (!point(&where)) return "click needs X Y";
+    int32_t button = 0;
+    if (!line.AtEnd()) {
+      if (line.Word() != "right") return "click takes only \"right\" after X Y";
+      button = 1;
+    }
+    out->push_back(ScriptedEvent::MoveAt(at, nullptr, where));
+    out->push_back(ScriptedEvent::ButtonAt(at, nullptr, button, true));
+    out->push_back(ScriptedEvent::ButtonAt(at + kFrameMs, nullptr, button, false));
+    return finished("too many words after click");
+  }
+  if (verb == "button") {
+    const std::string_view which = line.Word();
+    const std::string_view how = line.Word();
+    if ((which != "left" && which != "right") || (how != "down" && how != "up")) {
+      return "button needs left|right down|up";
+    }
+    out->push_back(ScriptedEvent::ButtonAt(at, nullptr, which == "left" ? 0 : 1, how == "down"));
+    return finished("too many words after button");
+  }
+  if (verb == "wheel") {
+    int64_t delta = 0;
+    if (!ToInt(line.Word(), &delta) || delta < -32768 || delta > 32767) return "wheel needs a whole number";
+    out->push_back(ScriptedEvent::WheelAt(at, static_cast<int32_t>(delta)));
+    return finished("too many words after wheel");
+  }
+  if (verb == "char") {
+    ScriptedEvent event;
+    event.at = at;
+    event.kind = ScriptedEvent::Kind::Char;
+    event.text = Utf8ToUtf16(line.Rest());
+    if (event.text.empty()) return "char needs text";
+    out->push_back(std::move(event));
+    return {};
+  }
+  if (verb == "command") {
+    int64_t id = 0;
+    if (!ToInt(line.Word(), &id) || id < 1 || id > 0xFFFF) return "command needs an id from 1 to 65535";
+    ScriptedEvent event;
+    event.at = at;
+    event.kind = ScriptedEvent::Kind::Command;
+    event.code = static_cast<int32_t>(id);
+    out->push_back(std::move(event));
+    return finished("too many words after command");
+  }
+  if (verb == "close") {
+    ScriptedEvent event;
+    event.at = at;
+    event.kind = ScriptedEvent::Kind::Close;
+    out->push_back(std::move(event));
+    return finished("close takes nothing");
+  }
+  if (verb == "answer") {
+    const std::string_view word = line.Word();
+    for (const AnswerName& answer : kAnswers) {
+      if (word != answer.name) continue;
+      ScriptedEvent event;
+      event.at = at;
+      event.kind = ScriptedEvent::Kind::Answer;
+      event.code = answer.result;
+      out->push_back(std::move(event));
+      return finished("too many words after answer");
+    }
+    return "answer needs yes, no, ok, cancel, abort, retry or ignore";
+  }
+  if (verb == "dialog") {
+    int64_t dialog_id = 0;
+    if (!ToInt(line.Word(), &dialog_id) || dialog_id < 1 || dialog_id > 0xFFFF) return "dialog needs an id";
+    const std::string_view what = line.Word();
+    int64_t control = 0;
+    if (!ToInt(line.Word(), &control) || control < -1 || control > 0xFFFF) return "dialog needs a control id";
+    DialogAction action;
+    action.control = static_cast<int32_t>(control);
+    using ActionKind = DialogAction::Kind;
+    if (what == "select" || what == "dblclick") {
+      int64_t index = 0;
+      if (!ToInt(line.Word(), &index) || index < 0 || index > 0x7FFFFFFF) return std::string(what) + " needs an item index";
+      action.kind = what == "select" ? ActionKind::Select : ActionKind::DoubleClick;
+      action.index = static_cast<int32_t>(index);
+    } else if (what == "text") {
+      action.kind = ActionKind::Text;
+      action.text = Utf8ToUtf16(line.Rest());
+    } else if (what == "press" || what == "focus") {
+      action.kind = what == "press" ? ActionKind::Press : ActionKind::Focus;
+    } else if (what == "key") {
+      const std::string_view key = line.Word();
+      if (key != "enter" && key != "escape") return "dialog key needs enter or escape";
+      action.kind = ActionKind::Key;
+      action.key = key == "enter" ? DialogAction::Key::Enter : DialogAction::Key::Escape;
+    } else {
+      return "dialog needs select, text, press, dblclick, focus or key";
+    }
+    if (action.kind != ActionKind::Text && !line.AtEnd()) return "too many words after dialog " + std::string(what);
+    ScriptedEvent event;
+    event.at = at;
+    event.kind = ScriptedEvent::Kind::Dialog;
+    event.code = static_cast<int32_t>(dialog_id);
+    event.action = std::move(action);
+    out->push_back(std::move(event));
+    return {};
+  }
+  if (verb == "shot") {
+    const std::string_view name = line.Word();
+    if (name.empty()) return "shot needs a name";
+    if (name.find('/') != std::string_view::npos || name == "." || name == "..") return "a shot name is a plain file name";
+    ScriptedEvent event;
+    event.at = at;
+    event.kind = ScriptedEvent::Kind::Shot;
+    event.name = std::string(name);
+    out->push_back(std::move(event));
+    return finished("too many words after shot");
+  }
+  return "unknown verb \"" + std::string(verb) + "\"";
 }
 
 }  // namespace
 
-ScriptedEvent ScriptedEvent::KeyAt(uint32_t at, uint8_t scan_code, bool down) {
+ScriptedEvent ScriptedEvent::KeyAt(uint32_t at, uint8_t scan_code, bool down, uint16_t virtual_key) {
   ScriptedEvent event;
   event.at = at;
   event.kind = Kind::Key;
   event.code = scan_code;
   event.down = down;
+  event.wparam = virtual_key;
   return event;
 }
 
@@ -112,6 +408,59 @@ ScriptedEvent ScriptedEvent::MessageAt(uint32_t at, win::HWND window, uint32_t m
   event.wparam = wparam;
   event.lparam = lparam;
   return event;
+}
+
+void SetEventTarget(win::HWND window) { State().target = window; }
+
+void SetShotHandler(std::function<void(const std::string& name)> handler) { State().shot = std::move(handler); }
+
+bool ParseEventScript(std::string_view text, uint32_t start, std::vector<ScriptedEvent>* events, std::string* error) {
+  std::vector<ScriptedEvent> parsed;
+  uint32_t previous = 0;  // script time of the previous line
+  int line_number = 0;
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = "events:" + std::to_string(line_number) + ": " + reason;
+    return false;
+  };
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty() || line_number == 0) {
+    ++line_number;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (Utf8ToUtf16(line).empty() != line.empty() || Utf16ToUtf8(Utf8ToUtf16(line)) != line) return fail("not UTF-8");
+    const size_t comment = line.find('#');
+    // A '#' inside the text of `char` and `dialog ... text` is text, not a comment.
+    LineReader probe(line);
+    probe.Word();
+    const std::string_view verb = probe.Word();
+    const bool text_line = verb == "char" || (verb == "dialog" && [&] {
+                             probe.Word();
+                             return probe.Word() == "text";
+                           }());
+    if (!text_line && comment != std::string_view::npos) line = line.substr(0, comment);
+    LineReader reader(line);
+    if (reader.AtEnd()) {
+      if (text.empty()) break;
+      continue;
+    }
+    const std::string_view time = reader.Word();
+    int64_t value = 0;
+    const bool relative = time.front() == '+';
+    if (!ToInt(relative ? time.substr(1) : time, &value) || value < 0 || value > 0x7FFFFFFF) {
+      return fail("a line starts with its time in milliseconds (or +ms)");
+    }
+    const int64_t at = relative ? int64_t{previous} + value : value;
+    if (at > 0x7FFFFFFF) return fail("time out of range");
+    if (at < previous) return fail("time goes back");
+    previous = static_cast<uint32_t>(at);
+    const std::string reason = ParseVerb(reader, start + previous, &parsed);
+    if (!reason.empty()) return fail(reason);
+    if (text.empty()) break;
+  }
+  if (events) *events = std::move(parsed);
+  return true;
 }
 
 void ScriptEvents(const std::vector<ScriptedEvent>& events) {

@@ -1,5 +1,7 @@
 #include "platform/font.h"
 
+#include "platform/font_config.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,6 +14,7 @@ namespace Platform {
 
 struct Font {
   FT_Face face = nullptr;
+  std::string family;  // fontconfig's first family name of the face, UTF-8
   int32_t ascent = 0;  // pixels from the cell's top to the baseline
   int32_t cell_height = 0;
 };
@@ -62,39 +65,91 @@ std::string FaceNameToUtf8(const char16_t* name) {
 // Set when the desktop toolkit uses fontconfig too.
 bool g_font_config_shared = false;
 
-// Loads fontconfig's configuration once and frees it again at exit, unless the desktop toolkit
-// shares it: the toolkit holds its fonts to the end, and fontconfig aborts when freed under them.
-bool InitFontConfig() {
-  static const bool ready = [] {
-    if (!FcInit()) return false;
-    std::atexit([] {
-      if (!g_font_config_shared) FcFini();
-    });
-    return true;
-  }();
-  return ready;
+
+// The face names of the system's fixed-pitch Japanese fonts, which our fonts stand in for: each
+// resolves to a fixed-pitch Japanese face of the same style when it is not installed itself.
+struct FixedPitchName {
+  const char* name;
+  const char* generic;
+};
+constexpr FixedPitchName kFixedPitchNames[] = {
+    {"ＭＳ ゴシック", "sans-serif"}, {"MS Gothic", "sans-serif"}, {"ＭＳ 明朝", "serif"}, {"MS Mincho", "serif"}};
+
+bool IsFixedPitch(FcPattern* font) {
+  int spacing = FC_PROPORTIONAL;
+  return FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;
 }
 
-// The file and face index that fontconfig matches to the family, preferring Japanese coverage.
-bool MatchFontFile(const std::string& family, std::string* file, int* index) {
-  if (!InitFontConfig()) return false;
+bool HasFamily(FcPattern* font, const std::string& family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
+  }
+  return false;
+}
+
+bool TakeFile(FcPattern* font, std::string* file, int* index, std::string* family) {
+  FcChar8* path = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
+  *file = reinterpret_cast<const char*>(path);
+  if (FcPatternGetInteger(font, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  FcChar8* name = nullptr;
+  *family = FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch && name ? reinterpret_cast<const char*>(name) : "";
+  return true;
+}
+
+FcPattern* JapanesePattern(const std::string& family) {
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
+  if (!pattern) return nullptr;
   if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+// The first fixed-pitch Japanese face in fontconfig's order for the generic family.
+bool MatchFixedPitchFile(const char* generic, std::string* file, int* index, std::string* family) {
+  FcPattern* pattern = JapanesePattern(generic);
+  if (!pattern) return false;
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  if (sorted) {
+    const FcChar8* japanese = reinterpret_cast<const FcChar8*>("ja");
+    for (int i = 0; i < sorted->nfont && !found; ++i) {
+      FcPattern* font = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
+      if (!font) continue;
+      FcLangSet* languages = nullptr;
+      const bool speaks_japanese = FcPatternGetLangSet(sorted->fonts[i], FC_LANG, 0, &languages) == FcResultMatch &&
+                                   FcLangSetHasLang(languages, japanese) == FcLangEqual;
+      if (speaks_japanese && IsFixedPitch(font)) found = TakeFile(font, file, index, family);
+      FcPatternDestroy(font);
+    }
+    FcFontSetDestroy(sorted);
+  }
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// The file and face index that fontconfig matches to the family, preferring Japanese coverage.
+bool MatchFontFile(const std::string& family, std::string* file, int* index, std::string* matched_family) {
+  if (!InitFontConfig()) return false;
+  FcPattern* pattern = JapanesePattern(family);
+  if (!pattern) return false;
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
-  FcChar8* path = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-  if (found) {
-    *file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  const bool installed = HasFamily(match, family);
+  bool found = false;
+  if (!installed) {
+    for (const FixedPitchName& fixed : kFixedPitchNames) {
+      if (family == fixed.name && !IsFixedPitch(match)) found = MatchFixedPitchFile(fixed.generic, file, index, matched_family);
+    }
   }
+  if (!found) found = TakeFile(match, file, index, matched_family);
   FcPatternDestroy(match);
   return found;
 }
@@ -165,6 +220,20 @@ void DrawSlot(const BitmapDC& bitmap, const FT_GlyphSlot slot, int64_t pen_x, in
 
 void ShareFontConfigWithToolkit() { g_font_config_shared = true; }
 
+// Loads fontconfig's configuration once and frees it again at exit, unless the desktop toolkit
+// shares it: the toolkit holds its fonts to the end, and fontconfig aborts when freed under them.
+bool InitFontConfig() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] {
+      if (!g_font_config_shared) FcFini();
+    });
+    return true;
+  }();
+  return ready;
+}
+
+
 Font* CreateFontIndirect(const win::LOGFONTW& logfont) {
   FT_Library library = Library();
   if (!library) return nullptr;
@@ -173,8 +242,10 @@ Font* CreateFontIndirect(const win::LOGFONTW& logfont) {
 
   std::string file;
   int index = 0;
-  if (!MatchFontFile(FaceNameToUtf8(logfont.lfFaceName), &file, &index)) return nullptr;
+  std::string family;
+  if (!MatchFontFile(FaceNameToUtf8(logfont.lfFaceName), &file, &index, &family)) return nullptr;
   auto* font = new Font;
+  font->family = family;
   if (FT_New_Face(library, file.c_str(), index, &font->face) != 0) {
     delete font;
     return nullptr;
@@ -206,6 +277,8 @@ bool FontHasGlyph(const Font* font, char32_t code_point) {
 }
 
 int32_t GetFontCellHeight(const Font* font) { return font ? font->cell_height : 0; }
+
+std::string GetFontFamily(const Font* font) { return font ? font->family : std::string(); }
 
 win::SIZE GetTextExtentPoint32W(const TextDC& dc, const char16_t* text, int32_t length) {
   if (!dc.font || !text) return {0, 0};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "platform/win_types.h"
@@ -51,6 +52,10 @@ void DeleteFont(Font* font);
 bool FontHasGlyph(const Font* font, char32_t code_point);
 // The pixel height of the font's cell (ascent plus descent).
 int32_t GetFontCellHeight(const Font* font);
+// The family name (UTF-8) of the installed face the font was resolved to, e.g. "IPAGothic"; the
+// face names of the system's fixed-pitch Japanese fonts ("ＭＳ ゴシック", "ＭＳ 明朝") resolve to a
+// fixed-pitch Japanese face when they are not installed. Empty without a font.
+std::string GetFontFamily(const Font* font);
 
 // A device context with a font selected and text colours set, over a bitmap's memory context.
 struct TextDC {

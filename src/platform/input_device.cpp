@@ -107,6 +107,8 @@ namespace InputSource {
 
 void SetKey(uint8_t scan_code, bool down) { Source().keys[scan_code] = down ? 0x80 : 0; }
 
+bool IsKeyDown(uint8_t scan_code) { return (Source().keys[scan_code] & 0x80) != 0; }
+
 void SetMouseButton(int button, bool down) {
   if (button >= 0 && button < 4) Source().buttons[button] = down ? 0x80 : 0;
 }

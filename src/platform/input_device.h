@@ -68,6 +68,7 @@ class InputSystem {
 namespace InputSource {
 
 void SetKey(uint8_t scan_code, bool down);
+bool IsKeyDown(uint8_t scan_code);
 void SetMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle, 3 fourth
 void MoveMouse(int32_t dx, int32_t dy, int32_t wheel);
 // Whether the game window is in the foreground (foreground devices can be acquired only then).

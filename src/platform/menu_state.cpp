@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+namespace Platform {
 namespace {
 
 std::unordered_map<uint32_t, uint32_t>& ItemStates() {
@@ -11,22 +12,16 @@ std::unordered_map<uint32_t, uint32_t>& ItemStates() {
 
 }  // namespace
 
-namespace win {
-
-int32_t EnableMenuItem(HMENU, uint32_t id, uint32_t enable) {
-  uint32_t& state = ItemStates()[id];
-  const uint32_t previous = state;
-  state = enable & (MF_GRAYED | MF_DISABLED);
-  return static_cast<int32_t>(previous);
-}
-
-}  // namespace win
-
-namespace Platform {
-
 uint32_t MenuItemState(uint32_t id) {
   const auto found = ItemStates().find(id);
   return found == ItemStates().end() ? win::MF_ENABLED : found->second;
+}
+
+uint32_t SetMenuItemState(uint32_t id, uint32_t state) {
+  uint32_t& stored = ItemStates()[id];
+  const uint32_t previous = stored;
+  stored = state & (win::MF_GRAYED | win::MF_DISABLED);
+  return previous;
 }
 
 namespace Headless {

@@ -2,6 +2,10 @@
 
 #include <deque>
 #include <mutex>
+#include <thread>
+
+#include "platform/dialog.h"
+#include "platform/signals.h"
 
 namespace Platform {
 namespace {
@@ -17,6 +21,17 @@ MessageBoxState& State() {
   static MessageBoxState state;
   return state;
 }
+
+// Static initialisation runs on the main thread; boxes from other threads (the sound thread's)
+// leave the window queue and the input alone.
+const std::thread::id g_main_thread = std::this_thread::get_id();
+
+// After a box on the main thread, the input is read afresh (dialog.h).
+struct FinishBox {
+  ~FinishBox() {
+    if (std::this_thread::get_id() == g_main_thread) FinishModal();
+  }
+};
 
 int FirstButton(uint32_t style) {
   switch (style & 0xF) {
@@ -38,15 +53,18 @@ int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, u
     std::lock_guard<std::mutex> guard(State().lock);
     handler = State().handler;
   }
+  FinishBox finish;
   if (handler) return handler(owner, text_copy, caption_copy, style);
 
   std::lock_guard<std::mutex> guard(State().lock);
   int answer = FirstButton(style);
-  if (!State().answers.empty()) {
+  if (TerminationRequested()) {
+    answer = IDCANCEL;
+  } else if (!State().answers.empty()) {
     answer = State().answers.front();
     State().answers.pop_front();
   }
-  State().transcript.push_back({caption_copy, text_copy, style, answer});
+  State().transcript.push_back({caption_copy, text_copy, style, answer, owner});
   return answer;
 }
 
@@ -60,6 +78,11 @@ namespace Headless {
 void ScriptMessageBoxAnswers(std::vector<int> answers) {
   std::lock_guard<std::mutex> guard(State().lock);
   State().answers.assign(answers.begin(), answers.end());
+}
+
+void QueueMessageBoxAnswer(int answer) {
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().answers.push_back(answer);
 }
 
 std::vector<MessageBoxRecord> MessageBoxTranscript() {

@@ -6,8 +6,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/event_script.h"
+#include "platform/menu.h"
 #include "platform/window_backend.h"
 
 namespace {
@@ -39,7 +41,9 @@ struct WindowRecord {
   uint32_t style = 0;
   uint32_t ex_style = 0;
   RECT rect{};
-  HMENU menu = nullptr;
+  HMENU menu = nullptr;  // top-level windows
+  HWND parent = nullptr;
+  int32_t id = 0;  // children
   std::map<std::u16string, void*> properties;
   bool has_update = false;
   RECT update{};
@@ -57,8 +61,7 @@ struct WindowSystem {
   HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);
   bool cursor_shown = true;
   POINT cursor_pos{};
-  std::set<HMENU> menus;
-  uintptr_t next_menu = 0x20000;
+  HWND focus = nullptr;
   int menu_bar_draws = 0;
   std::set<Platform::Headless::WindowStep> failures;
   Platform::WindowBackend* backend = nullptr;
@@ -107,8 +110,10 @@ FrameMetrics MetricsFor(uint32_t style, bool menu) {
   return metrics;
 }
 
+bool IsChild(const WindowRecord& record) { return (record.style & WS_CHILD) != 0; }
+
 RECT ClientScreenRect(const WindowRecord& record) {
-  const FrameMetrics metrics = MetricsFor(record.style, record.menu != nullptr);
+  const FrameMetrics metrics = MetricsFor(record.style, record.menu != nullptr && !IsChild(record));
   RECT client{record.rect.left + metrics.side, record.rect.top + metrics.top, record.rect.right - metrics.side,
               record.rect.bottom - metrics.side};
   client.right = std::max(client.right, client.left);
@@ -180,8 +185,19 @@ HWND CreateWindowExW(uint32_t ex_style, const char16_t* class_name, const char16
   record.title = title ? title : u"";
   record.style = style;
   record.ex_style = ex_style;
+  record.parent = Find(parent) ? parent : nullptr;
+  if (style & WS_CHILD) {
+    // A child's rectangle is given in its parent's client coordinates and its "menu" is its id.
+    record.id = static_cast<int32_t>(reinterpret_cast<uintptr_t>(menu));
+    if (const WindowRecord* parent_record = Find(record.parent)) {
+      const RECT client = ClientScreenRect(*parent_record);
+      x += client.left;
+      y += client.top;
+    }
+  } else {
+    record.menu = menu;
+  }
   record.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
-  record.menu = menu;
   System().windows.emplace(window, std::move(record));
   if (System().backend) System().backend->WindowCreated(window);
 
@@ -210,6 +226,12 @@ BOOL DestroyWindow(HWND window) {
   WindowRecord* record = Find(window);
   if (!record || record->destroying) return 0;
   record->destroying = true;
+  std::vector<HWND> children;
+  for (const auto& [handle, other] : System().windows) {
+    if (other.parent == window) children.push_back(handle);
+  }
+  for (HWND child : children) DestroyWindow(child);
+  if (System().focus == window) System().focus = nullptr;
   SendMessageW(window, WM_DESTROY, 0, 0);
   SendMessageW(window, WM_NCDESTROY, 0, 0);
   if (System().backend) System().backend->WindowDestroyed(window);
@@ -222,8 +244,28 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
 
-LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM, LPARAM lparam) {
+LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_SETTEXT: {
+      WindowRecord* record = Find(window);
+      if (!record) return 0;
+      record->title = lparam ? reinterpret_cast<const char16_t*>(lparam) : u"";
+      NotifyChanged(window);
+      return 1;
+    }
+    case WM_GETTEXT: {
+      WindowRecord* record = Find(window);
+      if (!record || wparam == 0 || !lparam) return 0;
+      auto* buffer = reinterpret_cast<char16_t*>(lparam);
+      const size_t count = std::min<size_t>(record->title.size(), wparam - 1);
+      std::copy_n(record->title.begin(), count, buffer);
+      buffer[count] = 0;
+      return static_cast<LRESULT>(count);
+    }
+    case WM_GETTEXTLENGTH: {
+      WindowRecord* record = Find(window);
+      return record ? static_cast<LRESULT>(record->title.size()) : 0;
+    }
     case WM_SETCURSOR: {
       // Over the client area the class cursor is shown.
       WindowRecord* record = Find(window);
@@ -244,6 +286,68 @@ LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM, LPARAM lparam) {
       return 0;
   }
 }
+
+HWND GetParent(HWND window) {
+  WindowRecord* record = Find(window);
+  return record ? record->parent : nullptr;
+}
+
+int32_t GetDlgCtrlID(HWND window) {
+  WindowRecord* record = Find(window);
+  return record && IsChild(*record) ? record->id : 0;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  WindowRecord* record = Find(window);
+  if (!record) return 0;
+  const bool was_disabled = (record->style & WS_DISABLED) != 0;
+  if (was_disabled == !enable) return was_disabled;
+  if (enable) {
+    record->style &= ~WS_DISABLED;
+  } else {
+    record->style |= WS_DISABLED;
+    // A disabled window cannot keep the keyboard focus.
+    if (System().focus == window) SetFocus(nullptr);
+  }
+  SendMessageW(window, WM_ENABLE, enable ? 1 : 0, 0);
+  NotifyChanged(window);
+  return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  WindowRecord* record = Find(window);
+  return record && !(record->style & WS_DISABLED);
+}
+
+BOOL SetWindowTextW(HWND window, const char16_t* text) {
+  if (!Find(window)) return 0;
+  return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) != 0;
+}
+
+int32_t GetWindowTextW(HWND window, char16_t* buffer, int32_t max) {
+  if (!buffer || max <= 0) return 0;
+  buffer[0] = 0;
+  if (!Find(window)) return 0;
+  return static_cast<int32_t>(
+      SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int32_t GetWindowTextLengthW(HWND window) {
+  return Find(window) ? static_cast<int32_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+HWND SetFocus(HWND window) {
+  const HWND previous = System().focus;
+  if (window && !Find(window)) window = nullptr;
+  if (window == previous) return previous;
+  System().focus = window;
+  if (previous) SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  // The procedure of the window that lost the focus may have moved it on already.
+  if (window && System().focus == window) SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  return previous;
+}
+
+HWND GetFocus() { return System().focus; }
 
 BOOL SetPropW(HWND window, const char16_t* name, void* data) {
   WindowRecord* record = Find(window);
@@ -479,19 +583,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT*) { return Find(window) != nullptr; }
 
-HMENU CreateMenu() {
-  const HMENU menu = reinterpret_cast<HMENU>(System().next_menu);
-  System().next_menu += 0x10;
-  System().menus.insert(menu);
-  return menu;
-}
-
-BOOL DestroyMenu(HMENU menu) { return System().menus.erase(menu) != 0; }
-
 BOOL SetMenu(HWND window, HMENU menu) {
   WindowRecord* record = Find(window);
-  if (!record) return 0;
-  if (menu && !System().menus.count(menu)) return 0;
+  if (!record || IsChild(*record)) return 0;
+  if (menu && !IsMenu(menu)) return 0;
   record->menu = menu;
   NotifyChanged(window);
   return 1;
@@ -558,6 +653,8 @@ WindowBackend* GetWindowBackend() { return System().backend; }
 bool GetWindowInfo(win::HWND window, WindowInfo* info) {
   WindowRecord* record = Find(window);
   if (!record || !info) return false;
+  info->class_name = record->class_name;
+  info->parent = record->parent;
   info->title = record->title;
   info->style = record->style;
   info->ex_style = record->ex_style;
@@ -588,6 +685,7 @@ void ResetWindows() {
   System() = WindowSystem{};
   System().backend = backend;
   ClearEventScript();
+  ResetMenus();
 }
 
 int WindowCount() { return static_cast<int>(System().windows.size()); }

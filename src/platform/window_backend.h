@@ -31,6 +31,8 @@ WindowBackend* GetWindowBackend();
 
 // What a back end needs to know of a window.
 struct WindowInfo {
+  std::u16string class_name;
+  win::HWND parent = nullptr;
   std::u16string title;
   uint32_t style = 0;
   uint32_t ex_style = 0;

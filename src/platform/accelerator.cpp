@@ -1,0 +1,68 @@
+#include "platform/accelerator.h"
+
+#include <vector>
+
+#include "platform/input_device.h"
+#include "platform/menu.h"
+
+namespace win {
+namespace {
+
+// Scan codes of the modifier keys in the shared input source.
+constexpr uint8_t kLeftCtrl = 0x1D;
+constexpr uint8_t kRightCtrl = 0x9D;
+constexpr uint8_t kLeftShift = 0x2A;
+constexpr uint8_t kRightShift = 0x36;
+
+struct AcceleratorTable {
+  std::vector<ACCEL> entries;
+};
+
+bool CtrlHeld() {
+  return Platform::InputSource::IsKeyDown(kLeftCtrl) || Platform::InputSource::IsKeyDown(kRightCtrl);
+}
+
+bool ShiftHeld() {
+  return Platform::InputSource::IsKeyDown(kLeftShift) || Platform::InputSource::IsKeyDown(kRightShift);
+}
+
+}  // namespace
+
+HACCEL CreateAcceleratorTableW(const ACCEL* entries, int32_t count) {
+  if (!entries || count <= 0) return nullptr;
+  auto* table = new AcceleratorTable{std::vector<ACCEL>(entries, entries + count)};
+  return reinterpret_cast<HACCEL>(table);
+}
+
+BOOL DestroyAcceleratorTable(HACCEL table) {
+  if (!table) return 0;
+  delete reinterpret_cast<AcceleratorTable*>(table);
+  return 1;
+}
+
+int32_t TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg) {
+  if (!table || !msg || !IsWindow(window)) return 0;
+  const bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+  if (!key && msg->message != WM_CHAR) return 0;
+  // Alt is given by the message itself (bit 29 of the key data), as the toolkit reports it.
+  const bool alt = (static_cast<uintptr_t>(msg->lParam) & (1u << 29)) != 0;
+  const bool ctrl = CtrlHeld();
+  const bool shift = ShiftHeld();
+  for (const ACCEL& entry : reinterpret_cast<AcceleratorTable*>(table)->entries) {
+    if (entry.fVirt & FVIRTKEY) {
+      if (!key || entry.key != msg->wParam) continue;
+      if (((entry.fVirt & FCONTROL) != 0) != ctrl || ((entry.fVirt & FSHIFT) != 0) != shift ||
+          ((entry.fVirt & FALT) != 0) != alt) {
+        continue;
+      }
+    } else if (msg->message != WM_CHAR || entry.key != msg->wParam) {
+      continue;
+    }
+    // A grayed item swallows its key without a command, as Windows does.
+    Platform::ChooseMenuCommand(window, entry.cmd);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace win
