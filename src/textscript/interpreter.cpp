@@ -65,6 +65,9 @@ void WaitForTask(ScriptStateGroup& group) {
   }
 }
 
+bool g_bRunErrorHeld = false;
+ErrorObject g_RunError;
+
 void RunNodes(ScriptStateGroup& group, int32_t page) {
   group.Prepare();
   ScriptStateNode* node = StartNode(group, page);
@@ -93,7 +96,11 @@ int32_t EndInterruptedRun(ScriptStateGroup& group) {
     RaiseScriptError(ScriptStage::kRuntime, script, error.line, error.message);
   } catch (const ErrorObject& error) {
     // The run ends like a finished one; only the quit request goes unreported.
-    if (!error.IsQuit()) ReportError(error);
+    if (!error.IsQuit()) {
+      ReportError(error);
+      g_RunError = error;
+      g_bRunErrorHeld = true;
+    }
     return kRunEnded;
   } catch (const ScriptException& request) {
     // A step back restarts the page from the snapshot of its page break: no new snapshot.
@@ -105,6 +112,13 @@ int32_t EndInterruptedRun(ScriptStateGroup& group) {
 }
 
 }  // namespace
+
+bool TakeRunError(ErrorObject* error) {
+  if (!g_bRunErrorHeld) return false;
+  g_bRunErrorHeld = false;
+  if (error) *error = g_RunError;
+  return true;
+}
 
 int32_t ScriptStateGroup::Prepare() {
   g_nCurrentPage = 0;

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "lib/error.h"
+
 namespace TextScript {
 
 // What the interpreter needs from the program around it while it waits.
@@ -34,6 +36,10 @@ constexpr int32_t kRunEnded = 0;     // the list ran to its end, or an error obj
 constexpr int32_t kRunToTitle = 1;   // back to the title (ScriptException 0)
 constexpr int32_t kRunLoadSlot = 2;  // load a save slot (ScriptException 1)
 constexpr int32_t kRunStepBack = 3;  // step back (ScriptException 2): no snapshot is taken
+
+// The last error object (never the quit request) that ended a run, kept for the program's shell,
+// which reports it after its orderly shutdown. Taking it clears it; false when there is none.
+bool TakeRunError(ErrorObject* error);
 
 // The page now running: cleared by Prepare, set by Run when it starts from a page and by the
 // game's page-break handling. Stored with a save slot.

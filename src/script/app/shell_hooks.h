@@ -26,6 +26,11 @@ struct ShellHooks {
   // The flag-number dialog and the debug window.
   void (*ShowFlagNumber)() = [] { ShellHookDefaults::NotAvailable(u"ShowFlagNumber"); };
   void (*ShowDebugWindow)() = [] { ShellHookDefaults::NotAvailable(u"ShowDebugWindow"); };
+  // The save/load dialog in save mode: the slot saved to, or -1 when it was cancelled.
+  int32_t (*ShowSaveDialog)() = [] {
+    ShellHookDefaults::NotAvailable(u"ShowSaveDialog");
+    return int32_t{-1};
+  };
   // The save/load dialog in load mode: the chosen list index, or -1 when it was cancelled.
   int32_t (*ShowLoadDialog)() = [] {
     ShellHookDefaults::NotAvailable(u"ShowLoadDialog");

@@ -1,0 +1,25 @@
+// The program's entry: the arguments are joined into one command line, each quoted so that the
+// argument reader gives the same tokens back, and the game runs on the back end that the
+// environment chooses (script/app/run_environment.h).
+#include <string>
+
+#include "platform/text_codec.h"
+#include "platform/window.h"
+#include "script/app/run_environment.h"
+#include "script/app/startup.h"
+
+namespace {
+
+std::u16string g_commandLine;
+
+int RunProgram() { return WinMain(nullptr, nullptr, g_commandLine.c_str(), win::SW_SHOW); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (i) g_commandLine += u' ';
+    g_commandLine += QuoteArgument(Platform::Utf8ToUtf16(argv[i]));
+  }
+  return RunWithEnvironment(&RunProgram);
+}

@@ -1,0 +1,292 @@
+#include "script/app/run_environment.h"
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/act.h"
+#include "lib/debug_print.h"
+#include "platform/audio_device.h"
+#include "platform/clock.h"
+#include "platform/debug_output.h"
+#include "platform/desktop.h"
+#include "platform/dialog.h"
+#include "platform/event_script.h"
+#include "platform/message_box.h"
+#include "platform/presenter.h"
+#include "platform/signals.h"
+#include "platform/text_codec.h"
+#include "script/app/frame.h"
+#include "script/app/startup.h"
+#include "sound/sound_engine.h"
+
+namespace {
+
+using Framebuffer = Platform::Headless::FramebufferPresenter;
+
+struct RunSettings {
+  bool headless = false;
+  std::filesystem::path output;  // empty: no outputs
+  uint32_t frame_every = 0;
+};
+
+RunSettings g_settings;
+std::vector<Platform::Headless::ScriptedEvent> g_events;
+uint32_t g_script_start = 0;  // virtual time at which the event script begins
+uint32_t g_last_event = 0;    // virtual time of the last event
+uint32_t g_audio_rate = 44100;
+uint64_t g_audio_frames = 0;  // audio frames mixed so far
+RunRecord g_record;
+bool g_started = false;  // the main window was made
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+int64_t MonotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Writes 800 x 600 pixels (0x00RRGGBB) as an RGB PNG; false when the file cannot be written.
+bool WritePng(const std::filesystem::path& path, const std::vector<uint32_t>& pixels) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool written = false;
+  std::vector<png_byte> row(static_cast<size_t>(Framebuffer::kWidth) * 3);
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, Framebuffer::kWidth, Framebuffer::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < Framebuffer::kHeight; ++y) {
+      for (int32_t x = 0; x < Framebuffer::kWidth; ++x) {
+        const uint32_t pixel = pixels[static_cast<size_t>(y) * Framebuffer::kWidth + x];
+        row[x * 3] = static_cast<png_byte>(pixel >> 16);
+        row[x * 3 + 1] = static_cast<png_byte>(pixel >> 8);
+        row[x * 3 + 2] = static_cast<png_byte>(pixel);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && written;
+}
+
+// The window's presentation with a count: the first presentation's time, and every n-th frame
+// written out. Headless, the pixels go to a framebuffer kept here; on the desktop, to the window's
+// own target.
+class RecordingTarget : public Platform::PresentTarget {
+ public:
+  void SetInner(Platform::PresentTarget* inner) { inner_ = inner; }
+  Framebuffer& Pixels() { return framebuffer_; }
+
+  void BeginPresent() override { inner_->BeginPresent(); }
+  void EndPresent() override {
+    inner_->EndPresent();
+    ++g_record.presented;
+    if (g_record.first_present_ns < 0) g_record.first_present_ns = MonotonicNanoseconds();
+    if (g_settings.headless && g_settings.frame_every && !g_settings.output.empty() &&
+        g_record.presented % g_settings.frame_every == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(g_record.presented));
+      WritePng(g_settings.output / name, framebuffer_.Pixels());
+    }
+  }
+  bool CopyRect(const win::RECT& rect, const Platform::BitmapDC& source) override {
+    return inner_->CopyRect(rect, source);
+  }
+
+ private:
+  Framebuffer framebuffer_;
+  Platform::PresentTarget* inner_ = &framebuffer_;
+};
+
+RecordingTarget g_target;
+
+void TakeTermination() {
+  if (Platform::TakeTerminationRequest()) g_bQuit = 1;
+}
+
+// Runs first in every frame, after the messages: a termination request ends the game at the next.
+intptr_t FrameStartTask(ACT*, uint32_t message, intptr_t, intptr_t) {
+  if (message == ACTMSG_RUN) {
+    ++g_record.frames;
+    TakeTermination();
+  }
+  return 0;
+}
+
+// Runs last in every headless frame, after the drawing: the virtual time, the audio of one frame
+// and a service pass of the sound engine; and the time-out after the last event.
+intptr_t HeadlessClockTask(ACT*, uint32_t message, intptr_t, intptr_t) {
+  if (message != ACTMSG_RUN) return 0;
+  Platform::Headless::AdvanceClock(kHeadlessFrameMs);
+  const uint32_t elapsed = Platform::GetMilliseconds() - g_script_start;
+  const uint64_t due = uint64_t{elapsed} * g_audio_rate / 1000;
+  if (due > g_audio_frames) {
+    if (Platform::Headless::AudioDeviceExists()) Platform::Headless::AdvanceAudio(static_cast<uint32_t>(due - g_audio_frames));
+    g_audio_frames = due;
+  }
+  if (IsSoundEnabled()) RunSoundServicePass();
+  if (Platform::Headless::PendingScriptedEvents() == 0 && elapsed >= g_last_event + kEventTimeOutMs) {
+    DebugPrint(u"Event script: nothing for %d ms after the last event\n", static_cast<int32_t>(kEventTimeOutMs));
+    RequestExitCode(kExitTimeOut);
+    g_bQuit = 1;
+  }
+  return 0;
+}
+
+void IdleWhileInactive() {
+  TakeTermination();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void WriteShot(const std::string& name) {
+  if (g_settings.output.empty()) return;
+  if (!WritePng(g_settings.output / (name + ".png"), g_target.Pixels().Pixels()))
+    DebugPrint(u"Shot %hs: not written\n", name.c_str());
+}
+
+std::string OneLine(const std::u16string& text) {
+  std::string line;
+  for (char c : Platform::Utf16ToUtf8(text)) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  return line;
+}
+
+void WriteOutputs(int exit_code) {
+  if (g_settings.output.empty() || !g_started) return;
+  if (g_settings.headless) {
+    std::ofstream boxes(g_settings.output / "messageboxes.txt", std::ios::binary | std::ios::trunc);
+    for (const auto& box : Platform::Headless::MessageBoxTranscript())
+      boxes << OneLine(box.caption) << " | " << OneLine(box.text) << " | " << box.answer << "\n";
+    std::ofstream dialogs(g_settings.output / "dialogs.txt", std::ios::binary | std::ios::trunc);
+    for (const std::string& line : Platform::Headless::DialogTranscript()) dialogs << line << "\n";
+  }
+  const RunRecord record = CurrentRunRecord();
+  std::ofstream run(g_settings.output / "run.txt", std::ios::binary | std::ios::trunc);
+  run << "exit " << exit_code << "\n"
+      << "frames " << record.frames << "\n"
+      << "presented " << record.presented << "\n"
+      << "virtual_ms " << record.virtual_ms << "\n"
+      << "first_present_ns " << record.first_present_ns << "\n";
+}
+
+// Reads the environment and starts the back end; an exit code when the run cannot start, else -1.
+int Prepare() {
+  const std::string platform = Environment("TOVI_PLATFORM");
+  if (platform == "headless") {
+    g_settings.headless = true;
+  } else if (!platform.empty() && platform != "desktop") {
+    std::fprintf(stderr, "tovi: TOVI_PLATFORM must be desktop or headless, not \"%s\"\n", platform.c_str());
+    return kExitFailure;
+  }
+  const std::string output = Environment("TOVI_OUTPUT");
+  g_settings.output = output;
+  g_settings.frame_every = static_cast<uint32_t>(std::strtoul(Environment("TOVI_FRAME_EVERY").c_str(), nullptr, 10));
+  if (!g_settings.headless) {
+    Platform::Desktop::Options options;
+    if (!Platform::Desktop::Start(options)) {
+      std::fputs("tovi: no display to show the game on (set TOVI_PLATFORM=headless to run without one)\n", stderr);
+      return kExitFailure;
+    }
+    Platform::UseSdlAudioOutput(true);
+    return -1;
+  }
+  g_script_start = Platform::GetMilliseconds();
+  g_last_event = 0;
+  const std::string events_path = Environment("TOVI_EVENTS");
+  if (!events_path.empty()) {
+    std::ifstream in(events_path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "events:0: cannot read %s\n", events_path.c_str());
+      return kExitBadEvents;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!Platform::Headless::ParseEventScript(text.str(), g_script_start, &g_events, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kExitBadEvents;
+    }
+    for (const auto& event : g_events) g_last_event = std::max(g_last_event, event.at - g_script_start);
+  }
+  Platform::Headless::SetShotHandler(&WriteShot);
+  return -1;
+}
+
+}  // namespace
+
+bool IsHeadlessRun() { return g_settings.headless; }
+
+void PrepareRunSound(uint32_t samples_per_second) {
+  g_audio_rate = samples_per_second;
+  SetSoundServiceThread(!g_settings.headless);
+}
+
+void AttachRunWindow(win::HWND window) {
+  // The outputs begin with the window: a second instance, which never gets this far, writes nothing.
+  g_started = true;
+  if (!g_settings.output.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(g_settings.output, error);
+    if (!Platform::CopyDebugOutputTo((g_settings.output / "debug.txt").c_str()))
+      DebugPrint(u"TOVI_OUTPUT: %hs cannot be written\n", g_settings.output.c_str());
+  }
+  if (g_settings.headless) {
+    Platform::BindPresentTarget(window, &g_target.Pixels());
+    Platform::Headless::SetEventTarget(window);
+    Platform::Headless::ScriptEvents(g_events);
+    g_events.clear();
+  }
+}
+
+Platform::PresentTarget* RunPresentTarget(win::HWND window) {
+  Platform::PresentTarget* inner = Platform::FindPresentTarget(window);
+  g_target.SetInner(inner && inner != &g_target ? inner : &g_target.Pixels());
+  return &g_target;
+}
+
+void StartRunFrameTasks() {
+  AttachACT(0, MakeACT(&FrameStartTask, 0));
+  if (g_settings.headless) AttachACT(15, MakeACT(&HeadlessClockTask, 0));
+  SetInactiveIdle(&IdleWhileInactive);
+}
+
+RunRecord CurrentRunRecord() {
+  RunRecord record = g_record;
+  record.virtual_ms = g_settings.headless ? Platform::GetMilliseconds() - g_script_start : 0;
+  return record;
+}
+
+int RunWithEnvironment(int (*program)()) {
+  Platform::InstallTerminationHandlers();
+  const int refused = Prepare();
+  if (refused >= 0) return refused;
+  const int code = program();
+  SetInactiveIdle(nullptr);
+  WriteOutputs(code);
+  Platform::CopyDebugOutputTo(nullptr);
+  if (!g_settings.headless) Platform::Desktop::Stop();
+  return code;
+}

@@ -1,0 +1,50 @@
+// How the program runs: on the desktop (the default) or headless, chosen by the environment:
+//
+//   TOVI_PLATFORM     "desktop" (no display: a line on standard error, exit 1) or "headless"
+//   TOVI_EVENTS       headless: the event script (platform/event_script.h); a bad line: exit 2
+//   TOVI_OUTPUT       a folder for "NAME.png" shots, "frame-NNNNNN.png" presented frames,
+//                     "messageboxes.txt", "dialogs.txt", "debug.txt" and "run.txt"
+//   TOVI_FRAME_EVERY  every n-th presented frame is written to the output folder (0: none)
+//
+// Headless, each frame moves the virtual clock on 17 ms after the drawing, mixes that much audio and
+// runs one sound service pass (the service thread does not run). 60 virtual seconds after the last
+// event the run ends in order with exit code 3. On both back ends SIGINT and SIGTERM end the game in
+// order at the next frame. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window.h"
+
+namespace Platform {
+class PresentTarget;
+}
+
+constexpr int kExitBadEvents = 2;  // the event script has a bad line
+constexpr int kExitTimeOut = 3;    // nothing happened for 60 virtual seconds after the last event
+constexpr uint32_t kHeadlessFrameMs = 17;
+constexpr uint32_t kEventTimeOutMs = 60000;
+
+// Reads the environment and starts the back end; then runs `program` and finishes the outputs with
+// its exit code. Returns the exit code of the whole run.
+int RunWithEnvironment(int (*program)());
+
+bool IsHeadlessRun();
+
+// Start-up's seams: the sound service thread (before InitSound), the main window (event target,
+// event script, presentation), the target that the screen presents into, and the per-frame tasks
+// (after InitACT).
+void PrepareRunSound(uint32_t samples_per_second);
+void AttachRunWindow(win::HWND window);
+Platform::PresentTarget* RunPresentTarget(win::HWND window);
+void StartRunFrameTasks();
+
+// What run.txt says of the run so far.
+struct RunRecord {
+  uint64_t frames = 0;            // frames run
+  uint64_t presented = 0;         // frames presented
+  uint32_t virtual_ms = 0;        // virtual time since the start of the event script
+  int64_t first_present_ns = -1;  // monotonic clock (CLOCK_MONOTONIC) at the first presentation
+};
+RunRecord CurrentRunRecord();

@@ -1,0 +1,465 @@
+#include "script/app/startup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <system_error>
+
+#include "dxdraw/surface/screen_surface.h"
+#include "dxdraw/surface/surface.h"
+#include "dxdraw/raster/blt.h"
+#include "dxdraw/view/draw_view.h"
+#include "dxdraw/view/matrix.h"
+#include "dxdraw/window/display.h"
+#include "dxdraw/window/input.h"
+#include "lib/act.h"
+#include "lib/debug_print.h"
+#include "lib/error.h"
+#include "lib/sqlite/sqlite.h"
+#include "platform/font_list.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/path_lookup.h"
+#include "platform/presenter.h"
+#include "platform/text_codec.h"
+#include "script/app/assert_box.h"
+#include "script/app/driver_dialog.h"
+#include "script/app/frame.h"
+#include "script/app/game_config.h"
+#include "script/app/game_data.h"
+#include "script/app/menus.h"
+#include "script/app/options.h"
+#include "script/app/run_environment.h"
+#include "script/app/shell_hooks.h"
+#include "script/app/speeds.h"
+#include "script/app/switches.h"
+#include "script/app/utilities.h"
+#include "script/app/volumes.h"
+#include "script/app/win_app.h"
+#include "script/present/picture_presenters.h"
+#include "script/save/save_database.h"
+#include "script/screens/backlog.h"
+#include "script/screens/ending.h"
+#include "script/screens/manual.h"
+#include "script/screens/title.h"
+#include "script/story/game_run.h"
+#include "script/story/story_state.h"
+#include "script/text/text_reveal.h"
+#include "sound/sound_engine.h"
+#include "sound/stream_control.h"
+#include "textscript/interpreter.h"
+#include "textscript/script_exception.h"
+
+std::u16string g_szProgramFolder;
+std::u16string g_szUserFolder;
+std::u16string g_szDataFolder;
+win::HWND g_hWnd = nullptr;
+DxDisplay* g_pDisplay = nullptr;
+DrawGroup* g_pRootGroup = nullptr;
+DxDraw::DxScreenSurface32* g_pScreen = nullptr;
+std::vector<std::u16string> g_FontList;
+
+namespace {
+
+constexpr char16_t kErrorCaption[] = u"エラー";
+constexpr char16_t kMainSource[] = u"main";
+// The window's style: visible, caption, system menu, minimise box.
+constexpr uint32_t kWindowStyle = 0x10CA0000;
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+
+int g_nRequestedExitCode = kExitNormal;
+
+// Items grayed outside a story, and around the brand picture.
+constexpr uint32_t kStoryOnlyItems[] = {40003, 40010, 40011, 40013, 40012};
+constexpr uint32_t kSettingsItems[] = {40027, 40028, 40029};
+
+void SetItems(std::span<const uint32_t> ids, bool enabled) {
+  for (uint32_t id : ids) win::EnableMenuItem(g_hMenu, id, enabled ? win::MF_ENABLED : win::MF_GRAYED);
+  if (g_hWnd) win::DrawMenuBar(g_hWnd);
+}
+
+// The data is not there: the box names what is missing, and the program ends in order with 1.
+[[noreturn]] void MissingData(const std::u16string& path) {
+  Platform::MessageBox(g_hWnd, (u"データがありません。\n" + Platform::AbsolutePath(path)).c_str(), kErrorCaption,
+                       Platform::MB_OK | Platform::MB_ICONERROR);
+  RequestExitCode(kExitFailure);
+  RaiseQuit(kMainSource, __LINE__, u"データがありません。");
+}
+
+// A save file that cannot be used is found before play: a writing transaction is begun and rolled
+// back, so the file is never changed. A missing file is left to the first run, which makes it.
+void CheckSaveFile() {
+  const std::u16string path = g_SaveDatabase.FilePath();
+  if (!FileExists(path.c_str())) return;
+  auto* db = new SQLite3;
+  int result = db->Open(path.c_str());
+  if (result == SQLITE_OK) {
+    result = db->BeginTransaction(SQLite3::kWrite);
+    // A file that the process may only read opens read-only: the transaction begins all the same.
+    if (result == SQLITE_OK && sqlite3_db_readonly(db->Handle(), "main") == 1) result = SQLITE_READONLY;
+    if (db->InTransaction()) db->EndTransaction(false);
+  }
+  std::u16string reason = result == SQLITE_OK ? std::u16string() : std::u16string(db->ErrorMessage());
+  if (result == SQLITE_READONLY) reason = SQLite3::ResultText(SQLITE_READONLY);
+  db->Release();
+  if (result == SQLITE_OK) return;
+  const int code = result & 0xFF;
+  const char16_t* format = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+                               ? u"Error: セーブファイルが壊れています。(%s)\n%s"
+                               : u"Error: セーブファイルに書き込めません。(%s)\n%s";
+  ErrorMessageBox(g_hWnd, kErrorCaption, format, Platform::AbsolutePath(path).c_str(), reason.c_str());
+  RequestExitCode(kExitFailure);
+  RaiseQuit(kMainSource, __LINE__, u"save.dat");
+}
+
+void OpenArchives() {
+  const std::u16string system_path = g_szDataFolder + u"system.saf";
+  g_GameData.system = OpenSafArchive(system_path.c_str());
+  if (!g_GameData.system) MissingData(system_path);
+  const std::u16string start_script = g_szDataFolder + u"script/data/_start.txt";
+  std::u16string script_path;
+  std::u16string sound_path;
+  if (FileExists(start_script.c_str()) && !g_bForceArchives) {
+    script_path = g_szDataFolder + u"script/data";
+    sound_path = g_szDataFolder + u"script/sound";
+    g_GameData.script = OpenDirArchive(script_path.c_str());
+    g_GameData.sound = OpenDirArchive(sound_path.c_str());
+  } else {
+    script_path = g_szDataFolder + u"script.saf";
+    sound_path = g_szDataFolder + u"sound.saf";
+    g_GameData.script = OpenSafArchive(script_path.c_str());
+    g_GameData.sound = OpenSafArchive(sound_path.c_str());
+  }
+  if (!g_GameData.script) MissingData(script_path);
+  if (!g_GameData.sound) MissingData(sound_path);
+}
+
+void ReleaseArchive(IArchive*& archive) {
+  if (archive) archive->Release();
+  archive = nullptr;
+}
+
+// The brand picture; a request thrown out of it counts as none.
+void ShowBrand() {
+  SetItems(kSettingsItems, false);
+  try {
+    g_ShellHooks.ShowBrandLogo();
+  } catch (const ScriptException& request) {
+    DebugPrint(u"Brand: request %d dropped\n", static_cast<int32_t>(request.code));
+  }
+  SetItems(kSettingsItems, true);
+}
+
+// One run. An error object the interpreter caught ended the run as a normal end would: it is
+// thrown on here, so that the program reports it after its shutdown. A request that nothing in the
+// run caught shows the title again.
+int32_t RunOnce(int32_t previous) {
+  TextScript::TakeRunError(nullptr);
+  int32_t result = 0;
+  try {
+    result = RunGame(u"_start.txt", previous);
+  } catch (const ScriptException& request) {
+    DebugPrint(u"RunGame: request %d not caught; back to the title\n", static_cast<int32_t>(request.code));
+    return 1;
+  }
+  ErrorObject error;
+  if (result == 0 && TextScript::TakeRunError(&error)) throw error;
+  return result;
+}
+
+// The screens fill the hooks of the game run and of the shell.
+void InstallScreens() {
+  InstallTitleScreens();
+  InstallBacklogScreen();
+  InstallEndingPictures();
+  InstallManual();
+}
+
+void ReportToDebugOutput(const ErrorObject& error) {
+  DebugPrint(u"Exception Error:\n");
+  ReportError(error);
+}
+
+}  // namespace
+
+std::u16string QuoteArgument(const std::u16string& argument) {
+  std::u16string quoted = u"\"";
+  for (char16_t c : argument) {
+    if (c == u'"') {
+      quoted += u"\"\\\"\"";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + u"\"";
+}
+
+void RequestExitCode(int code) { g_nRequestedExitCode = std::max(g_nRequestedExitCode, code); }
+int RequestedExitCode() { return g_nRequestedExitCode; }
+void ResetRequestedExitCode() { g_nRequestedExitCode = kExitNormal; }
+
+int32_t EnumFontProc(const std::u16string& face, std::vector<std::u16string>* list) {
+  if (face.empty() || face.front() == u'@') return 1;
+  if (std::find(list->begin(), list->end(), face) == list->end()) list->push_back(face);
+  return 1;
+}
+
+void FindProgramFolder(const char16_t* command_line) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && program.has_parent_path()) {
+    g_szProgramFolder = Platform::Utf8ToUtf16(program.parent_path().string()) + u"/";
+    return;
+  }
+  ParseOptions(command_line, &g_szProgramFolder);
+}
+
+bool CheckDataFolder(const std::u16string& path) {
+  // Each folder along the path, from the top.
+  for (size_t end = path.find_first_of(u"/\\", 1); end != std::u16string::npos; end = path.find_first_of(u"/\\", end + 1)) {
+    if (end + 1 < path.size() && (path[end + 1] == u'/' || path[end + 1] == u'\\')) continue;
+    const std::u16string folder = path.substr(0, end);
+    if (Platform::IsFolder(folder)) continue;
+    std::error_code error;
+    if (!Platform::PathExists(folder) &&
+        std::filesystem::create_directory(std::filesystem::path(Platform::NativePath(folder.c_str())), error)) {
+      continue;
+    }
+    Platform::MessageBox(nullptr, (u"Error: 無効なディレクトリ名です。(" + folder + u")").c_str(), kErrorCaption,
+                         Platform::MB_OK | Platform::MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
+void MountDataAndRun() {
+  g_szDataFolder = FileExists(u"system.saf") ? u"./" : u"../data/";
+  std::exception_ptr held;
+  try {
+    OpenArchives();
+    CheckSaveFile();
+    LoadSystemSounds();
+    g_GameData.system_picture = LoadPicture(g_GameData.system, u"SYSTEM", false, false);
+    for (const std::u16string& face : Platform::ListFixedPitchJapaneseFonts()) EnumFontProc(face, &g_FontList);
+    SetMasterVolume(VolumeToDecibels(255));
+    CommonRecord& common = g_SystemRecords.common;
+    common.last_slot = kNoSlotChosen;
+    std::fill(std::begin(common.read_pages), std::end(common.read_pages), uint8_t{0});
+    ReadConfigXml(g_GameData.script, common);
+    InstallTextReveal();
+    SetItems(kStoryOnlyItems, false);
+    ShowBrand();
+    int32_t result = 0;
+    do {
+      SetItems(kStoryOnlyItems, false);
+      result = RunOnce(result);
+      StopAllSoundChannels();
+    } while (result != 0);
+  } catch (...) {
+    held = std::current_exception();
+  }
+  g_FontList.clear();
+  if (g_GameData.system_picture) g_GameData.system_picture->Release();
+  g_GameData.system_picture = nullptr;
+  ClearScriptVariables();
+  ClearPageSnapshotVariables();
+  StopAllSoundChannels();
+  ReleaseArchive(g_GameData.system);
+  ReleaseArchive(g_GameData.script);
+  ReleaseArchive(g_GameData.sound);
+  if (held) std::rethrow_exception(held);
+}
+
+int StartDirectX(WinApp& app) {
+  InitACT();
+  DebugPrint(u"DirectX=%X\n", GetDirectXVersion());
+  auto* display = new DxDisplay;
+  const DisplayDeviceChooser chooser = g_bSelectDriver ? &ShowDriverChoiceDialog : nullptr;
+  if (display->Create(g_hWnd, kScreenWidth, kScreenHeight, 24, g_Options.bFullScreen ? 1 : 0, chooser,
+                      g_Options.nRefreshRate) != 0) {
+    delete display;
+    Platform::MessageBox(g_hWnd, u"ディスプレイの初期化に失敗しました。", kErrorCaption, Platform::MB_OK);
+    return kExitFailure;
+  }
+  g_pDisplay = display;
+  app.SetDisplay(display);
+  if (!display->IsWindowed()) {
+    win::SetMenu(g_hWnd, nullptr);
+    win::DrawMenuBar(g_hWnd);
+  }
+  display->FillBackBuffer(0);
+  DxDraw::InitSurfaceLibrary();
+  if (g_bNoMmx) SetUseMmx(0);
+  g_pRootGroup = new DrawGroup;
+  g_pRootGroup->SetPosition(0, 0);
+
+  SetStreamSize(static_cast<uint32_t>(g_Options.nStreamSize));
+  const uint32_t rates[] = {44100, 22050, 11025};
+  const uint32_t rate = (g_Options.nSoundFreq >= 0 && g_Options.nSoundFreq <= 2) ? rates[g_Options.nSoundFreq] : 44100;
+  SoundInitParam sound{g_bNoSound ? 0 : 1, rate, 2, 16, 2, g_Options.nSoundPriority > 0 ? 1 : 0, 0};
+  PrepareRunSound(rate);
+  if (InitSound(g_hWnd, &sound) != win::S_OK) {
+    g_pRootGroup->Destroy();
+    g_pRootGroup = nullptr;
+    app.SetDisplay(nullptr);
+    delete display;
+    g_pDisplay = nullptr;
+    return kExitFailure;
+  }
+  ResetInputState();
+  DxInputParams input;
+  input.instance = GetAppInstance();
+  input.window = g_hWnd;
+  if (InitDirectInput(input) != 1) {
+    g_pRootGroup->Destroy();
+    g_pRootGroup = nullptr;
+    app.SetDisplay(nullptr);
+    delete display;
+    g_pDisplay = nullptr;
+    ShutdownSound();
+    return kExitFailure;
+  }
+
+  ApplyBgmVolume(g_Options.bEnableBgm);
+  ApplyVoiceVolume(g_Options.bEnableVoice);
+  ApplySeVolume(g_Options.bEnableSe);
+  CheckRadioCommand(kCmdMessageSpeedFirst, kCmdMessageSpeedLast, MessageSpeedCommand(g_Options.nMessageWait));
+  SetMessageSpeed(g_Options.nMessageWait);
+  CheckRadioCommand(kCmdAutoSpeedFirst, kCmdAutoSpeedLast, AutoSpeedCommand(g_Options.nMessageSkip));
+  SetAutoSpeed(g_Options.nMessageSkip);
+
+  g_pScreen = new DxDraw::DxScreenSurface32(nullptr, nullptr);
+  g_pScreen->Create(kScreenWidth, kScreenHeight);
+  CheckRadioCommand(kCmdDrawSpeedFirst, kCmdDrawSpeedLast, DrawSpeedCommand(static_cast<int32_t>(g_nSkipFrame)));
+  const int32_t skip = g_nSkipFrame == 0 ? 1 : static_cast<int32_t>(g_nSkipFrame) - 1;
+  g_pScreen->SetFrameSkipCounter(skip);
+  g_pScreen->SetFrameSkip(skip);
+  g_pRootGroup->AddChild(g_pScreen);
+  app.SetPaintView(g_pScreen);
+
+  FrameTargets targets;
+  targets.window = g_hWnd;
+  targets.display = display;
+  targets.root = g_pRootGroup;
+  targets.screen = g_pScreen;
+  targets.window_dc = RunPresentTarget(g_hWnd);
+  targets.translate_accelerator = &TranslateMainAccelerators;
+  SetFrameTargets(targets);
+  StartRunFrameTasks();
+
+  std::optional<ErrorObject> held;
+  try {
+    MountDataAndRun();
+  } catch (const ErrorObject& error) {
+    if (!error.IsQuit()) {
+      ReportToDebugOutput(error);
+      held = error;
+    }
+  }
+
+  SetFrameTargets(FrameTargets{});
+  app.SetPaintView(nullptr);
+  g_pScreen = nullptr;  // destroyed with the root, whose only child it is
+  FreeAllACT();
+  g_pRootGroup->Destroy();
+  g_pRootGroup = nullptr;
+  g_Options.bFullScreen = !display->IsWindowed();
+  display->RestoreDisplayMode();
+  app.SetDisplay(nullptr);
+  delete display;
+  g_pDisplay = nullptr;
+  ShutdownSound();
+  // Nothing held down during the game stays held for whatever runs next.
+  ReleaseDirectInput();
+  if (held) throw *held;
+  return kExitNormal;
+}
+
+int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
+  FindProgramFolder(command_line);
+  g_szUserFolder = FindUserFolder(g_szProgramFolder);
+  if (!CheckDataFolder(g_szUserFolder + u"/")) return kExitFailure;
+  SetIniPath(g_szUserFolder);
+  ReadOptions();
+  const std::u16string joined = JoinCommandLine(command_line, g_Options.strOptions.View());
+  ParseOptions(joined.c_str(), nullptr);
+  if (g_bNoSound) DebugPrint(u"Sound off (-S)\n");
+  g_SaveDatabase.SetFolder(g_szUserFolder);
+
+  CreateMainMenu(g_nDebugLevel > 0);
+  InstallMenuTextHooks();
+  InstallScreens();
+  RegisterDriverChoiceDialog();
+  TWindowClass& window_class = app.WindowClass();
+  window_class.InitDefault(kWindowClassName);
+  window_class.hbrBackground = nullptr;  // black: the class paints nothing of its own
+  window_class.Register();
+
+  win::RECT desktop{};
+  win::GetWindowRect(win::GetDesktopWindow(), &desktop);
+  win::RECT rect;
+  rect.left = (desktop.left + desktop.right) / 2 - kScreenWidth / 2;
+  rect.top = (desktop.top + desktop.bottom) / 2 - kScreenHeight / 2;
+  rect.right = rect.left + kScreenWidth;
+  rect.bottom = rect.top + kScreenHeight;
+  win::AdjustWindowRectEx(&rect, kWindowStyle, 1, 0);
+  g_hWnd = app.Create(0, kWindowClassName, kWindowTitle, kWindowStyle, &rect, nullptr, g_hMenu);
+  int code = kExitFailure;
+  std::optional<ErrorObject> held;
+  if (g_hWnd) {
+    app.SetFrameMenu(g_hMenu);
+    win::ShowWindow(g_hWnd, show ? show : win::SW_SHOW);
+    win::UpdateWindow(g_hWnd);
+    win::SetFocus(g_hWnd);
+    AttachRunWindow(g_hWnd);
+    std::error_code ignored;
+    std::filesystem::current_path(Platform::NativePath(g_szProgramFolder.c_str()), ignored);
+    try {
+      code = StartDirectX(app);
+    } catch (const ErrorObject& error) {
+      held = error;
+    }
+  }
+  OptionsWriteBack state;
+  state.bFullScreen = g_Options.bFullScreen;
+  state.nMessageWait = GetMessageSpeedIndex();
+  state.nMessageSkip = GetAutoSpeedIndex();
+  WriteOptions(state);
+  if (held) throw *held;
+  return code;
+}
+
+int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_line, int32_t show) {
+  std::string lock_error;
+  const Platform::InstanceLockResult lock = Platform::AcquireInstanceLock("TOVI", &lock_error);
+  if (lock == Platform::InstanceLockResult::Held) {
+    std::fputs("tovi: the game is running already\n", stderr);
+    return kExitNormal;
+  }
+  if (lock == Platform::InstanceLockResult::Failed) DebugPrint(u"Instance lock: %hs\n", lock_error.c_str());
+  SetAppInstance(instance);
+  AllocMatrixStack(128);
+  const LibraryAssertHandler previous_assert = InstallAssertBox();
+  int result = kExitNormal;
+  auto* app = new WinApp;
+  try {
+    result = InitApplication(*app, command_line, show);
+    delete app;
+  } catch (const ErrorObject& error) {
+    delete app;
+    win::UpdateWindow(win::GetDesktopWindow());
+    if (!error.IsQuit()) {
+      ErrorMessageBox(win::GetDesktopWindow(), kExceptionCaption,
+                      u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", error.Type, error.Source,
+                      error.Line, reinterpret_cast<void*>(error.Ptr), error.Message);
+      result = kExitFailure;
+    }
+  }
+  SetAssertHandler(previous_assert);
+  FreeMatrixStack();
+  Platform::ReleaseInstanceLock();
+  return std::max(result, RequestedExitCode());
+}

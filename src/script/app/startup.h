@@ -1,0 +1,81 @@
+// The program's spine from the entry point to the exit: the single-instance test, the application
+// set-up (options, switches, menu, window), the DirectX start-up (display, root group, sound, input,
+// screen surface), the mounting of the game data with the loop of game runs, and the shutdown that
+// runs back through the same steps. Each level tears down what it built, on the normal path and
+// after an error alike; an error is held while the release runs and thrown on afterwards.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+class DrawGroup;
+class DxDisplay;
+class WinApp;
+namespace DxDraw {
+class DxScreenSurface32;
+}
+
+// Program-wide state of the start-up.
+extern std::u16string g_szProgramFolder;  // the program's folder, ending with '/'
+extern std::u16string g_szUserFolder;     // the per-user folder: options file and save file
+extern std::u16string g_szDataFolder;     // "./" or "../data/", from the program folder
+extern win::HWND g_hWnd;
+extern DxDisplay* g_pDisplay;
+extern DrawGroup* g_pRootGroup;
+extern DxDraw::DxScreenSurface32* g_pScreen;
+// The installed fixed-pitch Japanese faces that the system settings offer.
+extern std::vector<std::u16string> g_FontList;
+
+// Exit codes.
+constexpr int kExitNormal = 0;   // a normal end, a quit, a second instance
+constexpr int kExitFailure = 1;  // a start-up failure or an error that ended the game
+
+// The window's title and the caption of the error box after an error ended the game.
+constexpr char16_t kExceptionCaption[] = u"空色の約束　体験版 Exception Error";
+
+// The program: the instance test, then InitApplication inside the outermost error handler. An
+// error object that leaves it (not the quit request) is shown in the "Exception Error" box. Returns
+// the exit code.
+int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, const char16_t* command_line, int32_t show);
+
+// Reads the options and switches, makes the per-user folder, the menu, the accelerators and the
+// window, starts DirectX and writes the options back whatever its outcome. The exit code of a
+// start-up failure it reported (1), else 0; errors of the game pass on.
+int InitApplication(WinApp& app, const char16_t* command_line, int32_t show);
+
+// The display, the root group, sound, input and the screen surface; then the mounting and the runs;
+// then the shutdown. A start-up failure is shown and gives 1. An error object that ends the game is
+// written to the debug output, held while everything shuts down, and thrown on.
+int StartDirectX(WinApp& app);
+
+// Mounts the archives, loads the system sounds, the window-part picture and the font list, reads
+// the configuration, shows the brand picture and runs the game until a run ends the program; then
+// releases the data. Missing data and a save file that cannot be used are shown in a box and end the
+// program in order (exit code 1).
+void MountDataAndRun();
+
+// Makes every folder of `path` that does not exist. False, after the box
+// "Error: 無効なディレクトリ名です。(%s)" (caption "エラー"), when one cannot be made.
+bool CheckDataFolder(const std::u16string& path);
+
+// Sets g_szProgramFolder: the folder of the running program (/proc/self/exe), else of the command
+// line's first token that is not a switch.
+void FindProgramFolder(const char16_t* command_line);
+
+// The font list's filter: a face is kept unless its name is empty, begins with '@' or is already in
+// the list. Returns 1 to go on.
+int32_t EnumFontProc(const std::u16string& face, std::vector<std::u16string>* list);
+
+// One program argument as the argument reader reads it back: in double quotes; a double quote
+// inside closes the quoted part, follows as \" and opens a new part.
+std::u16string QuoteArgument(const std::u16string& argument);
+
+// The exit code that the run asks for beyond the normal ones (1 after a reported failure, 3 after
+// the event time-out); the highest wins.
+void RequestExitCode(int code);
+int RequestedExitCode();
+void ResetRequestedExitCode();
