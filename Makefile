@@ -35,8 +35,8 @@ test: setup
 
 run: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	@echo "The game itself is not built yet: only the engine's libraries, tools and tests exist."
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tovi
+	$(RELEASE_DIR)/bin/tovi
 
 # Each benchmark runs BENCH_RUNS times; the table at the end compares medians measured in the same run.
 BENCH_RUNS ?= 5
