@@ -8,8 +8,9 @@
 // callbacks, the headless back end takes them from the event script's `dialog` lines, and the loop
 // applies them in order:
 //  - Press: the button gets the focus (an edit losing it sends EN_KILLFOCUS), then BN_CLICKED.
-//  - Select / DoubleClick: the list or drop-down gets the focus and the item is selected
-//    (LBN_SELCHANGE / CBN_SELCHANGE when the selection changed; LBN_DBLCLK after a double click).
+//  - Select / DoubleClick: the list or drop-down gets the focus and the item is selected, then
+//    LBN_SELCHANGE / CBN_SELCHANGE (also for the item already selected); a double click (lists
+//    only) then sends LBN_DBLCLK.
 //  - Text: the edit gets the focus, then takes the committed text (cut to its limit in UTF-16
 //    units), EN_CHANGE. Text still being composed by an input method never counts.
 //  - Focus: the control gets the focus (EN_SETFOCUS / EN_KILLFOCUS for edits).
@@ -38,6 +39,12 @@ struct Font;
 }
 
 namespace win {
+
+// The button ids of dialogs are the message box results.
+using Platform::IDCANCEL;
+using Platform::IDNO;
+using Platform::IDOK;
+using Platform::IDYES;
 
 using INT_PTR = intptr_t;
 using DLGPROC = INT_PTR (*)(HWND, uint32_t, WPARAM, LPARAM);
