@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/event_script.h"
+#include "platform/input_device.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+
+namespace {
+
+using namespace Platform;
+using Headless::ScriptedEvent;
+using Kind = ScriptedEvent::Kind;
+
+std::vector<std::pair<uint32_t, win::WPARAM>> g_messages;
+
+win::LRESULT Record(win::HWND window, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
+  g_messages.emplace_back(message, wparam);
+  return win::DefWindowProcW(window, message, wparam, lparam);
+}
+
+class EventScriptParserTest : public testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    Headless::ResetWindows();
+    Headless::ResetInput();
+    Headless::ResetMenuItems();
+    Headless::ResetDialogs();
+    Headless::ResetMessageBoxes();
+    Headless::SetClockMicroseconds(0);
+    Headless::SetShotHandler(nullptr);
+    g_messages.clear();
+  }
+  static std::vector<ScriptedEvent> Parse(const std::string& text, uint32_t start = 0) {
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    EXPECT_TRUE(Headless::ParseEventScript(text, start, &events, &error)) << error;
+    return events;
+  }
+};
+
+TEST_F(EventScriptParserTest, BadLinesNameTheirLineAndReason) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"click 1 2", "events:1: a line starts with its time in milliseconds (or +ms)"},
+      {"# start\n\n100 jump", "events:3: unknown verb \"jump\""},
+      {"-5 close", "events:1: a line starts with its time in milliseconds (or +ms)"},
+      {"100 close\n50 close", "events:2: time goes back"},
+      {"+99999999999 close", "events:1: a line starts with its time in milliseconds (or +ms)"},
+      {"0 key Hyper press", "events:1: unknown key \"Hyper\""},
+      {"0 key Z twice", "events:1: key needs down, up or press"},
+      {"0 key 0x100 down", "events:1: unknown key \"0x100\""},
+      {"0 move 10", "events:1: move needs X Y"},
+      {"0 move 10 y", "events:1: move needs X Y"},
+      {"0 click 1 2 middle", "events:1: click takes only \"right\" after X Y"},
+      {"0 button middle down", "events:1: button needs left|right down|up"},
+      {"0 wheel 1.5", "events:1: wheel needs a whole number"},
+      {"0 char", "events:1: char needs text"},
+      {"0 command 0", "events:1: command needs an id from 1 to 65535"},
+      {"0 command 40000 40001", "events:1: too many words after command"},
+      {"0 close now", "events:1: close takes nothing"},
+      {"0 answer maybe", "events:1: answer needs yes, no, ok, cancel, abort, retry or ignore"},
+      {"0 dialog x press 1", "events:1: dialog needs an id"},
+      {"0 dialog 110 press", "events:1: dialog needs a control id"},
+      {"0 dialog 110 poke 1", "events:1: dialog needs select, text, press, dblclick, focus or key"},
+      {"0 dialog 110 select 1021", "events:1: select needs an item index"},
+      {"0 dialog 110 key 1 tab", "events:1: dialog key needs enter or escape"},
+      {"0 dialog 110 press 1 2", "events:1: too many words after dialog press"},
+      {"0 shot", "events:1: shot needs a name"},
+      {"0 shot ../title", "events:1: a shot name is a plain file name"},
+      {"0 char \xff\xfe", "events:1: not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptedEvent> events{ScriptedEvent::WheelAt(0, 1)};
+    std::string error;
+    EXPECT_FALSE(Headless::ParseEventScript(c.script, 0, &events, &error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+    EXPECT_EQ(events.size(), 1u) << "a failed parse leaves the events alone: " << c.script;
+  }
+}
+
+TEST_F(EventScriptParserTest, TimesCommentsAndArguments) {
+  const auto events = Parse(
+      "\xEF\xBB\xBF# a comment\r\n"
+      "100 key F10 press  # trailing comment\n"
+      "+50 click 10 20 right\n"
+      "\n"
+      "200 char あ#b\n"
+      "+0 dialog 110 text 1023 コメント # kept\n"
+      "+0 dialog 110 select 1021 3\n"
+      "+0 answer no\n"
+      "300 shot title",
+      1000);
+  ASSERT_EQ(events.size(), 10u);
+  EXPECT_EQ(events[0].kind, Kind::Key);
+  EXPECT_EQ(events[0].at, 1100u);
+  EXPECT_TRUE(events[0].down);
+  EXPECT_EQ(events[0].code, 0x44);
+  EXPECT_EQ(events[0].wparam, 0x79u);
+  EXPECT_EQ(events[1].at, 1117u);  // a press is held one frame
+  EXPECT_FALSE(events[1].down);
+  EXPECT_EQ(events[2].kind, Kind::MouseMove);
+  EXPECT_EQ(events[2].at, 1150u);
+  EXPECT_EQ(events[3].code, 1);  // the right button
+  EXPECT_EQ(events[4].at, 1167u);
+  EXPECT_EQ(events[5].text, u"あ#b");
+  EXPECT_EQ(events[6].action.text, u"コメント # kept");
+  EXPECT_EQ(events[7].action.kind, DialogAction::Kind::Select);
+  EXPECT_EQ(events[7].action.index, 3);
+  EXPECT_EQ(events[7].code, 110);
+  EXPECT_EQ(events[8].code, IDNO);
+  EXPECT_EQ(events[9].name, "title");
+  EXPECT_EQ(events[9].at, 1300u);
+}
+
+TEST_F(EventScriptParserTest, DeliveredVerbsReachTheTargetWindowBoxesAndDialogs) {
+  win::WNDCLASSEXW window_class;
+  window_class.lpfnWndProc = Record;
+  window_class.lpszClassName = u"TOVI";
+  win::RegisterClassExW(&window_class);
+  const win::HWND window = win::CreateWindowExW(0, u"TOVI", u"", win::WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                                                nullptr, nullptr, nullptr);
+  const win::HMENU bar = win::CreateMenu();
+  win::AppendMenuW(bar, win::MF_STRING, 40010, u"セーブ");
+  win::SetMenu(window, bar);
+  win::EnableMenuItem(bar, 40010, win::MF_GRAYED);
+  Headless::SetEventTarget(window);
+  std::vector<std::string> shots;
+  Headless::SetShotHandler([&](const std::string& name) { shots.push_back(name); });
+
+  Headless::ScriptEvents(Parse(
+      "0 command 40010\n"  // grayed: nothing
+      "0 command 40012\n"  // no item: posted
+      "0 char ab\n"
+      "0 key Alt down\n"
+      "0 key Enter down\n"
+      "0 answer no\n"
+      "0 dialog 110 press 1\n"
+      "0 shot one\n"
+      "0 close\n"
+      "20 shot two"));
+  win::MSG msg;
+  while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessageW(&msg);
+  const std::vector<std::pair<uint32_t, win::WPARAM>> expected{{win::WM_COMMAND, 40012}, {win::WM_CHAR, u'a'},
+                                                               {win::WM_CHAR, u'b'},     {win::WM_SYSKEYDOWN, 0x12},
+                                                               {win::WM_SYSKEYDOWN, 0x0D}, {win::WM_CLOSE, 0}};
+  std::vector<std::pair<uint32_t, win::WPARAM>> seen;
+  for (const auto& m : g_messages) {
+    if (m.first == win::WM_COMMAND || m.first == win::WM_CLOSE || m.first == win::WM_CHAR ||
+        m.first == win::WM_SYSKEYDOWN || m.first == win::WM_KEYDOWN) {
+      seen.push_back(m);
+    }
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(shots, std::vector<std::string>{"one"});
+  EXPECT_EQ(MessageBox(nullptr, u"?", u"?", MB_YESNO), IDNO);
+  // The held dialog line waits for its dialog.
+  DialogTemplate dialog;
+  dialog.id = 110;
+  dialog.controls = {{1, ControlKind::PushButton, u"OK", {0, 0, 10, 10}, 0}};
+  RegisterDialogTemplate(dialog);
+  auto proc = [](win::HWND dialog_window, uint32_t message, win::WPARAM wparam, win::LPARAM) -> win::INT_PTR {
+    if (message == win::WM_COMMAND && win::LOWORD(wparam) == 1) win::EndDialog(dialog_window, 5);
+    return 0;
+  };
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), nullptr, proc, 0), 5);
+  Headless::AdvanceClock(20);
+  win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE);
+  EXPECT_EQ(shots, (std::vector<std::string>{"one", "two"}));
+}
+
+}  // namespace
