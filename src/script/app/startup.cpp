@@ -81,9 +81,15 @@ void SetItems(std::span<const uint32_t> ids, bool enabled) {
   if (g_hWnd) win::DrawMenuBar(g_hWnd);
 }
 
+// The absolute form of a path, without "." and ".." steps, for the boxes.
+std::u16string FullPath(const std::u16string& path) {
+  const std::filesystem::path native(Platform::NativePath(Platform::AbsolutePath(path).c_str()));
+  return Platform::Utf8ToUtf16(native.lexically_normal().string());
+}
+
 // The data is not there: the box names what is missing, and the program ends in order with 1.
 [[noreturn]] void MissingData(const std::u16string& path) {
-  Platform::MessageBox(g_hWnd, (u"データがありません。\n" + Platform::AbsolutePath(path)).c_str(), kErrorCaption,
+  Platform::MessageBox(g_hWnd, (u"データがありません。\n" + FullPath(path)).c_str(), kErrorCaption,
                        Platform::MB_OK | Platform::MB_ICONERROR);
   RequestExitCode(kExitFailure);
   RaiseQuit(kMainSource, __LINE__, u"データがありません。");
@@ -110,7 +116,7 @@ void CheckSaveFile() {
   const char16_t* format = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
                                ? u"Error: セーブファイルが壊れています。(%s)\n%s"
                                : u"Error: セーブファイルに書き込めません。(%s)\n%s";
-  ErrorMessageBox(g_hWnd, kErrorCaption, format, Platform::AbsolutePath(path).c_str(), reason.c_str());
+  ErrorMessageBox(g_hWnd, kErrorCaption, format, FullPath(path).c_str(), reason.c_str());
   RequestExitCode(kExitFailure);
   RaiseQuit(kMainSource, __LINE__, u"save.dat");
 }

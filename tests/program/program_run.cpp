@@ -1,0 +1,130 @@
+#include "program/program_run.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace ProgramTest {
+
+ProgramFolder::ProgramFolder() {
+  std::filesystem::create_directories(Root() / "bin");
+  std::filesystem::create_directories(Runtime());
+  std::filesystem::copy(TOVI_DEMO_DATA_DIR, Data(), std::filesystem::copy_options::recursive);
+  // A hard link: the program finds its folder through its own path, which a symbolic link would not
+  // change. A copy where the two folders cannot share a link.
+  std::error_code error;
+  std::filesystem::create_hard_link(TOVI_PROGRAM, Root() / "bin" / "tovi", error);
+  if (error) std::filesystem::copy_file(TOVI_PROGRAM, Root() / "bin" / "tovi");
+}
+
+RunResult ProgramFolder::Run(const std::string& events, const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment) const {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  variables.erase("TOVI_FRAME_EVERY");
+  variables["TOVI_PLATFORM"] = "headless";
+  variables["TOVI_OUTPUT"] = Output().string();
+  variables["XDG_DATA_HOME"] = (Root() / "xdg").string();
+  variables["XDG_RUNTIME_DIR"] = Runtime().string();
+  variables.erase("TOVI_EVENTS");
+  if (!events.empty()) {
+    const std::filesystem::path script = Root() / "events.txt";
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << events;
+    variables["TOVI_EVENTS"] = script.string();
+  }
+  for (const auto& [name, value] : environment) variables[name] = value;
+
+  std::vector<std::string> texts;
+  for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& text : texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::string program = (Root() / "bin" / "tovi").string();
+  std::vector<std::string> argument_texts{program};
+  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : argument_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  const std::string error_path = (Root() / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  RunResult result;
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.standard_error = ReadFileBytes(error_path);
+  return result;
+}
+
+std::string ProgramFolder::ReadOutput(const std::string& name) const { return ReadFileBytes(Output() / name); }
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).string()] = ReadFileBytes(entry.path());
+  }
+  return files;
+}
+
+std::vector<uint32_t> ReadPicture(const std::filesystem::path& path) {
+  constexpr int kWidth = 800;
+  constexpr int kHeight = 600;
+  std::vector<uint32_t> pixels;
+  if (path.extension() == ".bmp") {
+    const std::string bytes = ReadFileBytes(path);
+    if (bytes.size() < 54 + size_t{kWidth} * kHeight * 3) return pixels;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + 54;
+    pixels.resize(size_t{kWidth} * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = data + size_t(kHeight - 1 - y) * kWidth * 3;  // rows from the bottom
+      for (int x = 0; x < kWidth; ++x)
+        pixels[size_t(y) * kWidth + x] = (uint32_t{row[x * 3 + 2]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3];
+    }
+    return pixels;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) || image.width < kWidth ||
+      image.height < kHeight) {
+    return pixels;
+  }
+  pixels.resize(size_t{kWidth} * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * image.width + x) * 3];
+      pixels[size_t(y) * kWidth + x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    }
+  }
+  return pixels;
+}
+
+}  // namespace ProgramTest

@@ -1,0 +1,48 @@
+// Runs the built program headless in a folder of its own: a copy of the demo data beside a link to
+// the program (so that its mounting finds "../data/"), its own per-user and runtime folders, an
+// event script and an output folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace ProgramTest {
+
+struct RunResult {
+  int exit_code = -1;
+  std::string standard_error;
+};
+
+class ProgramFolder {
+ public:
+  ProgramFolder();
+
+  const std::filesystem::path& Root() const { return folder_.Path(); }
+  std::filesystem::path Data() const { return Root() / "data"; }
+  std::filesystem::path UserFolder() const { return Root() / "xdg" / "tamblewick" / "tovi_trial"; }
+  std::filesystem::path Runtime() const { return Root() / "runtime"; }
+  std::filesystem::path Output() const { return Root() / "out"; }
+
+  // Runs bin/tovi with the event script (empty: none) and the arguments.
+  RunResult Run(const std::string& events, const std::vector<std::string>& arguments = {},
+                const std::map<std::string, std::string>& environment = {}) const;
+
+  std::string ReadOutput(const std::string& name) const;
+
+ private:
+  TestSupport::TempFolder folder_;
+};
+
+// Every regular file below `folder` with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// An 800 x 600 picture as 0x00RRGGBB pixels, from a PNG (top 600 rows) or a 24-bit BMP.
+std::vector<uint32_t> ReadPicture(const std::filesystem::path& path);
+
+}  // namespace ProgramTest

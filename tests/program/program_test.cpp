@@ -1,0 +1,224 @@
+// The program run headless on the demo data: a session from the brand picture to the closing
+// question, and the inputs it must refuse, each with its box or line, its exit code and the files
+// left as they were.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lib/sqlite/sqlite.h"
+#include "program/program_run.h"
+
+namespace {
+
+using ProgramTest::ProgramFolder;
+using ProgramTest::ReadPicture;
+using ProgramTest::Snapshot;
+
+// Pixels of the shot that differ from the picture inside the rectangle by more than 1 in a colour
+// part (a picture shown at the top level of its fade is blended at 255 / 256).
+int DifferentPixels(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& picture, int left, int top,
+                    int right, int bottom) {
+  if (shot.size() != picture.size() || shot.empty()) return -1;
+  auto part = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+  int different = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const uint32_t a = shot[size_t(y) * 800 + x];
+      const uint32_t b = picture[size_t(y) * 800 + x];
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(part(a, shift) - part(b, shift)) > 1) {
+          ++different;
+          break;
+        }
+      }
+    }
+  }
+  return different;
+}
+
+std::string IntegrityCheck(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  std::string answer = "not opened";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return answer;
+}
+
+// The brand picture, the title, a new game with some pages, and the closing question: no first,
+// then yes.
+constexpr char kSession[] =
+    "# brand picture, then the title\n"
+    "3000 shot brand\n"
+    "8000 shot title\n"
+    "8200 click 644 299   # はじめから\n"
+    "+3000 shot page\n"
+    "+500 click 400 300\n"
+    "+1500 click 400 300\n"
+    "+1500 click 400 300\n"
+    "+1000 close\n"
+    "+0 answer no\n"
+    "+1000 close\n"
+    "+0 answer yes\n";
+
+TEST(Program, PlaysTheDemoHeadlessAndQuitsByTheClosingQuestion) {
+  ProgramFolder folder;
+  const auto data_before = Snapshot(folder.Data());
+  const ProgramTest::RunResult run = folder.Run(kSession);
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
+
+  // The shots show the demo's own pictures: the brand picture whole, the title beside its buttons.
+  const auto brand = ReadPicture(folder.Output() / "brand.png");
+  EXPECT_EQ(DifferentPixels(brand, ReadPicture(folder.Data() / "script/data/brand.bmp"), 0, 0, 800, 600), 0);
+  const auto title = ReadPicture(folder.Output() / "title.png");
+  EXPECT_EQ(DifferentPixels(title, ReadPicture(folder.Data() / "script/data/title/title.png"), 0, 0, 480, 600), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.Output() / "page.png"));
+
+  // The closing question was asked twice: answered no, then yes.
+  const std::string boxes = folder.ReadOutput("messageboxes.txt");
+  EXPECT_EQ(boxes, "終了 | 終了してもよろしいですか？ | 7\n終了 | 終了してもよろしいですか？ | 6\n");
+
+  EXPECT_EQ(IntegrityCheck(folder.UserFolder() / "save.dat"), "ok");
+  const std::string ini = ProgramTest::ReadFileBytes(folder.UserFolder() / "tovi.ini");
+  EXPECT_FALSE(ini.empty());
+  EXPECT_EQ(Snapshot(folder.Data()), data_before);
+}
+
+// A state the program must refuse before or during play.
+struct BadInput {
+  const char* name;
+  void (*prepare)(const ProgramFolder& folder);
+  std::vector<std::string> arguments;
+  int exit_code;
+  const char* box;  // a line of messageboxes.txt contains this; null: no box expected
+};
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+const std::string kGarbage(4096, '\x5A');
+
+void RemoveDevelopmentFolders(const ProgramFolder& folder) { std::filesystem::remove_all(folder.Data() / "script"); }
+
+// A save file that SQLite reads: an empty database of one table.
+void WriteDatabase(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE t (a INTEGER);", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+const BadInput kBadInputs[] = {
+    {"missing system.saf", [](const ProgramFolder& f) { std::filesystem::remove(f.Data() / "system.saf"); }, {}, 1,
+     "エラー | データがありません。\\n"},
+    {"damaged system.saf", [](const ProgramFolder& f) { WriteBytes(f.Data() / "system.saf", kGarbage); }, {}, 1,
+     "エラー | データがありません。\\n"},
+    {"missing script.saf",
+     [](const ProgramFolder& f) {
+       RemoveDevelopmentFolders(f);
+       std::filesystem::remove(f.Data() / "script.saf");
+     },
+     {}, 1, "script.saf"},
+    {"damaged script.saf", [](const ProgramFolder& f) { WriteBytes(f.Data() / "script.saf", kGarbage); }, {"-A"}, 1,
+     "script.saf"},
+    {"compile error in _start.txt",
+     [](const ProgramFolder& f) { WriteBytes(f.Data() / "script/data/_start.txt", ".GRP\r\n.ZZZ NOTHING\r\n\"\r\n"); },
+     {}, 1, "Exception Error | Type: 0"},
+    {"damaged save.dat", [](const ProgramFolder& f) { WriteBytes(f.UserFolder() / "save.dat", kGarbage); }, {}, 1,
+     "エラー | Error: セーブファイルが壊れています。"},
+};
+
+TEST(Program, BadInputsAreRefusedWithTheirBoxAndLeaveTheFiles) {
+  for (const BadInput& input : kBadInputs) {
+    SCOPED_TRACE(input.name);
+    ProgramFolder folder;
+    input.prepare(folder);
+    const auto data_before = Snapshot(folder.Data());
+    const std::filesystem::path save = folder.UserFolder() / "save.dat";
+    const bool had_save = std::filesystem::exists(save);
+    const std::string save_before = ProgramTest::ReadFileBytes(save);
+    const ProgramTest::RunResult run = folder.Run("30000 close\n30000 answer yes\n", input.arguments);
+    EXPECT_EQ(run.exit_code, input.exit_code) << run.standard_error;
+    const std::string boxes = folder.ReadOutput("messageboxes.txt");
+    EXPECT_NE(boxes.find(input.box), std::string::npos) << boxes;
+    EXPECT_EQ(Snapshot(folder.Data()), data_before);
+    if (had_save) {
+      EXPECT_EQ(ProgramTest::ReadFileBytes(save), save_before);
+    }
+    // The options are written all the same.
+    EXPECT_TRUE(std::filesystem::exists(folder.UserFolder() / "tovi.ini"));
+  }
+}
+
+TEST(Program, SaveFileThatCannotBeWrittenIsFoundBeforePlay) {
+  ProgramFolder folder;
+  const std::filesystem::path save = folder.UserFolder() / "save.dat";
+  WriteDatabase(save);
+  // The superuser writes read-only files: the file is made immutable instead.
+  const bool superuser = geteuid() == 0;
+  if (superuser) {
+    if (std::system(("chattr +i '" + save.string() + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "no way to make a file unwritable here";
+    }
+  } else {
+    std::filesystem::permissions(save, std::filesystem::perms::owner_read);
+  }
+  const std::string before = ProgramTest::ReadFileBytes(save);
+  const ProgramTest::RunResult run = folder.Run("30000 close\n30000 answer yes\n");
+  if (superuser) {
+    EXPECT_EQ(std::system(("chattr -i '" + save.string() + "'").c_str()), 0);
+  }
+  EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+  const std::string boxes = folder.ReadOutput("messageboxes.txt");
+  EXPECT_NE(boxes.find("エラー | Error: セーブファイルに書き込めません。(" + save.string() + ")\\n"), std::string::npos)
+      << boxes;
+  EXPECT_EQ(ProgramTest::ReadFileBytes(save), before);
+}
+
+TEST(Program, SecondInstanceEndsAtOnceWritingNothing) {
+  ProgramFolder folder;
+  const std::string lock = (folder.Runtime() / "TOVI.lock").string();
+  const int descriptor = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(flock(descriptor, LOCK_EX | LOCK_NB), 0);
+  const ProgramTest::RunResult run = folder.Run("1000 close\n");
+  close(descriptor);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.standard_error.find("running already"), std::string::npos) << run.standard_error;
+  EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Output()));
+}
+
+TEST(Program, BadEventScriptLineEndsWithTwo) {
+  ProgramFolder folder;
+  const ProgramTest::RunResult run = folder.Run("1000 close\n2000 jump 3\n");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.standard_error.find("events:2:"), std::string::npos) << run.standard_error;
+  EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
+}
+
+TEST(Program, NothingHappeningForAMinuteEndsWithThree) {
+  ProgramFolder folder;
+  const ProgramTest::RunResult run = folder.Run("100 move 10 10\n");
+  EXPECT_EQ(run.exit_code, 3) << run.standard_error;
+  EXPECT_NE(folder.ReadOutput("run.txt").find("exit 3\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.UserFolder() / "tovi.ini"));
+}
+
+}  // namespace
