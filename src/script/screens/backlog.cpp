@@ -18,6 +18,7 @@
 #include "script/screens/screen_parts.h"
 #include "script/story/backlog.h"
 #include "script/story/game_run.h"
+#include "script/story/story_hooks.h"
 #include "script/text/message_view.h"
 #include "script/text/system_picture_sprite.h"
 #include "textscript/script_exception.h"
@@ -367,3 +368,5 @@ void ShowBacklog() {
   BacklogScreen screen;
   screen.Run();
 }
+
+void InstallBacklogScreen() { g_StoryHooks.ShowBacklog = &ShowBacklog; }

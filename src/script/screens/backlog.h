@@ -48,3 +48,6 @@ int32_t BacklogFirstLine(int32_t thumb_top, int32_t lines);
 // g_Backlog; the faces come from "config.xml" (system / backlog) and "title/backlogface". A
 // ScriptException or the quit request removes what the screen made and passes on.
 void ShowBacklog();
+
+// Makes the screen the story's backlog (g_StoryHooks.ShowBacklog).
+void InstallBacklogScreen();

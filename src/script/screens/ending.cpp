@@ -6,9 +6,11 @@
 #include "lib/wide_format.h"
 #include "script/app/frame.h"
 #include "script/app/game_config.h"
+#include "script/app/utilities.h"
 #include "script/app/waits.h"
 #include "script/present/sound_presenters.h"
 #include "script/screens/screen_parts.h"
+#include "script/story/story_hooks.h"
 #include "sound/sound_engine.h"
 
 namespace {
@@ -70,7 +72,7 @@ void FadeOutMusic() {
     if (!timer.IsElapsed(kEndingMusicStepMs)) continue;
     timer.Start();
     volume = std::max(0.0f, volume - step);
-    SetSoundVolume(id, SoundVolumeToDecibels(static_cast<int32_t>(volume)));
+    SetSoundVolume(id, VolumeToDecibels(static_cast<int32_t>(volume)));
     ++steps;
   }
   StopSoundChannel(kMusicChannel);
@@ -90,3 +92,5 @@ void ShowEnding() {
   }
   FadeOutMusic();
 }
+
+void InstallEndingPictures() { g_StoryHooks.ShowEnding = &ShowEnding; }

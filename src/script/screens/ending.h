@@ -18,3 +18,6 @@ constexpr uint32_t kEndingMusicStepMs = 100;
 // Shows the sequence. With a count of 0 nothing is shown and the music goes on. A ScriptException or
 // the quit request removes the picture and passes on.
 void ShowEnding();
+
+// Makes the sequence the story's ending pictures (g_StoryHooks.ShowEnding).
+void InstallEndingPictures();

@@ -6,6 +6,7 @@
 #include "lib/wide_format.h"
 #include "script/app/frame.h"
 #include "script/app/input_map.h"
+#include "script/app/shell_hooks.h"
 #include "script/screens/screen_parts.h"
 
 namespace {
@@ -136,4 +137,8 @@ int32_t ShowManual() {
   ManualScreen screen;
   screen.Run();
   return -1;
+}
+
+void InstallManual() {
+  g_ShellHooks.ShowManual = [] { ShowManual(); };
 }

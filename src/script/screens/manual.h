@@ -11,3 +11,7 @@ constexpr int32_t kManualPageCount = 4;
 // Shows the manual from its first page until the player closes it; returns -1. A ScriptException or
 // the quit request removes what it made and passes on.
 int32_t ShowManual();
+
+// Makes the viewer the shell's manual (g_ShellHooks.ShowManual), which the title and the window
+// menu open.
+void InstallManual();

@@ -20,6 +20,7 @@
 #include "script/present/sound_presenters.h"
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
+#include "script/story/story_hooks.h"
 #include "script/story/story_state.h"
 #include "script/text/message_view.h"
 #include "textscript/script_exception.h"
@@ -166,7 +167,8 @@ TEST_F(BacklogTest, EmptyBacklogShowsNoThumbAndScrollsNothing) {
   Key(4, kDownArrow, true);
   Key(5, kDownArrow, false);
   LeaveAt(7);
-  ShowBacklog();
+  InstallBacklogScreen();
+  g_StoryHooks.ShowBacklog();  // the story's way in
   ASSERT_FALSE(parts.empty());
   EXPECT_EQ(parts.front(), 3u);
   EXPECT_EQ(tops.back(), -1);

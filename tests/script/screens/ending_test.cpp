@@ -20,6 +20,7 @@
 #include "script/app/options.h"
 #include "script/present/sound_presenters.h"
 #include "script/story/game_fixture.h"
+#include "script/story/story_hooks.h"
 #include "sound/sound_engine.h"
 #include "textscript/script_exception.h"
 
@@ -104,7 +105,8 @@ TEST_F(EndingTest, LevelsAndWaitsInVirtualTime) {
   std::vector<int32_t> levels;
   RecordLevels(&levels);
   const uint32_t start = Platform::GetMilliseconds();
-  ShowEnding();
+  InstallEndingPictures();
+  g_StoryHooks.ShowEnding();  // the story's way in
   std::vector<int32_t> expected = PictureLevels(kShortWaitFrames);
   const std::vector<int32_t> last = PictureLevels(kLastWaitFrames);
   expected.insert(expected.end(), last.begin(), last.end());

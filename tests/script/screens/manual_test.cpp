@@ -12,6 +12,7 @@
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/surface/surface_fixtures.h"
 #include "script/app/frame.h"
+#include "script/app/shell_hooks.h"
 #include "script/story/game_fixture.h"
 #include "textscript/script_exception.h"
 
@@ -125,17 +126,22 @@ TEST_F(ManualTest, HoverLightsTheButtonUnderTheCursor) {
 }
 
 TEST_F(ManualTest, NoSecondManualWhileOneIsUp) {
+  // The window menu's manual, asked for from a frame of the manual itself.
+  const ShellHooks saved = g_ShellHooks;
+  InstallManual();
   int inner_frames = -1;
   bool asked = false;
   EachFrame([&] {
     if (asked) return;
     asked = true;
     const int before = FramesRun();
-    EXPECT_EQ(ShowManual(), -1);
+    g_ShellHooks.ShowManual();
     inner_frames = FramesRun() - before;
   });
   ClickAt(3, kClose);
-  ShowManual();
+  g_ShellHooks.ShowManual();
+  g_ShellHooks = saved;
+  EXPECT_TRUE(asked);
   EXPECT_EQ(inner_frames, 0);
   EXPECT_EQ(Sprites().size(), 0u);
 }
