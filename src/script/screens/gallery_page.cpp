@@ -26,6 +26,9 @@ DxDraw::SPRITEINFO SourcePart(const DxDraw::DxSurface& source, int32_t x, int32_
 
 win::RECT ScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) { return {x, y, x + width, y + height}; }
 
+// Buttons and thumbnails may be shaped by their pictures' transparency.
+constexpr uint32_t kItemBlit = BLTOP_COPY | BLT_TRANSPARENT;
+
 }  // namespace
 
 GalleryScreen::GalleryScreen(const GalleryLayout& layout, const Pictures& pictures, UnlockTest unlocked,
@@ -60,7 +63,7 @@ void GalleryScreen::Build() {
   for (const GalleryButton* button : {&layout_.exit, &layout_.prev, &layout_.next}) {
     normal_.push_back(SourcePart(*page_picture_, button->nx, button->ny, button->w, button->h));
     lit_.push_back(SourcePart(*page_picture_, button->lx, button->ly, button->w, button->h));
-    items_.push_back(sprites_.Add(page_picture_.get(), &normal_.back(), button->x, button->y, BLTOP_COPY));
+    items_.push_back(sprites_.Add(page_picture_.get(), &normal_.back(), button->x, button->y, kItemBlit));
     hits_.push_back(ScreenRect(button->x, button->y, button->w, button->h));
   }
   // Hidden buttons keep their hit rectangles; Choose does not act on them.
@@ -77,7 +80,7 @@ void GalleryScreen::Build() {
     const bool unlocked = unlocked_(entry.flag);
     unlocked_entries_.push_back(unlocked);
     items_.push_back(sprites_.Add(thumbnail_picture_.get(), unlocked ? &normal_.back() : &locked_, entry.pos.x,
-                                  entry.pos.y, BLTOP_COPY));
+                                  entry.pos.y, kItemBlit));
     hits_.push_back(ScreenRect(entry.pos.x, entry.pos.y, layout_.width, layout_.height));
   }
   tracker_.Reset();
