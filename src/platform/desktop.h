@@ -1,5 +1,6 @@
-// The desktop back end: shows every window of window.h as a toolkit window placed where its record
-// says, presents the back surface into it (scaled and letterboxed when the window is larger, in
+// The desktop back end: shows every top-level window of window.h as a toolkit window placed where
+// its record says, with the window's menu as a menu bar above the picture (desktop_dialog.h shows
+// the dialogs), presents the back surface into it (scaled and letterboxed when the window is larger, in
 // full screen) paced to about 60 frames a second, shows message boxes as toolkit dialogs, and turns
 // the toolkit's key, mouse, activation and close events into queued messages and into the shared
 // input source. Events are only queued: the system's pump dispatches them in its own frames.
@@ -52,6 +53,15 @@ void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t
 void Wheel(win::HWND window, int32_t delta);
 void Close(win::HWND window);
 void Activate(win::HWND window, bool active);
+
+// The menu bar above the picture: shown while the window has a menu; its top-level titles; an
+// item's state in the bar (bit 1 enabled, bit 2 checked; -1 when missing); choosing an item as the
+// user would (false when it is missing or disabled).
+bool MenuBarVisible(win::HWND window);
+int32_t MenuBarHeight(win::HWND window);
+std::vector<std::u16string> MenuBarTitles(win::HWND window);
+int MenuBarItemState(win::HWND window, uint32_t id);
+bool TriggerMenuCommand(win::HWND window, uint32_t id);
 
 // What a message box showed: caption, text, its icon (the MB_ICON value) and the results of its
 // buttons in the order of the style's button set (the toolkit lays them out its own way).

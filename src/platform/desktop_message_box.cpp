@@ -14,6 +14,7 @@
 #include "platform/debug_output.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
+#include "platform/signals.h"
 
 namespace Platform::Desktop {
 namespace {
@@ -118,7 +119,17 @@ int ShowMessageBox(QWidget* owner, const std::u16string& text, const std::u16str
       if (shown) AnswerForTest(shown, buttons, result);
     });
   }
+  // SIGINT or SIGTERM ends the box with IDCANCEL.
+  bool terminated = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+    if (!TerminationRequested()) return;
+    terminated = true;
+    box.done(0);
+  });
+  watch.start(50);
   box.exec();
+  if (terminated || TerminationRequested()) return IDCANCEL;
   QAbstractButton* pressed = box.clickedButton();
   for (const Button& button : buttons) {
     if (pressed && box.standardButton(pressed) == button.toolkit) return button.result;

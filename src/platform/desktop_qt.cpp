@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
@@ -17,7 +19,10 @@
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/desktop_dialog.h"
 #include "platform/desktop_message_box.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/font.h"
 #include "platform/input_device.h"
 #include "platform/key_map.h"
@@ -64,12 +69,33 @@ class GameWidget : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    menu_bar_ = new QMenuBar(this);
+    menu_bar_->setNativeMenuBar(false);  // inside the window, above the picture, on every desktop
+    menu_bar_->hide();
     BindPresentTarget(window_, &presenter_);
   }
   ~GameWidget() override { BindPresentTarget(window_, nullptr); }
 
   QImage& Picture() { return picture_; }
-  Letterbox Placement() const { return FitLetterbox(picture_.width(), picture_.height(), width(), height()); }
+  // The height of the menu bar above the picture (0 while the window has no menu).
+  int32_t MenuBarHeight() const { return menu_bar_->isVisibleTo(this) ? menu_bar_->sizeHint().height() : 0; }
+  // The picture's place below the menu bar, in the area's own coordinates.
+  Letterbox Placement() const {
+    return FitLetterbox(picture_.width(), picture_.height(), width(), std::max(height() - MenuBarHeight(), 1));
+  }
+  QMenuBar* MenuBar() { return menu_bar_; }
+
+  // Rebuilds the menu bar from the window's menu when the menu or anything in it changed.
+  void SyncMenu(win::HMENU menu) {
+    if (menu == shown_menu_ && Platform::MenuRevision() == shown_revision_) return;
+    shown_menu_ = menu;
+    shown_revision_ = Platform::MenuRevision();
+    menu_bar_->clear();
+    if (menu) FillMenu(menu_bar_, menu);
+    menu_bar_->setVisible(menu != nullptr);
+    if (menu) menu_bar_->setGeometry(0, 0, width(), menu_bar_->sizeHint().height());
+    update();
+  }
   void SetCursorHidden(bool hidden) {
     cursor_hidden_ = hidden;
     setCursor(hidden ? Qt::BlankCursor : Qt::ArrowCursor);
@@ -77,9 +103,15 @@ class GameWidget : public QWidget {
   bool CursorHidden() const { return cursor_hidden_; }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    if (menu_bar_->isVisibleTo(this)) menu_bar_->setGeometry(0, 0, width(), menu_bar_->sizeHint().height());
+    QWidget::resizeEvent(event);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    painter.translate(0, MenuBarHeight());
     const win::RECT target = Placement().target;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(target.left, target.top, target.right - target.left, target.bottom - target.top), picture_);
@@ -139,6 +171,37 @@ class GameWidget : public QWidget {
  private:
   void Post(uint32_t message, win::WPARAM wparam, win::LPARAM lparam) { win::PostMessageW(window_, message, wparam, lparam); }
 
+  // Menu items become toolkit actions that only post the command (through the grayed check).
+  void FillMenu(QWidget* into, win::HMENU menu) {
+    for (const MenuItemView& item : GetMenuItems(menu)) {
+      const QString text = QString::fromUtf16(item.text.data(), static_cast<qsizetype>(item.text.size()));
+      if (item.separator) {
+        if (auto* popup = qobject_cast<QMenu*>(into)) popup->addSeparator();
+        continue;
+      }
+      if (item.popup) {
+        auto* popup = new QMenu(text, into);
+        FillMenu(popup, item.popup);
+        if (auto* bar = qobject_cast<QMenuBar*>(into)) bar->addMenu(popup);
+        if (auto* parent = qobject_cast<QMenu*>(into)) parent->addMenu(popup);
+        continue;
+      }
+      auto* action = new QAction(text, into);
+      action->setEnabled(item.enabled);
+      action->setCheckable(item.checked);
+      action->setChecked(item.checked);
+      action->setData(item.id);
+      const uint32_t id = item.id;
+      QObject::connect(action, &QAction::triggered, this, [this, id] {
+        Guarded([&] {
+          shown_revision_ = ~uint64_t{0};  // the toolkit may have toggled a check of its own
+          ChooseMenuCommand(window_, id);
+        });
+      });
+      into->addAction(action);
+    }
+  }
+
   void OnKey(QKeyEvent* event, bool down) {
     if (!down && event->isAutoRepeat()) return;
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
@@ -187,7 +250,7 @@ class GameWidget : public QWidget {
   // Maps a widget point into the picture, moves the cursor and the relative movement there, and
   // gives the message's packed client coordinates.
   win::LPARAM MouseAt(QPoint point) {
-    const win::POINT picture = Placement().ToPicture({point.x(), point.y()});
+    const win::POINT picture = Placement().ToPicture({point.x(), point.y() - MenuBarHeight()});
     if (has_last_point_) InputSource::MoveMouse(picture.x - last_point_.x, picture.y - last_point_.y, 0);
     last_point_ = picture;
     has_last_point_ = true;
@@ -200,6 +263,9 @@ class GameWidget : public QWidget {
   win::HWND window_;
   QImage picture_;
   WidgetPresenter presenter_;
+  QMenuBar* menu_bar_ = nullptr;
+  win::HMENU shown_menu_ = nullptr;
+  uint64_t shown_revision_ = 0;
   bool cursor_hidden_ = false;
   win::POINT last_point_{};
   bool has_last_point_ = false;
@@ -234,6 +300,8 @@ class QtBackend : public WindowBackend {
   void WindowCreated(win::HWND window) override {
     WindowInfo info;
     if (!GetWindowInfo(window, &info)) return;
+    // Dialogs and their controls are shown by the dialog view.
+    if (info.parent || info.class_name == u"ToviDialog" || info.class_name == u"ToviControl") return;
     const int32_t width = info.client.right - info.client.left;
     const int32_t height = info.client.bottom - info.client.top;
     auto widget = std::make_unique<GameWidget>(window, width, height, options_.pace_frames ? &pacer_ : nullptr);
@@ -249,10 +317,13 @@ class QtBackend : public WindowBackend {
     WindowInfo info;
     if (!widget || !GetWindowInfo(window, &info)) return;
     widget->setWindowTitle(QString::fromUtf16(info.title.c_str(), static_cast<qsizetype>(info.title.size())));
+    widget->SyncMenu(info.menu);
     if (!widget->isFullScreen()) {
-      // The client area goes where the window's record puts it, in screen coordinates.
-      const QRect client(info.client.left, info.client.top, std::max<int32_t>(info.client.right - info.client.left, 1),
-                         std::max<int32_t>(info.client.bottom - info.client.top, 1));
+      // The client area goes where the window's record puts it, in screen coordinates, with the
+      // menu bar above it.
+      const int32_t bar = widget->MenuBarHeight();
+      const QRect client(info.client.left, info.client.top - bar, std::max<int32_t>(info.client.right - info.client.left, 1),
+                         std::max<int32_t>(info.client.bottom - info.client.top, 1) + bar);
       if (widget->geometry() != client) widget->setGeometry(client);
     }
     if (widget->isVisible() != info.visible) widget->setVisible(info.visible);
@@ -277,6 +348,14 @@ class QtBackend : public WindowBackend {
   // The pump's turn is where a frame waits for the display's rhythm, outside its drawing.
   void ProcessEvents() override {
     pacer_.Wait();
+    for (auto& [window, widget] : widgets_) {
+      // The game changes its menu without telling the back end (grayed items, checks).
+      WindowInfo info;
+      if (!GetWindowInfo(window, &info)) continue;
+      const int32_t before = widget->MenuBarHeight();
+      widget->SyncMenu(info.menu);
+      if (widget->MenuBarHeight() != before) WindowChanged(window);
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
 
@@ -318,6 +397,8 @@ GameWidget* FindWidget(win::HWND window) { return State().backend ? State().back
 
 }  // namespace
 
+QWidget* FindGameWidget(win::HWND window) { return FindWidget(window); }
+
 bool Start(const Options& options) {
   DesktopState& state = State();
   if (state.backend) return true;
@@ -335,8 +416,11 @@ bool Start(const Options& options) {
   state.backend = std::make_unique<QtBackend>(options);
   SetWindowBackend(state.backend.get());
   SetMessageBoxHandler([](win::HWND owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
-    return ShowMessageBox(FindWidget(owner), text, caption, style);
+    QWidget* owner_widget = FindWidget(owner);
+    if (!owner_widget) owner_widget = DialogWidget(owner);
+    return ShowMessageBox(owner_widget, text, caption, style);
   });
+  StartDialogs();
   UseSystemClock(options.system_clock);
   return true;
 }
@@ -345,6 +429,7 @@ void Stop() {
   DesktopState& state = State();
   if (!state.backend) return;
   SetMessageBoxHandler(nullptr);
+  StopDialogs();
   SetWindowBackend(nullptr);
   state.backend.reset();
   UseSystemClock(false);
@@ -437,6 +522,52 @@ void Wheel(win::HWND window, int32_t delta) {
 
 void Close(win::HWND window) {
   if (GameWidget* widget = FindWidget(window)) widget->close();
+}
+
+bool MenuBarVisible(win::HWND window) { return MenuBarHeight(window) > 0; }
+
+int32_t MenuBarHeight(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  return widget ? widget->MenuBarHeight() : 0;
+}
+
+std::vector<std::u16string> MenuBarTitles(win::HWND window) {
+  std::vector<std::u16string> titles;
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return titles;
+  for (QAction* action : widget->MenuBar()->actions()) {
+    const QString text = action->text();
+    titles.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+  }
+  return titles;
+}
+
+namespace {
+QAction* FindAction(const QList<QAction*>& actions, uint32_t id) {
+  for (QAction* action : actions) {
+    if (action->menu()) {
+      if (QAction* inner = FindAction(action->menu()->actions(), id)) return inner;
+    } else if (!action->isSeparator() && action->data().toUInt() == id) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+int MenuBarItemState(win::HWND window, uint32_t id) {
+  GameWidget* widget = FindWidget(window);
+  QAction* action = widget ? FindAction(widget->MenuBar()->actions(), id) : nullptr;
+  if (!action) return -1;
+  return (action->isEnabled() ? 1 : 0) | (action->isChecked() ? 2 : 0);
+}
+
+bool TriggerMenuCommand(win::HWND window, uint32_t id) {
+  GameWidget* widget = FindWidget(window);
+  QAction* action = widget ? FindAction(widget->MenuBar()->actions(), id) : nullptr;
+  if (!action || !action->isEnabled()) return false;
+  action->trigger();
+  return true;
 }
 
 void Activate(win::HWND window, bool active) {

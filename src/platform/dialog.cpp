@@ -534,13 +534,19 @@ void RunWithView(DialogState& dialog) {
       Cancel(dialog, "terminated");
       break;
     }
-    System().view->ProcessEvents();
-    if (!dialog.actions.empty()) {
+    // The actions the toolkit posted are carried out before it runs again.
+    while (!dialog.actions.empty() && !dialog.ended) {
       const DialogAction action = dialog.actions.front();
       dialog.actions.pop_front();
-      ApplyAndNote(dialog, action);
-      continue;
+      try {
+        ApplyAndNote(dialog, action);
+      } catch (...) {
+        EndWithError(dialog);
+      }
     }
+    if (dialog.ended) break;
+    System().view->ProcessEvents();
+    if (!dialog.actions.empty()) continue;
     // Every window's messages, as the system's modal loops do (the game window keeps painting).
     MSG msg;
     for (int i = 0; i < kMessagesPerTurn && !dialog.ended && dialog.actions.empty(); ++i) {

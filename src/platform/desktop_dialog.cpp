@@ -1,0 +1,489 @@
+#include "platform/desktop_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+#include "platform/dialog.h"
+#include "platform/font.h"
+
+namespace Platform::Desktop {
+QWidget* FindGameWidget(win::HWND window);  // desktop_qt.cpp
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string FromQString(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+// A control's caption with the system's mnemonic marker, which the toolkit shares.
+QString Caption(const std::u16string& text) { return ToQString(text); }
+
+template <typename Work>
+void Guarded(Work work) noexcept {
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
+class ToolkitDialog;
+
+struct ViewState {
+  std::map<win::HWND, ToolkitDialog*> dialogs;
+  void (*on_shown)(win::HWND) = nullptr;
+};
+
+ViewState& View() {
+  static ViewState state;
+  return state;
+}
+
+class ToolkitDialog : public QDialog {
+ public:
+  ToolkitDialog(win::HWND dialog, QWidget* owner) : QDialog(owner), dialog_(dialog) {
+    setModal(true);
+    setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    installEventFilter(this);
+  }
+
+  void Build() {
+    win::RECT client{};
+    win::GetClientRect(dialog_, &client);
+    setFixedSize(std::max<int32_t>(client.right, 1), std::max<int32_t>(client.bottom, 1));
+    SyncTitle();
+    for (win::HWND control : DialogControls(dialog_)) {
+      ControlView view;
+      if (GetControlView(control, &view)) widgets_[control] = MakeWidget(control, view);
+      Sync(control);
+    }
+  }
+
+  void SyncTitle() {
+    char16_t title[256];
+    win::GetWindowTextW(dialog_, title, 256);
+    setWindowTitle(QString::fromUtf16(title));
+  }
+
+  // The widget follows the control's record; nothing it emits meanwhile becomes an action.
+  void Sync(win::HWND control) {
+    auto found = widgets_.find(control);
+    if (found == widgets_.end()) return;
+    QWidget* widget = found->second;
+    ControlView view;
+    if (!GetControlView(control, &view)) {
+      widgets_.erase(found);
+      widget->deleteLater();
+      return;
+    }
+    const QSignalBlocker blocker(widget);
+    widget->setEnabled(view.enabled);
+    if (view.font) {
+      QFont font(QString::fromStdString(GetFontFamily(view.font)));
+      font.setPixelSize(std::max<int32_t>(GetFontCellHeight(view.font), 1));
+      font.setStyleHint(QFont::TypeWriter);
+      widget->setFont(font);
+    }
+    switch (view.kind) {
+      case ControlKind::Static: static_cast<QLabel*>(widget)->setText(Caption(view.text)); break;
+      case ControlKind::GroupBox: static_cast<QGroupBox*>(widget)->setTitle(Caption(view.text)); break;
+      case ControlKind::PushButton: static_cast<QPushButton*>(widget)->setText(Caption(view.text)); break;
+      case ControlKind::CheckBox:
+      case ControlKind::RadioButton: {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        button->setText(Caption(view.text));
+        button->setChecked(view.checked);
+        break;
+      }
+      case ControlKind::Edit: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        edit->setMaxLength(view.limit);
+        const QString text = ToQString(view.text);
+        if (edit->text() != text) edit->setText(text);
+        break;
+      }
+      case ControlKind::ListBox: {
+        auto* list = static_cast<QListWidget*>(widget);
+        QStringList rows;
+        for (const auto& item : view.items) rows << ToQString(item);
+        if (list->count() != rows.size() || [&] {
+              for (int i = 0; i < rows.size(); ++i) {
+                if (list->item(i)->text() != rows[i]) return true;
+              }
+              return false;
+            }()) {
+          list->clear();
+          list->addItems(rows);
+        }
+        list->setCurrentRow(view.selection);
+        break;
+      }
+      case ControlKind::DropDownList: {
+        auto* combo = static_cast<QComboBox*>(widget);
+        combo->clear();
+        for (const auto& item : view.items) combo->addItem(ToQString(item));
+        combo->setCurrentIndex(view.selection);
+        break;
+      }
+      case ControlKind::Picture: {
+        auto* label = static_cast<QLabel*>(widget);
+        const BitmapDC* image = view.image;
+        if (image && image->top_row && (image->bit_count == 32 || image->bit_count == 24)) {
+          const QImage::Format format = image->bit_count == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+          const QImage picture(image->top_row, image->width, image->height, image->pitch, format);
+          label->setPixmap(QPixmap::fromImage(picture.copy()));
+        } else {
+          label->clear();
+        }
+        break;
+      }
+      case ControlKind::Trackbar:
+      case ControlKind::UpDown: break;
+    }
+  }
+
+  // The model's focus shows in the toolkit.
+  void SyncFocus() {
+    auto found = widgets_.find(win::GetFocus());
+    if (found != widgets_.end() && !found->second->hasFocus()) {
+      syncing_focus_ = true;
+      found->second->setFocus(Qt::OtherFocusReason);
+      syncing_focus_ = false;
+    }
+  }
+
+  QWidget* WidgetOf(int32_t id) {
+    const win::HWND control = win::GetDlgItem(dialog_, id);
+    auto found = widgets_.find(control);
+    return found == widgets_.end() ? nullptr : found->second;
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        // Ours, not the toolkit's default-button handling: Enter leaves the focus where it is.
+        DialogAction action;
+        action.kind = DialogAction::Kind::Key;
+        action.key = key == Qt::Key_Escape ? DialogAction::Key::Escape : DialogAction::Key::Enter;
+        action.control = IdOf(object);
+        Post(action);
+        return true;
+      }
+    }
+    if (event->type() == QEvent::FocusIn && !syncing_focus_) {
+      const int32_t id = IdOf(object);
+      if (id != 0) {
+        DialogAction action;
+        action.kind = DialogAction::Kind::Focus;
+        action.control = id;
+        Post(action);
+      }
+    }
+    return QDialog::eventFilter(object, event);
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the dialog's procedure decides
+    DialogAction action;
+    action.kind = DialogAction::Kind::Close;
+    Post(action);
+  }
+
+  void reject() override {}  // Escape is handled above; nothing closes the dialog behind the loop
+
+ private:
+  void Post(const DialogAction& action) {
+    Guarded([&] { PostDialogAction(dialog_, action); });
+  }
+
+  int32_t IdOf(QObject* object) {
+    for (const auto& [control, widget] : widgets_) {
+      if (widget == object) return win::GetDlgCtrlID(control);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [control, widget] : widgets_) {
+      if (widget == focus) return win::GetDlgCtrlID(control);
+    }
+    return 0;
+  }
+
+  QWidget* MakeWidget(win::HWND control, const ControlView& view) {
+    const int32_t id = view.id;
+    QWidget* widget = nullptr;
+    auto act = [this, id](DialogAction::Kind kind, int32_t index = -1, std::u16string text = {}) {
+      DialogAction action;
+      action.kind = kind;
+      action.control = id;
+      action.index = index;
+      action.text = std::move(text);
+      Post(action);
+    };
+    switch (view.kind) {
+      case ControlKind::Static: widget = new QLabel(this); break;
+      case ControlKind::Picture: {
+        auto* label = new QLabel(this);
+        label->setFrameShape(QFrame::Panel);
+        widget = label;
+        break;
+      }
+      case ControlKind::GroupBox: widget = new QGroupBox(this); break;
+      case ControlKind::PushButton:
+      case ControlKind::CheckBox:
+      case ControlKind::RadioButton: {
+        QAbstractButton* button = nullptr;
+        if (view.kind == ControlKind::PushButton) {
+          auto* push = new QPushButton(this);
+          push->setAutoDefault(false);
+          push->setDefault(false);
+          button = push;
+        } else if (view.kind == ControlKind::CheckBox) {
+          button = new QCheckBox(this);
+        } else {
+          auto* radio = new QRadioButton(this);
+          radio->setAutoExclusive(false);  // the dialog layer keeps the groups
+          button = radio;
+        }
+        button->setFocusPolicy(Qt::StrongFocus);
+        // The record decides the check; the toolkit's own toggle is put back at once.
+        QObject::connect(button, &QAbstractButton::clicked, this, [this, act, control] {
+          Sync(control);
+          act(DialogAction::Kind::Press);
+        });
+        widget = button;
+        break;
+      }
+      case ControlKind::Edit: {
+        auto* edit = new QLineEdit(this);
+        // textEdited carries committed text only: what an input method composes is not in it.
+        QObject::connect(edit, &QLineEdit::textEdited, this,
+                         [act](const QString& text) { act(DialogAction::Kind::Text, -1, FromQString(text)); });
+        widget = edit;
+        break;
+      }
+      case ControlKind::ListBox: {
+        auto* list = new QListWidget(this);
+        QObject::connect(list, &QListWidget::currentRowChanged, this, [act](int row) {
+          if (row >= 0) act(DialogAction::Kind::Select, row);
+        });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, this, [act, list](QListWidgetItem* item) {
+          act(DialogAction::Kind::DoubleClick, list->row(item));
+        });
+        widget = list;
+        break;
+      }
+      case ControlKind::DropDownList: {
+        auto* combo = new QComboBox(this);
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
+                         [act](int index) { act(DialogAction::Kind::Select, index); });
+        widget = combo;
+        break;
+      }
+      case ControlKind::Trackbar: {
+        auto* slider = new QSlider((view.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, this);
+        widget = slider;
+        break;
+      }
+      case ControlKind::UpDown: widget = new QWidget(this); break;
+    }
+    widget->setGeometry(view.rect.left, view.rect.top, std::max<int32_t>(view.rect.right - view.rect.left, 1),
+                        std::max<int32_t>(view.rect.bottom - view.rect.top, 1));
+    widget->installEventFilter(this);
+    widget->show();
+    (void)control;
+    return widget;
+  }
+
+  win::HWND dialog_;
+  std::map<win::HWND, QWidget*> widgets_;
+  bool syncing_focus_ = false;
+};
+
+class QtDialogView : public DialogView {
+ public:
+  void Open(win::HWND dialog) override {
+    win::HWND owner = win::GetParent(dialog);
+    QWidget* owner_widget = FindGameWidget(owner);
+    if (!owner_widget) owner_widget = DialogWidget(owner);
+    auto* made = new ToolkitDialog(dialog, owner_widget);
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    made->Build();
+    View().dialogs[dialog] = made;
+    made->show();
+    made->SyncFocus();
+    if (View().on_shown) {
+      auto run = View().on_shown;
+      View().on_shown = nullptr;
+      QTimer::singleShot(0, made, [run, dialog] { Guarded([&] { run(dialog); }); });
+    }
+  }
+
+  void Changed(win::HWND dialog, win::HWND control) override {
+    auto found = View().dialogs.find(dialog);
+    if (found == View().dialogs.end()) return;
+    if (control) {
+      found->second->Sync(control);
+    } else {
+      found->second->SyncTitle();
+    }
+  }
+
+  void Close(win::HWND dialog) override {
+    auto found = View().dialogs.find(dialog);
+    if (found == View().dialogs.end()) return;
+    ToolkitDialog* closing = found->second;
+    View().dialogs.erase(found);
+    closing->hide();
+    delete closing;
+  }
+
+  void ProcessEvents() override {
+    for (auto& [dialog, shown] : View().dialogs) shown->SyncFocus();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+};
+
+std::unique_ptr<QtDialogView>& Installed() {
+  static std::unique_ptr<QtDialogView> view;
+  return view;
+}
+
+ToolkitDialog* Find(win::HWND dialog) {
+  auto found = View().dialogs.find(dialog);
+  return found == View().dialogs.end() ? nullptr : found->second;
+}
+
+QWidget* Widget(win::HWND dialog, int32_t id) {
+  ToolkitDialog* shown = Find(dialog);
+  return shown ? shown->WidgetOf(id) : nullptr;
+}
+
+}  // namespace
+
+void StartDialogs() {
+  if (!Installed()) Installed() = std::make_unique<QtDialogView>();
+  SetDialogView(Installed().get());
+}
+
+void StopDialogs() {
+  SetDialogView(nullptr);
+  Installed().reset();
+}
+
+QWidget* DialogWidget(win::HWND dialog) { return Find(dialog); }
+
+namespace Testing {
+
+void OnNextDialogShown(void (*run)(win::HWND dialog)) { View().on_shown = run; }
+
+bool DialogShown(win::HWND dialog) {
+  ToolkitDialog* shown = Find(dialog);
+  return shown && shown->isVisible();
+}
+
+std::u16string DialogWidgetTitle(win::HWND dialog) {
+  ToolkitDialog* shown = Find(dialog);
+  return shown ? FromQString(shown->windowTitle()) : std::u16string();
+}
+
+bool ControlWidgetExists(win::HWND dialog, int32_t id) { return Widget(dialog, id) != nullptr; }
+
+bool ControlWidgetEnabled(win::HWND dialog, int32_t id) {
+  QWidget* widget = Widget(dialog, id);
+  return widget && widget->isEnabled();
+}
+
+std::u16string ControlWidgetText(win::HWND dialog, int32_t id) {
+  QWidget* widget = Widget(dialog, id);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return FromQString(button->text());
+  if (auto* label = qobject_cast<QLabel*>(widget)) return FromQString(label->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return FromQString(edit->text());
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return FromQString(combo->currentText());
+  return {};
+}
+
+std::u16string ControlWidgetFontFamily(win::HWND dialog, int32_t id) {
+  QWidget* widget = Widget(dialog, id);
+  return widget ? FromQString(widget->font().family()) : std::u16string();
+}
+
+int32_t ControlWidgetRows(win::HWND dialog, int32_t id) {
+  auto* list = qobject_cast<QListWidget*>(Widget(dialog, id));
+  return list ? list->count() : -1;
+}
+
+void ClickControl(win::HWND dialog, int32_t id) {
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget(dialog, id))) {
+    button->setFocus(Qt::MouseFocusReason);
+    button->click();
+  }
+}
+
+void SelectRow(win::HWND dialog, int32_t id, int32_t row) {
+  if (auto* list = qobject_cast<QListWidget*>(Widget(dialog, id))) {
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentRow(row);
+  }
+}
+
+void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row) {
+  if (auto* list = qobject_cast<QListWidget*>(Widget(dialog, id))) {
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentRow(row);
+    emit list->itemDoubleClicked(list->item(row));
+  }
+}
+
+void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit) {
+  QWidget* widget = Widget(dialog, id);
+  if (!widget) return;
+  widget->setFocus(Qt::MouseFocusReason);
+  QInputMethodEvent event(ToQString(preedit), {});
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void Commit(win::HWND dialog, int32_t id, const std::u16string& text) {
+  QWidget* widget = Widget(dialog, id);
+  if (!widget) return;
+  QInputMethodEvent event;
+  event.setCommitString(ToQString(text));
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key) {
+  QWidget* widget = Widget(dialog, id);
+  if (!widget) return;
+  widget->setFocus(Qt::TabFocusReason);
+  QKeyEvent event(QEvent::KeyPress, toolkit_key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void CloseBox(win::HWND dialog) {
+  if (ToolkitDialog* shown = Find(dialog)) shown->close();
+}
+
+}  // namespace Testing
+}  // namespace Platform::Desktop

@@ -1,0 +1,48 @@
+// The desktop view of the dialog layer (dialog.h): each open dialog is a toolkit dialog built from
+// its controls, over its owner's window. The toolkit's signals only post DialogActions; the dialog
+// loop carries them out. Enter and Escape are taken by the view (never by the toolkit's default
+// buttons), the close box is cancel, and an edit takes only text that the input method has
+// committed. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window.h"
+
+class QWidget;
+
+namespace Platform::Desktop {
+
+// Installs the view (done by Start in desktop.h) or removes it.
+void StartDialogs();
+void StopDialogs();
+// The toolkit dialog of an open dialog, or null.
+QWidget* DialogWidget(win::HWND dialog);
+
+// Drives a shown dialog's widgets as the user would, for tests.
+namespace Testing {
+
+// Calls `run` once with the dialog after the next dialog has been shown.
+void OnNextDialogShown(void (*run)(win::HWND dialog));
+bool DialogShown(win::HWND dialog);
+std::u16string DialogWidgetTitle(win::HWND dialog);
+// The widget of the control: whether it exists, is enabled, its text (button caption, label, edit
+// text) and, for lists, its font's family and row count.
+bool ControlWidgetExists(win::HWND dialog, int32_t id);
+bool ControlWidgetEnabled(win::HWND dialog, int32_t id);
+std::u16string ControlWidgetText(win::HWND dialog, int32_t id);
+std::u16string ControlWidgetFontFamily(win::HWND dialog, int32_t id);
+int32_t ControlWidgetRows(win::HWND dialog, int32_t id);
+void ClickControl(win::HWND dialog, int32_t id);
+void SelectRow(win::HWND dialog, int32_t id, int32_t row);
+void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row);
+// Input method events on an edit: text being composed, then the committed text.
+void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit);
+void Commit(win::HWND dialog, int32_t id, const std::u16string& text);
+// A key press on the control's widget (the toolkit's key code).
+void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key);
+void CloseBox(win::HWND dialog);
+
+}  // namespace Testing
+}  // namespace Platform::Desktop

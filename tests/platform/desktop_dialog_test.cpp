@@ -1,0 +1,206 @@
+// The menu bar and the dialogs on the desktop back end, under the toolkit's offscreen platform.
+#include <QtCore/Qt>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/desktop_dialog.h"
+#include "platform/dialog.h"
+#include "platform/font.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace Platform;
+
+std::vector<std::string> g_log;
+Font* g_font = nullptr;
+
+win::INT_PTR SlotProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM) {
+  if (message == win::WM_INITDIALOG) {
+    for (const char16_t* line : {u"01 ----/--/--", u"02 ----/--/--"}) {
+      win::SendDlgItemMessageW(dialog, 1021, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(line));
+    }
+    win::SendDlgItemMessageW(dialog, 1021, win::WM_SETFONT, reinterpret_cast<win::WPARAM>(g_font), 0);
+    win::SendDlgItemMessageW(dialog, 1023, win::EM_LIMITTEXT, 4, 0);
+    win::SetWindowTextW(dialog, u"セーブ");
+    win::SetDlgItemTextW(dialog, win::IDOK, u"セーブ");
+    win::DestroyWindow(win::GetDlgItem(dialog, 1024));
+    win::EnableWindow(win::GetDlgItem(dialog, 1025), 0);
+    return 0;
+  }
+  if (message != win::WM_COMMAND) return 0;
+  const int id = win::LOWORD(wparam);
+  const int code = win::HIWORD(wparam);
+  const win::HWND focus = win::GetFocus();
+  g_log.push_back(std::to_string(id) + ":" + std::to_string(code) + " focus " +
+                  std::to_string(focus ? win::GetDlgCtrlID(focus) : 0));
+  if (id == 1021 && code == win::LBN_DBLCLK) win::EndDialog(dialog, win::SendDlgItemMessageW(dialog, 1021, win::LB_GETCURSEL, 0, 0));
+  if (id == win::IDOK) {
+    char16_t text[16];
+    win::GetDlgItemTextW(dialog, 1023, text, 16);
+    g_log.push_back("text " + std::to_string(std::u16string(text).size()));
+    if (MessageBox(dialog, u"上書きしますか？", u"上書き", MB_YESNO) == IDYES) win::EndDialog(dialog, 100);
+  }
+  if (id == win::IDCANCEL) win::EndDialog(dialog, -1);
+  return 1;
+}
+
+class DesktopDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Headless::ResetWindows();
+    Headless::ResetMenuItems();
+    Headless::ResetDialogs();
+    Desktop::Testing::ResetMessageBoxes();
+    Desktop::Options options;
+    options.toolkit_platform = "offscreen";
+    options.system_clock = false;
+    options.pace_frames = false;
+    ASSERT_TRUE(Desktop::Start(options));
+    win::WNDCLASSEXW window_class;
+    window_class.lpfnWndProc = &win::DefWindowProcW;
+    window_class.lpszClassName = u"TOVI";
+    ASSERT_NE(win::RegisterClassExW(&window_class), 0);
+    // Sized as the game sizes its window: 800 x 600 inside the frame and the menu.
+    win::RECT outer{0, 0, 800, 600};
+    win::AdjustWindowRectEx(&outer, win::WS_OVERLAPPEDWINDOW, 1, 0);
+    window_ = win::CreateWindowExW(0, u"TOVI", u"タイトル", win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE, 100, 100,
+                                   outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, nullptr,
+                                   nullptr);
+    ASSERT_NE(window_, nullptr);
+    g_log.clear();
+    win::LOGFONTW logfont{};
+    logfont.lfHeight = 16;
+    const std::u16string face = u"ＭＳ ゴシック";
+    std::copy(face.begin(), face.end(), logfont.lfFaceName);
+    g_font = CreateFontIndirect(logfont);
+    ASSERT_NE(g_font, nullptr);
+
+    using Kind = ControlKind;
+    DialogTemplate dialog;
+    dialog.id = 110;
+    dialog.title = u"";
+    dialog.width = 400;
+    dialog.height = 300;
+    dialog.controls = {
+        {1021, Kind::ListBox, u"", {8, 28, 392, 180}, 0},
+        {1023, Kind::Edit, u"", {8, 190, 300, 210}, 0},
+        {1024, Kind::PushButton, u"修正", {310, 190, 392, 210}, 0},
+        {1025, Kind::PushButton, u"削除(&D)", {8, 250, 90, 270}, 0},
+        {win::IDOK, Kind::PushButton, u"OK", {220, 250, 300, 270}, BS_DEFPUSHBUTTON},
+        {win::IDCANCEL, Kind::PushButton, u"ｷｬﾝｾﾙ", {310, 250, 392, 270}, 0},
+    };
+    RegisterDialogTemplate(dialog);
+  }
+  void TearDown() override {
+    Headless::ResetWindows();
+    Desktop::Stop();
+    DeleteFont(g_font);
+    g_font = nullptr;
+    Headless::ResetMenuItems();
+    Headless::ResetDialogs();
+    Desktop::Testing::ResetMessageBoxes();
+  }
+  void Pump() {
+    win::MSG msg;
+    for (int i = 0; i < 5; ++i) {
+      while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessageW(&msg);
+    }
+  }
+  win::HWND window_ = nullptr;
+};
+
+TEST_F(DesktopDialogTest, TheMenuBarShowsAboveThePictureAndHidesWithTheMenu) {
+  EXPECT_FALSE(Desktop::Testing::MenuBarVisible(window_));
+  const win::SIZE plain = Desktop::Testing::WindowSize(window_);
+  const win::HMENU bar = win::CreateMenu();
+  const win::HMENU system = win::CreatePopupMenu();
+  win::AppendMenuW(system, win::MF_STRING, 40004, u"通常");
+  win::AppendMenuW(system, win::MF_STRING, 40005, u"２倍速");
+  win::AppendMenuW(system, win::MF_STRING, 40000, u"終了(&X)");
+  win::AppendMenuW(bar, win::MF_POPUP, reinterpret_cast<uintptr_t>(system), u"システム");
+  const win::HMENU scenario = win::CreatePopupMenu();
+  win::AppendMenuW(scenario, win::MF_STRING, 40010, u"セーブする(&S)");
+  win::AppendMenuW(bar, win::MF_POPUP, reinterpret_cast<uintptr_t>(scenario), u"シナリオ");
+  ASSERT_TRUE(win::SetMenu(window_, bar));
+  Pump();
+  EXPECT_TRUE(Desktop::Testing::MenuBarVisible(window_));
+  EXPECT_EQ(Desktop::Testing::MenuBarTitles(window_), (std::vector<std::u16string>{u"システム", u"シナリオ"}));
+  // The picture has its 800 x 600 below the bar.
+  const win::SIZE with_bar = Desktop::Testing::WindowSize(window_);
+  EXPECT_EQ(with_bar.cx, 800);
+  EXPECT_GT(Desktop::Testing::MenuBarHeight(window_), 0);
+  EXPECT_EQ(with_bar.cy - Desktop::Testing::MenuBarHeight(window_), 600);
+
+  // Grays and checks show after the next pump; a grayed item cannot be chosen.
+  win::EnableMenuItem(bar, 40010, win::MF_GRAYED);
+  win::CheckMenuRadioItem(bar, 40004, 40005, 40005, win::MF_BYCOMMAND);
+  Pump();
+  EXPECT_EQ(Desktop::Testing::MenuBarItemState(window_, 40010), 0);
+  EXPECT_EQ(Desktop::Testing::MenuBarItemState(window_, 40005), 3);
+  EXPECT_FALSE(Desktop::Testing::TriggerMenuCommand(window_, 40010));
+  EXPECT_TRUE(Desktop::Testing::TriggerMenuCommand(window_, 40000));
+  win::MSG msg;
+  bool command = false;
+  while (win::PeekMessageW(&msg, window_, 0, 0, win::PM_REMOVE)) {
+    command = command || (msg.message == win::WM_COMMAND && win::LOWORD(msg.wParam) == 40000);
+  }
+  EXPECT_TRUE(command);
+
+  // Removing the menu hides the bar and gives the picture its place back.
+  win::SetMenu(window_, nullptr);
+  Pump();
+  EXPECT_FALSE(Desktop::Testing::MenuBarVisible(window_));
+  EXPECT_EQ(Desktop::Testing::WindowSize(window_).cy, plain.cy);
+  EXPECT_EQ(Desktop::Testing::MenuBarHeight(window_), 0);
+  win::DestroyMenu(bar);
+}
+
+TEST_F(DesktopDialogTest, ADialogIsBuiltFromItsTemplateAndRunsOnTheSameRules) {
+  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) {
+    using namespace Desktop::Testing;
+    EXPECT_TRUE(DialogShown(dialog));
+    EXPECT_EQ(DialogWidgetTitle(dialog), u"セーブ");
+    EXPECT_EQ(ControlWidgetText(dialog, win::IDOK), u"セーブ");
+    EXPECT_FALSE(ControlWidgetExists(dialog, 1024));
+    EXPECT_FALSE(ControlWidgetEnabled(dialog, 1025));
+    EXPECT_EQ(ControlWidgetRows(dialog, 1021), 2);
+    EXPECT_EQ(ControlWidgetFontFamily(dialog, 1021), u"" + std::u16string(u"") + [] {
+      const std::string family = GetFontFamily(g_font);
+      return std::u16string(family.begin(), family.end());
+    }());
+    // Only committed text counts; the edit's limit is in UTF-16 units.
+    Compose(dialog, 1023, u"にほん");
+    Commit(dialog, 1023, u"日本語です");
+    // Enter in the edit sends the default id and leaves the focus in the edit; the box raised
+    // is answered No, so the dialog stays.
+    Desktop::Testing::PressMessageBoxButtons({IDNO, IDYES});
+    PressKey(dialog, 1023, Qt::Key_Return);
+    // A click focuses the button before its notification; the box is answered Yes.
+    ClickControl(dialog, win::IDOK);
+  });
+  const win::INT_PTR result = win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0);
+  EXPECT_EQ(result, 100);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1023:256 focus 1023", "1023:768 focus 1023", "1:0 focus 1023",
+                                            "text 4", "1023:512 focus 1", "1:0 focus 1", "text 4"}));
+  const auto boxes = Desktop::Testing::ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, u"上書き");
+  EXPECT_TRUE(OpenDialogs().empty());
+}
+
+TEST_F(DesktopDialogTest, TheCloseBoxAndEscapeCancelAndADoubleClickChooses) {
+  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::CloseBox(dialog); });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
+  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::PressKey(dialog, 1021, Qt::Key_Escape); });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
+  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::DoubleClickRow(dialog, 1021, 1); });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), 1);
+}
+
+}  // namespace
