@@ -166,6 +166,48 @@ TEST(Program, BadInputsAreRefusedWithTheirBoxAndLeaveTheFiles) {
   }
 }
 
+// The ASCII characters of a UTF-16LE options file.
+std::string IniText(const ProgramFolder& folder) {
+  std::string narrow;
+  for (char c : ProgramTest::ReadFileBytes(folder.UserFolder() / "tovi.ini"))
+    if (c != '\0') narrow += c;
+  return narrow;
+}
+
+// The close at once; the title has appeared by then.
+constexpr char kQuitAtTheTitle[] = "9000 close\n9000 answer yes\n";
+
+TEST(Program, DataBesideTheProgramOrInTheDataFolder) {
+  // "system.saf" beside the program: its folder is the data folder, "../data/" is not looked at.
+  ProgramFolder folder;
+  for (const char* name : {"system.saf", "script.saf", "sound.saf"})
+    std::filesystem::rename(folder.Data() / name, folder.Root() / "bin" / name);
+  std::filesystem::rename(folder.Data() / "script", folder.Root() / "bin" / "script");
+  const ProgramTest::RunResult run = folder.Run(kQuitAtTheTitle);
+  EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_TRUE(folder.ReadOutput("messageboxes.txt").starts_with("終了 |"));
+}
+
+TEST(Program, DevelopmentFoldersUnlessMinusA) {
+  ProgramFolder folder;
+  WriteBytes(folder.Data() / "script/data/_start.txt", ".ZZZ\r\n");
+  EXPECT_EQ(folder.Run(kQuitAtTheTitle).exit_code, 1);  // the folders' start script does not compile
+  EXPECT_EQ(folder.Run(kQuitAtTheTitle, {"-A"}).exit_code, 0);  // the archives' does
+}
+
+TEST(Program, FullScreenIsWrittenBackFromTheDisplay) {
+  ProgramFolder folder;
+  std::filesystem::create_directories(folder.UserFolder());
+  std::ofstream(folder.UserFolder() / "tovi.ini", std::ios::binary) << "[tovi]\r\nFullScreen=1\r\n";
+  ASSERT_EQ(folder.Run(kQuitAtTheTitle).exit_code, 0);
+  EXPECT_NE(IniText(folder).find("FullScreen=1"), std::string::npos);
+  ASSERT_EQ(folder.Run(kQuitAtTheTitle, {"-W"}).exit_code, 0);  // windowed for this run
+  EXPECT_NE(IniText(folder).find("FullScreen=0"), std::string::npos);
+  // Alt+Enter switches; the last state is written.
+  ASSERT_EQ(folder.Run("8000 command 40001\n9000 close\n9000 answer yes\n", {"-W"}).exit_code, 0);
+  EXPECT_NE(IniText(folder).find("FullScreen=1"), std::string::npos);
+}
+
 TEST(Program, SaveFileThatCannotBeWrittenIsFoundBeforePlay) {
   ProgramFolder folder;
   const std::filesystem::path save = folder.UserFolder() / "save.dat";

@@ -203,6 +203,23 @@ std::u16string QuoteArgument(const std::u16string& argument) {
   return quoted + u"\"";
 }
 
+void ApplyStartOptions() {
+  ApplyBgmVolume(g_Options.bEnableBgm);
+  ApplyVoiceVolume(g_Options.bEnableVoice);
+  ApplySeVolume(g_Options.bEnableSe);
+  CheckRadioCommand(kCmdMessageSpeedFirst, kCmdMessageSpeedLast, MessageSpeedCommand(g_Options.nMessageWait));
+  SetMessageSpeed(g_Options.nMessageWait);
+  CheckRadioCommand(kCmdAutoSpeedFirst, kCmdAutoSpeedLast, AutoSpeedCommand(g_Options.nMessageSkip));
+  SetAutoSpeed(g_Options.nMessageSkip);
+}
+
+void ApplyStartDrawSpeed(DxDraw::DxScreenSurface* screen) {
+  CheckRadioCommand(kCmdDrawSpeedFirst, kCmdDrawSpeedLast, DrawSpeedCommand(static_cast<int32_t>(g_nSkipFrame)));
+  const int32_t skip = g_nSkipFrame == 0 ? 1 : static_cast<int32_t>(g_nSkipFrame) - 1;
+  screen->SetFrameSkipCounter(skip);
+  screen->SetFrameSkip(skip);
+}
+
 void RequestExitCode(int code) { g_nRequestedExitCode = std::max(g_nRequestedExitCode, code); }
 int RequestedExitCode() { return g_nRequestedExitCode; }
 void ResetRequestedExitCode() { g_nRequestedExitCode = kExitNormal; }
@@ -329,20 +346,10 @@ int StartDirectX(WinApp& app) {
     return kExitFailure;
   }
 
-  ApplyBgmVolume(g_Options.bEnableBgm);
-  ApplyVoiceVolume(g_Options.bEnableVoice);
-  ApplySeVolume(g_Options.bEnableSe);
-  CheckRadioCommand(kCmdMessageSpeedFirst, kCmdMessageSpeedLast, MessageSpeedCommand(g_Options.nMessageWait));
-  SetMessageSpeed(g_Options.nMessageWait);
-  CheckRadioCommand(kCmdAutoSpeedFirst, kCmdAutoSpeedLast, AutoSpeedCommand(g_Options.nMessageSkip));
-  SetAutoSpeed(g_Options.nMessageSkip);
-
+  ApplyStartOptions();
   g_pScreen = new DxDraw::DxScreenSurface32(nullptr, nullptr);
   g_pScreen->Create(kScreenWidth, kScreenHeight);
-  CheckRadioCommand(kCmdDrawSpeedFirst, kCmdDrawSpeedLast, DrawSpeedCommand(static_cast<int32_t>(g_nSkipFrame)));
-  const int32_t skip = g_nSkipFrame == 0 ? 1 : static_cast<int32_t>(g_nSkipFrame) - 1;
-  g_pScreen->SetFrameSkipCounter(skip);
-  g_pScreen->SetFrameSkip(skip);
+  ApplyStartDrawSpeed(g_pScreen);
   g_pRootGroup->AddChild(g_pScreen);
   app.SetPaintView(g_pScreen);
 

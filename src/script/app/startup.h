@@ -16,6 +16,7 @@ class DrawGroup;
 class DxDisplay;
 class WinApp;
 namespace DxDraw {
+class DxScreenSurface;
 class DxScreenSurface32;
 }
 
@@ -57,6 +58,12 @@ int StartDirectX(WinApp& app);
 // releases the data. Missing data and a save file that cannot be used are shown in a box and end the
 // program in order (exit code 1).
 void MountDataAndRun();
+
+// The options as the DirectX start-up applies them: the three channel volumes with their switches,
+// the message and automatic speeds with their radio items; and the draw speed's radio item with the
+// screen's skip counter and reload value (SkipFrame - 1, or 1 for automatic skipping).
+void ApplyStartOptions();
+void ApplyStartDrawSpeed(DxDraw::DxScreenSurface* screen);
 
 // Makes every folder of `path` that does not exist. False, after the box
 // "Error: 無効なディレクトリ名です。(%s)" (caption "エラー"), when one cannot be made.
