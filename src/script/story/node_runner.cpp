@@ -1,22 +1,31 @@
 #include "script/story/node_runner.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "dxdraw/surface/screen_surface.h"
 #include "lib/utf16.h"
 #include "script/app/frame.h"
 #include "script/app/options.h"
 #include "script/app/speeds.h"
+#include "script/app/waits.h"
+#include "script/present/picture_presenters.h"
+#include "script/present/screen_effects.h"
 #include "script/present/sound_presenters.h"
 #include "script/story/backlog.h"
+#include "script/story/choices.h"
 #include "script/story/game_run.h"
-#include "script/story/page_snapshot.h"
+#include "script/story/page_break.h"
 #include "script/story/scene.h"
+#include "script/story/selection_screen.h"
+#include "script/story/story_hooks.h"
 #include "script/story/story_state.h"
 #include "script/text/message_window.h"
 #include "script/text/text_reveal.h"
 #include "textscript/interpreter.h"
 #include "textscript/script_exception.h"
 #include "textscript/text_util.h"
+#include "textscript/variables.h"
 
 namespace {
 
@@ -35,20 +44,8 @@ std::u16string_view Parameter(const ScriptStateNode& node) {
 
 bool HasKind(const ScriptStateNode* node, uint8_t kind) { return node != nullptr && node->kind == kind; }
 
-// 0xRRGGBB from a COLORREF and back: the red and blue bytes swap.
-uint32_t SwapRedBlue(uint32_t colour) { return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16); }
-
 TextScript::DxMessView2* MessageView() {
   return g_Scene.message_window ? g_Scene.message_window->GetTextLayer() : nullptr;
-}
-
-// The font of the view again, at the size and margin of its character cell, with the FontName
-// option's face; clears the font-changed bit.
-void ResetFont(TextScript::DxMessView2& view) {
-  win::SIZE cell{};
-  view.GetCellSize(&cell);
-  view.SetFont(cell.cx, cell.cy - cell.cx, g_Options.szFontName);
-  g_dwConfigChanged &= ~kConfigFont;
 }
 
 // ---- Voices next to a text line ----
@@ -94,12 +91,6 @@ std::optional<std::u16string> BacklogVoice(const ScriptStateNode& line) {
 
 // ---- MESSAGE ----
 
-// Shows the text at once (skip mode), after a line break unless it opens with a speaker's name.
-void ShowText(TextScript::DxMessView2& view, uint32_t rgb, const std::u16string& text) {
-  if (text.empty() || text[0] != kSpeakerBracket) view.SetText(0, rgb, 0, u"\n", nullptr, nullptr, 0);
-  view.SetText(0, rgb, 0, text.c_str(), nullptr, nullptr, 0);
-}
-
 // Reveals the text character by character at the message speed. A font change during the reveal
 // starts it again with the new font; any other request is given back to be thrown on once the node
 // has finished.
@@ -116,12 +107,13 @@ std::optional<uint32_t> RevealText(TextScript::DxMessView2& view, uint32_t rgb, 
       if (request.code != kScriptExceptionRedisplay) return request.code;
       view.Clear(0);
       view.SetPen(0, 0);
-      ResetFont(view);
+      ResetMessageFont(view);
     }
   }
 }
 
 ScriptStateNode* ExecuteMessage(ScriptStateNode& node) {
+  ShowComposedPicture();
   TextScript::MessageWindow* window = g_Scene.message_window;
   if (window && !window->IsVisible()) RunWindowOpen(window);
   PlayNeighbourVoices(node);
@@ -133,7 +125,7 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode& node) {
     YieldFrame();
     view->SetPen(0, 0);
     view->SetHoldWait(GetAutoSpeed());
-    rgb = SwapRedBlue(view->GetTextColor());
+    rgb = MessageTextRgb(*view);
   }
 
   const std::u16string text = ExpandMessageText(Parameter(node), CommonNames());
@@ -141,10 +133,10 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode& node) {
 
   std::optional<uint32_t> held;
   if (view) {
-    if (g_dwConfigChanged & kConfigFont) ResetFont(*view);
+    if (g_dwConfigChanged & kConfigFont) ResetMessageFont(*view);
     view->SetFlags(view->GetFlags() | DxTextContext::kAntiAlias);
     if (g_nSkipMode != kSkipOff) {
-      ShowText(*view, rgb, text);
+      ShowMessageAtOnce(*view, rgb, text);
     } else {
       held = RevealText(*view, rgb, text);
     }
@@ -205,7 +197,118 @@ ScriptStateNode* ExecuteEffect(ScriptStateNode& node) {
   return node.Next();
 }
 
-// ---- Scene names, the window, the page break ----
+// ---- Backgrounds and figures ----
+
+constexpr size_t kAlbumPrefixLength = 3;  // a background's picture family
+
+// A plain colour: faded to, or shown in one frame with the DisplaySpeed option 1 or in skip mode.
+void ShowPlainScreen(bool white) {
+  if (g_Options.nDisplaySpeed != 1 && g_nSkipMode == kSkipOff) {
+    white ? FadeToWhite() : FadeToBlack();
+  } else {
+    ShowPlainColour(white ? 0xFFFFFF : 0x000000);
+    YieldFrame();
+  }
+}
+
+// The family of a background shown goes into the CG album list once.
+void AddToAlbum(std::u16string_view code) {
+  const std::u16string_view family = code.substr(0, std::min(code.size(), kAlbumPrefixLength));
+  if (family.empty()) return;  // an empty name would end the stored list
+  std::vector<std::u16string>& album = g_SystemRecords.album;
+  for (const std::u16string& known : album) {
+    if (TextScript::EqualsNoCase(known, family)) return;
+  }
+  album.emplace_back(family);
+}
+
+ScriptStateNode* ExecuteBackground(ScriptStateNode& node) {
+  const std::u16string code(Parameter(node));
+  MediaRecord& background = g_MediaRecords[kMediaBackground];
+  if (TextScript::EqualsNoCase(code, u"BLACK") || TextScript::EqualsNoCase(code, u"WHITE")) {
+    const bool white = TextScript::EqualsNoCase(code, u"WHITE");
+    ShowPlainScreen(white);
+    SetMediaRecord(background, white ? kBackgroundWhite : kBackgroundBlack, "");
+    g_MediaRecords[kMediaFigure] = MediaRecord{};
+    return node.Next();
+  }
+  SetMediaRecord(background, kBackgroundPicture, WideToAnsiString(code));
+  g_MediaRecords[kMediaFigure] = MediaRecord{};
+  AddToAlbum(code);
+  LoadBackground(code.c_str());
+  g_dwPictureState |= kPicturePending;
+  return node.Next();
+}
+
+// CHR keeps its figure in the background record (the save format has one record for both), CHL in
+// the left-figure record.
+ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
+  const std::u16string code(Parameter(node));
+  if (node.kind == TextScript::KIND_CHR) {
+    SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundFigure, WideToAnsiString(code));
+    g_MediaRecords[kMediaFigure] = MediaRecord{};
+    ShowFigure(code.c_str(), kFigureRight);
+  } else {
+    SetMediaRecord(g_MediaRecords[kMediaFigure], kMediaSet, WideToAnsiString(code));
+    ShowFigure(code.c_str(), kFigureLeft);
+  }
+  g_dwPictureState |= kPicturePending;
+  return node.Next();
+}
+
+// ---- The flash and the endings ----
+
+constexpr uint32_t kFlashMs = 100;
+constexpr int32_t kEndingFadeStep = 5;
+constexpr uint32_t kEndingHoldMs = 3000;
+
+// FLS n: white over the whole screen n times for 100 ms with 100 ms gaps; the screen is left white.
+// The flash sheet goes on every way out.
+ScriptStateNode* ExecuteFlash(ScriptStateNode& node) {
+  const int32_t count = TextScript::GetIntValue(Parameter(node), 0);
+  ScopedSprite flash(MakeFullScreenSprite(0xFFFFFF));
+  flash->Hide();
+  if (DxDraw::DxScreenSurface* screen = GetFrameTargets().screen) screen->AddChild(flash.Get());
+  for (int32_t i = 0; i < count; ++i) {
+    flash->Show();
+    flash->AddChangeFlags(DxDraw::CHG_ALL);
+    WaitInput(kFlashMs, 0);
+    if (i == count - 1) break;
+    flash->Hide();
+    flash->AddChangeFlags(DxDraw::CHG_ALL);
+    WaitInput(kFlashMs, 0);
+  }
+  if (SceneExists()) {
+    g_Scene.compose->FillRect(nullptr, 0xFFFFFF, 255);
+    ShowComposeSurface();
+  }
+  flash.Reset();
+  YieldFrame();
+  g_dwPictureState |= kPicturePlainColour;
+  return node.Next();
+}
+
+// END, END1, END2: black fades in over the scene (levels 0, 5, ..., 255), the window goes, the black
+// stays three seconds; END and END2 show the ending pictures; then back to the title. The black
+// overlay stays in the scene until the scene goes.
+[[noreturn]] void ExecuteEnding(ScriptStateNode& node) {
+  if (SceneExists()) {
+    DxDraw::DxSprite* overlay = MakeFullScreenSprite(0x000000);
+    g_Scene.layers[kTopLayer]->AddChild(overlay);
+    for (int32_t level = 0; level < 256; level += kEndingFadeStep) {
+      SetSpriteBlend(overlay, level);
+      YieldFrame();
+    }
+  }
+  if (g_Scene.message_window) g_Scene.message_window->Hide();
+  g_bMessageShown = 0;
+  YieldFrame();
+  WaitInput(kEndingHoldMs, 0);
+  if (node.kind != TextScript::KIND_END1 && g_StoryHooks.ShowEnding) g_StoryHooks.ShowEnding();
+  throw ScriptException{kScriptExceptionTitle};
+}
+
+// ---- Scene names, the window ----
 
 ScriptStateNode* ExecuteSceneName(ScriptStateNode& node) {
   const std::u16string_view name = Parameter(node);
@@ -225,14 +328,24 @@ ScriptStateNode* ExecuteCloseWindow(ScriptStateNode& node) {
   return node.Next();
 }
 
-ScriptStateNode* ExecutePageBreak(ScriptStateNode& node) {
-  // The page now starting is the one a save or a step back goes back to.
-  TakePageSnapshot();
-  TextScript::g_nCurrentPage = static_cast<int32_t>(node.page);
-  return node.Next();
+}  // namespace
+
+void ResetMessageFont(TextScript::DxMessView2& view) {
+  win::SIZE cell{};
+  view.GetCellSize(&cell);
+  view.SetFont(cell.cx, cell.cy - cell.cx, g_Options.szFontName);
+  g_dwConfigChanged &= ~kConfigFont;
 }
 
-}  // namespace
+uint32_t MessageTextRgb(TextScript::DxMessView2& view) {
+  const uint32_t colour = view.GetTextColor();  // COLORREF: the red and blue bytes swap
+  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16);
+}
+
+void ShowMessageAtOnce(TextScript::DxMessView2& view, uint32_t rgb, const std::u16string& text) {
+  if (text.empty() || text[0] != kSpeakerBracket) view.SetText(0, rgb, 0, u"\n", nullptr, nullptr, 0);
+  view.SetText(0, rgb, 0, text.c_str(), nullptr, nullptr, 0);
+}
 
 std::u16string ExpandMessageText(std::u16string_view text, const TextScript::PlayerNames& names) {
   constexpr size_t kLimit = kMessageUnits - 1;
@@ -258,6 +371,11 @@ TextScript::ScriptStateNode* ScriptStateNode_App::Execute() {
     switch (kind) {
       case TextScript::KIND_MESSAGE:
         return ExecuteMessage(*this);
+      case TextScript::KIND_GRP:
+        return ExecuteBackground(*this);
+      case TextScript::KIND_CHR:
+      case TextScript::KIND_CHL:
+        return ExecuteFigure(*this);
       case TextScript::KIND_VOI:
         return ExecuteVoice(*this);
       case TextScript::KIND_WAV:
@@ -273,8 +391,20 @@ TextScript::ScriptStateNode* ScriptStateNode_App::Execute() {
         return ExecuteSceneName(*this);
       case TextScript::KIND_TOF:
         return ExecuteCloseWindow(*this);
+      case TextScript::KIND_END:
+      case TextScript::KIND_END1:
+      case TextScript::KIND_END2:
+        ExecuteEnding(*this);
+      case TextScript::KIND_SED:
+        return ExecuteReplayEnd(*this);
       case TextScript::KIND_PAGE:
         return ExecutePageBreak(*this);
+      case TextScript::KIND_FLS:
+        return ExecuteFlash(*this);
+      case TextScript::KIND_SEL:
+        return ExecuteChoices(*this);
+      case TextScript::KIND_SSL:
+        return ExecuteSelectionScreen(*this);
       default:
         return TextScript::ScriptStateNode::Execute();
     }

@@ -87,11 +87,37 @@ void TearDownScene() {
   g_Scene = Scene{};
 }
 
+void ShowComposeSurface() {
+  if (!SceneExists()) return;
+  g_Scene.picture_surface->Blt(0, 0, g_Scene.compose, nullptr, nullptr, nullptr);
+  g_Scene.picture->BltParam() = BLTPARAM{};
+  g_Scene.picture->Show();
+  g_Scene.picture->AddChangeFlags(DxDraw::CHG_ALL);
+}
+
 void ShowPlainColour(uint32_t rgb) {
   if (!SceneExists()) return;
   g_Scene.compose->FillRect(nullptr, rgb, 255);
-  g_Scene.picture_surface->Blt(0, 0, g_Scene.compose, nullptr, nullptr, nullptr);
-  g_Scene.picture->BltParam() = BLTPARAM{};
-  g_Scene.picture->AddChangeFlags(DxDraw::CHG_ALL);
+  ShowComposeSurface();
   g_dwPictureState |= kPicturePlainColour;
+}
+
+void ScopedSprite::Reset() {
+  if (sprite_) sprite_->Destroy();
+  sprite_ = nullptr;
+}
+
+void SetSpriteBlend(DxDraw::DxSprite* sprite, int32_t level) {
+  sprite->BltParam().dwFlags = BLTOP_BLEND;
+  sprite->BltParam().nLevel = level;
+  sprite->AddChangeFlags(DxDraw::CHG_ALL);
+}
+
+DxDraw::DxSprite* MakeFullScreenSprite(uint32_t rgb) {
+  auto* surface = new DxDraw::DxSurface32;
+  surface->Create(kSceneWidth, kSceneHeight);
+  surface->FillRect(nullptr, rgb, 255);
+  auto* sprite = new DxDraw::DxSprite(surface, nullptr, 0);
+  sprite->SetOwnsSource(1);  // takes over the one reference
+  return sprite;
 }

@@ -8,11 +8,8 @@
 #include <array>
 #include <cstdint>
 
-namespace DxDraw {
-class DxDrawGroup;
-class DxSprite;
-class DxSurface32;
-}  // namespace DxDraw
+#include "dxdraw/surface/sprite.h"
+
 namespace TextScript {
 class MessageWindow;
 }
@@ -47,6 +44,45 @@ void BuildScene();
 // frame and stops no sound. Nothing without a scene.
 void TearDownScene();
 
+// Copies the compose surface into the picture sprite's surface and shows it with a plain copy,
+// flagged for repainting. Runs no frame; nothing without a scene.
+void ShowComposeSurface();
 // Fills the compose surface with an opaque plain colour (0xRRGGBB) and shows it in the picture sprite
 // at once; sets the picture state's plain-colour bit. Runs no frame.
 void ShowPlainColour(uint32_t rgb);
+
+// A sprite that lives for a scope: it is destroyed on every way out of it (a thrown request or the
+// quit request included), so that no fade, flash or cursor is left on the screen.
+class ScopedSprite {
+ public:
+  ScopedSprite() = default;
+  // Takes over the sprite (already in the tree, or not).
+  explicit ScopedSprite(DxDraw::DxSprite* sprite) : sprite_(sprite) {}
+  ~ScopedSprite() { Reset(); }
+  ScopedSprite(const ScopedSprite&) = delete;
+  ScopedSprite& operator=(const ScopedSprite&) = delete;
+  ScopedSprite(ScopedSprite&& other) noexcept : sprite_(other.sprite_) { other.sprite_ = nullptr; }
+  ScopedSprite& operator=(ScopedSprite&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      sprite_ = other.sprite_;
+      other.sprite_ = nullptr;
+    }
+    return *this;
+  }
+
+  DxDraw::DxSprite* Get() const { return sprite_; }
+  DxDraw::DxSprite* operator->() const { return sprite_; }
+  // Destroys the sprite now.
+  void Reset();
+
+ private:
+  DxDraw::DxSprite* sprite_ = nullptr;
+};
+
+// Has the sprite blended at the level (0 invisible to 255 opaque) and repainted.
+void SetSpriteBlend(DxDraw::DxSprite* sprite, int32_t level);
+
+// A new sprite over its own 800 x 600 32-bit surface filled opaque with the colour (0xRRGGBB), at
+// (0, 0); the sprite owns the surface. Not yet in the tree.
+DxDraw::DxSprite* MakeFullScreenSprite(uint32_t rgb);

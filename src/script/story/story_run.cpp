@@ -5,6 +5,7 @@
 
 #include "lib/utf16.h"
 #include "script/app/frame.h"
+#include "script/present/picture_presenters.h"
 #include "script/present/sound_presenters.h"
 #include "script/story/game_run.h"
 #include "script/story/page_snapshot.h"
@@ -20,7 +21,8 @@ FrameScriptHost g_frame_host;
 std::u16string MediaName(const MediaRecord& record) { return AnsiToWideString(GetMediaName(record)); }
 
 // Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
-// is shown at once. Pictures and figures are left to the picture presenters.
+// is shown at once; a background and the figures are composed, to be shown by the first node that
+// shows pending pictures.
 void RestoreMedia() {
   const MediaRecord& music = g_MediaRecords[kMediaMusic];
   if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
@@ -28,15 +30,29 @@ void RestoreMedia() {
   if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
   const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
   if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
-  switch (g_MediaRecords[kMediaBackground].bytes[0]) {
+  const MediaRecord& background = g_MediaRecords[kMediaBackground];
+  switch (background.bytes[0]) {
     case kBackgroundBlack:
       ShowPlainColour(0x000000);
       break;
     case kBackgroundWhite:
       ShowPlainColour(0xFFFFFF);
       break;
+    case kBackgroundPicture:
+      g_dwPictureState |= kPicturePending;
+      LoadBackground(MediaName(background).c_str());
+      break;
+    case kBackgroundFigure:
+      g_dwPictureState |= kPicturePending;
+      ShowFigure(MediaName(background).c_str(), kFigureRight);
+      break;
     default:
       break;
+  }
+  const MediaRecord& left_figure = g_MediaRecords[kMediaFigure];
+  if (left_figure.bytes[0] == kMediaSet) {
+    g_dwPictureState |= kPicturePending;
+    ShowFigure(MediaName(left_figure).c_str(), kFigureLeft);
   }
 }
 

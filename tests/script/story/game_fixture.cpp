@@ -1,9 +1,13 @@
 #include "script/story/game_fixture.h"
 
+#include <png.h>
+
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/surface.h"
 #include "lib/act.h"
 #include "lib/archive/archive.h"
@@ -18,6 +22,7 @@
 #include "script/save/save_slots.h"
 #include "script/story/backlog.h"
 #include "script/story/game_run.h"
+#include "script/story/page_break.h"
 #include "script/story/scene.h"
 #include "script/story/story_hooks.h"
 #include "script/story/story_state.h"
@@ -39,9 +44,24 @@ struct BacklogWatch {
   bool every_frame = false;
 };
 std::vector<std::unique_ptr<BacklogWatch>> g_watches;
+bool g_click_through = true;
+bool g_clicked_this_wait = false;
+int g_frames = 0;
+std::function<void()> g_click;  // an Enter stroke over the next two frames
 
 intptr_t BacklogWatchTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   if (message != ACTMSG_RUN) return 0;
+  if (++g_frames == GameFixture::kFrameBudget) {
+    ADD_FAILURE() << "the story runs on past the frame budget: made to quit";
+    g_bQuit = 1;
+  }
+  if (PageCursor() == nullptr) {
+    g_clicked_this_wait = false;
+  } else if (g_click_through && !g_clicked_this_wait) {
+    // Pressed in the next frame, let go in the one after.
+    g_clicked_this_wait = true;
+    g_click();
+  }
   // By index: an action may add watches.
   for (size_t i = 0; i < g_watches.size(); ++i) {
     BacklogWatch& watch = *g_watches[i];
@@ -84,6 +104,11 @@ void GameFixture::SetUp() {
   SoundFrameFixture::SetUp();
   if (HasFatalFailure()) return;
   ResetStoryState();
+  g_click_through = true;
+  g_clicked_this_wait = false;
+  g_frames = 0;
+  // This frame's task runs before the clock moves on: the next frame is the second from "now".
+  g_click = [this] { Stroke(2, FrameTest::kEnter, 3); };
   for (const auto& entry : std::filesystem::directory_iterator(TOVI_TEST_DATA_DIR "/script/story")) {
     std::ifstream in(entry.path(), std::ios::binary);
     scripts.WriteFile(entry.path().filename().string(),
@@ -106,6 +131,7 @@ void GameFixture::SetUp() {
 
 void GameFixture::TearDown() {
   g_watches.clear();
+  g_click = nullptr;
   TearDownScene();
   TextScript::SetMessViewHooks({});
   g_GameData.system_picture = nullptr;
@@ -122,6 +148,40 @@ void GameFixture::WriteScript(const std::string& name, const std::string& utf8) 
   scripts.WriteFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+void GameFixture::WritePicture(const std::string& name, uint32_t rgb, int32_t width, int32_t height) const {
+  std::vector<uint8_t> rows;
+  rows.reserve(size_t{800} * 600 * 4);
+  for (int32_t y = 0; y < 600; ++y) {
+    for (int32_t x = 0; x < 800; ++x) {
+      const bool inside = x < width && y < height;
+      rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(inside ? 255 : 0)});
+    }
+  }
+  scripts.WriteFile(name + ".png", DxDrawTest::MakePng(DxDrawTest::PngSpec(800, 600, 8, PNG_COLOR_TYPE_RGBA, rows)));
+}
+
+::testing::AssertionResult GameFixture::SamePicture(DxDraw::DxSurface* a, DxDraw::DxSurface* b) {
+  if (!a || !b) return ::testing::AssertionFailure() << "no surface";
+  if (a->GetWidth() != b->GetWidth() || a->GetRows() != b->GetRows()) {
+    return ::testing::AssertionFailure() << "sizes differ";
+  }
+  for (int32_t y = 0; y < a->GetRows(); ++y) {
+    for (int32_t x = 0; x < a->GetWidth(); ++x) {
+      if (PixelAt(a, x, y) != PixelAt(b, x, y)) {
+        return ::testing::AssertionFailure() << "first difference at " << x << "," << y << ": " << std::hex
+                                             << PixelAt(a, x, y) << " against " << PixelAt(b, x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+uint32_t GameFixture::PixelAt(DxDraw::DxSurface* surface, int32_t x, int32_t y) {
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, surface->GetPixelAddress(x, y), sizeof pixel);
+  return pixel & 0xFFFFFF;
+}
+
 void GameFixture::RemoveScript(const std::string& name) const { std::filesystem::remove(scripts.Path() / name); }
 
 void GameFixture::AtBacklogSize(size_t lines, std::function<void()> action) {
@@ -135,6 +195,8 @@ void GameFixture::EachFrame(std::function<void()> action) {
   AtBacklogSize(0, std::move(action));
   g_watches.back()->every_frame = true;
 }
+
+void GameFixture::ClickThroughPages(bool on) { g_click_through = on; }
 
 void GameFixture::RequestAtBacklogSize(size_t lines, uint32_t request) {
   AtBacklogSize(lines, [request] { g_nRequest = request; });

@@ -2,7 +2,8 @@
 // archive over a temporary folder holding the small story of tests/data/script/story (tests may
 // change its files), a sound archive with a tone for every sound the story names, the window-part
 // picture, the text reveal installed and "save.dat" in a temporary folder. Every piece of story state
-// starts afresh.
+// starts afresh. Page waits are clicked through unless a test says otherwise; a story that runs more
+// than kFrameBudget frames is made to quit, so that no test hangs.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,16 @@
 #include "temp_folder.h"
 
 namespace DxDraw {
+class DxSurface;
 class DxSurface32;
-}
+}  // namespace DxDraw
 
 namespace GameTest {
 
 class GameFixture : public FrameTest::SoundFrameFixture {
+ public:
+  static constexpr int kFrameBudget = 200000;
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -28,6 +33,10 @@ class GameFixture : public FrameTest::SoundFrameFixture {
   // Writes a script file (UTF-8 here, code page 932 in the archive) or removes one.
   void WriteScript(const std::string& name, const std::string& utf8) const;
   void RemoveScript(const std::string& name) const;
+
+  // Writes "<name>.png" into the script archive: width x height opaque in the colour (0xRRGGBB) at
+  // (0, 0) of an 800 x 600 picture whose other pixels are transparent.
+  void WritePicture(const std::string& name, uint32_t rgb, int32_t width = 800, int32_t height = 600) const;
 
   std::filesystem::path SaveFile() const { return saves.Path() / "save.dat"; }
 
@@ -39,6 +48,9 @@ class GameFixture : public FrameTest::SoundFrameFixture {
   void EachFrame(std::function<void()> action);
   // Forgets the actions that have not run, and any request or confirmed close left.
   void ClearWatches();
+  // While on (the default), each page break that waits for a click gets an Enter stroke in the frame
+  // after its wait begins, so that stories run through.
+  static void ClickThroughPages(bool on);
 
   // Compiles a story (UTF-8) into a group of the game and runs it from `page` with the scene; the run
   // result. The group is the current group while it runs.
@@ -50,6 +62,11 @@ class GameFixture : public FrameTest::SoundFrameFixture {
 
   // Channel 3's play state and the name its record holds.
   static bool VoicePlaying();
+
+  // The surfaces hold the same colours (alpha left out).
+  static ::testing::AssertionResult SamePicture(DxDraw::DxSurface* a, DxDraw::DxSurface* b);
+  // The colour (0xRRGGBB) at a point of a surface.
+  static uint32_t PixelAt(DxDraw::DxSurface* surface, int32_t x, int32_t y);
 
   TestSupport::TempFolder scripts;
   TestSupport::TempFolder saves;

@@ -1,5 +1,6 @@
-// The node runner's rows so far: text lines with their neighbouring voices and the backlog, the name
-// macros, the reveal and its font change, music, voices, effects, scene names and the window close.
+// The node runner's rows: text lines with their neighbouring voices and the backlog, the name macros,
+// the reveal and its font change, backgrounds and figures with their records and the album, music,
+// voices, effects, scene names, the window close, the flash and the endings.
 #include "script/story/node_runner.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "dxdraw/surface/screen_surface.h"
+#include "platform/clock.h"
 #include "script/app/frame.h"
+#include "platform/message_box.h"
+#include "script/app/game_config.h"
+#include "script/app/options.h"
 #include "script/app/speeds.h"
 #include "platform/text_codec.h"
 #include "script/present/sound_presenters.h"
@@ -16,6 +22,7 @@
 #include "script/story/game_fixture.h"
 #include "script/story/game_run.h"
 #include "script/story/scene.h"
+#include "script/story/story_hooks.h"
 #include "script/story/story_state.h"
 #include "script/text/glyph_command.h"
 #include "script/text/message_window.h"
@@ -223,6 +230,175 @@ TEST_F(NodeRunnerTest, WindowCloseHidesTheWindowAndClearsTheShownFlag) {
   ASSERT_FALSE(visible.empty());
   EXPECT_TRUE(visible.front());
   EXPECT_EQ(g_bMessageShown, 1u);
+}
+
+// ---- Backgrounds and figures ----
+
+TEST_F(NodeRunnerTest, PlainBackgroundsInAnyCase) {
+  SetMessageSpeed(2);  // a frame a character: the lines are seen on the screen
+  struct Case {
+    const char* code;
+    uint8_t state;
+    uint32_t colour;
+  };
+  const Case cases[] = {{"BLACK", kBackgroundBlack, 0x000000}, {"black", kBackgroundBlack, 0x000000},
+                        {"Black", kBackgroundBlack, 0x000000}, {"WHITE", kBackgroundWhite, 0xFFFFFF},
+                        {"wHiTe", kBackgroundWhite, 0xFFFFFF}};
+  g_Options.nDisplaySpeed = 1;  // at once: the records and the colour are what is looked at here
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ClearWatches();
+    g_Backlog.Clear();
+    SetMediaRecord(g_MediaRecords[kMediaFigure], kMediaSet, "A000101");
+    uint32_t colour = 0x123456;
+    AtBacklogSize(1, [&] { colour = PixelAt(g_Scene.picture_surface, 10, 10); });
+    EXPECT_EQ(RunStory(std::string(".GRP BGA0001\n.GRP ") + c.code + "\n一行目。\n"), 0);
+    EXPECT_EQ(colour, c.colour);
+    EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], c.state);
+    EXPECT_EQ(g_MediaRecords[kMediaFigure].bytes[0], 0);
+  }
+  g_Options.nDisplaySpeed = 0;
+}
+
+TEST_F(NodeRunnerTest, PictureBackgroundsKeepTheirRecordAndTheAlbumOnce) {
+  SetMessageSpeed(2);  // a frame a character: the lines are seen on the screen
+  WritePicture("BGA0000", 0x0000FF);
+  WritePicture("BGA0001", 0x00FF00, 100, 100);
+  std::vector<uint32_t> colours;  // at each line
+  for (size_t lines = 1; lines <= 3; ++lines) {
+    AtBacklogSize(lines, [&] { colours.push_back(PixelAt(g_Scene.picture_surface, 10, 10)); });
+  }
+  EXPECT_EQ(RunStory(".CHL A000000\n.GRP BGA0001\n一行目。\n.GRP bga0000\n二行目。\n.GRP BGA\n三行目。\n"), 0);
+  EXPECT_EQ(colours, (std::vector<uint32_t>{0x00FF00, 0x0000FF, 0x0000FF}));
+  EXPECT_EQ(g_SystemRecords.album, (std::vector<std::u16string>{u"BGA"}));
+  EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundPicture);
+  EXPECT_EQ(GetMediaName(g_MediaRecords[kMediaBackground]), "BGA");
+  EXPECT_EQ(g_MediaRecords[kMediaFigure].bytes[0], 0);  // the left figure goes with a new background
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());  // "BGA" draws nothing
+}
+
+TEST_F(NodeRunnerTest, FiguresKeepTheirRecords) {
+  SetMessageSpeed(2);  // a frame a character: the lines are seen on the screen
+  g_SystemConfig.rightFigures = {{u'*', 500}};
+  g_SystemConfig.leftFigures = {{u'*', 100}};
+  WritePicture("A000100", 0xFF0000, 10, 10);  // the body, at the figure's x
+  uint32_t right = 0;
+  uint32_t left = 0;
+  AtBacklogSize(1, [&] { right = PixelAt(g_Scene.picture_surface, 505, 5); });
+  AtBacklogSize(2, [&] { left = PixelAt(g_Scene.picture_surface, 105, 5); });
+  EXPECT_EQ(RunStory(".CHR A000100\n一行目。\n.CHL A000100\n二行目。\n"), 0);
+  EXPECT_EQ(right, 0xFF0000u);
+  EXPECT_EQ(left, 0xFF0000u);
+  EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundFigure);  // CHR replaces the background
+  EXPECT_EQ(GetMediaName(g_MediaRecords[kMediaBackground]), "A000100");
+  EXPECT_EQ(g_MediaRecords[kMediaFigure].bytes[0], kMediaSet);
+  EXPECT_EQ(GetMediaName(g_MediaRecords[kMediaFigure]), "A000100");
+
+  // A new right figure empties the left one.
+  g_Backlog.Clear();
+  EXPECT_EQ(RunStory(".CHL A000100\n.CHR A000100\n一行目。\n"), 0);
+  EXPECT_EQ(g_MediaRecords[kMediaFigure].bytes[0], 0);
+  g_SystemConfig.rightFigures.clear();
+  g_SystemConfig.leftFigures.clear();
+}
+
+// ---- The flash ----
+
+// The flash sheet: the screen surface's child after the scene's groups.
+DxDraw::DxSprite* FlashSheet(DxDraw::DxScreenSurface* screen) {
+  for (ssView* child = screen->GetFirstChild(); child; child = child->GetNextSibling()) {
+    if (child != g_Scene.group && child != g_Scene.top) return dynamic_cast<DxDraw::DxSprite*>(child);
+  }
+  return nullptr;
+}
+
+TEST_F(NodeRunnerTest, FlashShowsWhiteInHundredMillisecondSteps) {
+  SetMessageSpeed(2);  // a frame a character: the lines are seen on the screen
+  for (int count : {0, 1, 3}) {
+    SCOPED_TRACE(count);
+    ClearWatches();
+    g_Backlog.Clear();
+    // The time of each frame and whether the sheet showed in it.
+    std::vector<std::pair<uint32_t, bool>> looks;
+    EachFrame([&] {
+      DxDraw::DxSprite* sheet = FlashSheet(screen);
+      if (sheet || !looks.empty()) looks.emplace_back(Platform::GetMilliseconds(), sheet && sheet->IsVisible());
+    });
+    uint32_t colour = 0;
+    uint32_t state = 0;
+    AtBacklogSize(1, [&] {
+      colour = PixelAt(g_Scene.picture_surface, 400, 300);
+      state = g_dwPictureState;
+    });
+    g_Options.nDisplaySpeed = 1;
+    EXPECT_EQ(RunStory(".GRP BLACK\n.FLS " + std::to_string(count) + "\n一行目。\n"), 0);
+    g_Options.nDisplaySpeed = 0;
+    EXPECT_EQ(colour, 0xFFFFFFu);
+    EXPECT_NE(state & kPicturePlainColour, 0u);
+    EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundBlack);  // the record stays
+    // Shown and hidden in turn, each for 100 ms of frames; the sheet is gone after the last showing.
+    std::vector<uint32_t> changes;  // times at which the look changed
+    bool shown = false;
+    for (const auto& [time, visible] : looks) {
+      if (visible != shown) changes.push_back(time);
+      shown = visible;
+    }
+    ASSERT_EQ(changes.size(), static_cast<size_t>(count == 0 ? 0 : 2 * count));
+    for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 100u) << i;
+  }
+}
+
+TEST_F(NodeRunnerTest, RequestDuringTheFlashLeavesNoSheet) {
+  EachFrame([&] {
+    if (FlashSheet(screen) && FlashSheet(screen)->IsVisible()) g_nRequest = kRequestTitle;
+  });
+  EXPECT_EQ(RunStory(".FLS 3\n一行目。\n"), 1);
+  ExpectNothingLeftBehind();
+}
+
+// ---- The endings ----
+
+TEST_F(NodeRunnerTest, EndingsFadeToBlackWaitAndGoToTheTitle) {
+  static int endings_shown = 0;
+  static uint32_t ending_time = 0;
+  g_StoryHooks.ShowEnding = [] {
+    ++endings_shown;
+    ending_time = Platform::GetMilliseconds();
+    EXPECT_FALSE(g_Scene.message_window->IsVisible());
+  };
+  struct Case {
+    const char* keyword;
+    int endings;
+  };
+  for (const Case c : {Case{"END", 1}, Case{"END1", 0}, Case{"END2", 1}}) {
+    SCOPED_TRACE(c.keyword);
+    ClearWatches();
+    g_Backlog.Clear();
+    endings_shown = 0;
+    ending_time = 0;
+    std::vector<int32_t> levels;
+    uint32_t black_at = 0;  // the time of the last fade frame
+    EachFrame([&] {
+      if (!SceneExists()) return;
+      ssView* last = g_Scene.layers[kTopLayer]->GetLastChild();
+      if (last == g_Scene.message_window) return;
+      auto* overlay = dynamic_cast<DxDraw::DxSprite*>(last);
+      if (levels.empty() || levels.back() != 255) {
+        levels.push_back(overlay->BltParam().nLevel);
+        black_at = Platform::GetMilliseconds();
+      }
+    });
+    EXPECT_EQ(RunStory(std::string("一行目。\n.") + c.keyword + " A\n二行目。\n"), 1);
+    ASSERT_EQ(levels.size(), 52u);
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i], static_cast<int32_t>(5 * i));
+    EXPECT_EQ(endings_shown, c.endings);
+    if (c.endings) {
+      EXPECT_GE(ending_time - black_at, 3000u);
+    }
+    EXPECT_EQ(g_Backlog.Entries().size(), 1u);  // the line after the ending never runs
+    EXPECT_EQ(g_bMessageShown, 0u);
+    ExpectNothingLeftBehind();
+  }
 }
 
 }  // namespace

@@ -32,12 +32,6 @@ std::vector<std::u16string> BacklogTexts() {
   return texts;
 }
 
-uint32_t PixelAt(DxDraw::DxSurface* surface, int32_t x, int32_t y) {
-  uint32_t pixel = 0;
-  std::memcpy(&pixel, surface->GetPixelAddress(x, y), sizeof pixel);
-  return pixel & 0xFFFFFF;
-}
-
 class StoryRunTest : public GameFixture {
  protected:
   void SetUp() override {
