@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "lib/error.h"
 
@@ -24,19 +25,22 @@ void PoolChunk::Init(void* mem, size_t bytes, size_t block_size, size_t alignmen
   end = first_block + block_count * stride;
   free_count = block_count;
   is_free.assign(block_count, true);
-  free_head = block_count > 0 ? first_block : nullptr;
-  for (size_t i = 0; i < block_count; ++i) {
-    void* next = i + 1 < block_count ? first_block + (i + 1) * stride : nullptr;
-    std::memcpy(first_block + i * stride, &next, sizeof(next));
-  }
+  free_head = nullptr;
+  untouched = first_block;
 }
 
 void* PoolChunk::Allocate(size_t bytes) {
   if (bytes > stride) return nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (free_head == nullptr) return nullptr;
-  void* block = free_head;
-  std::memcpy(&free_head, block, sizeof(free_head));
+  void* block;
+  if (free_head != nullptr) {
+    block = free_head;
+    std::memcpy(&free_head, block, sizeof(free_head));
+  } else if (untouched < end) {
+    block = untouched;
+    untouched += stride;
+  } else {
+    return nullptr;
+  }
   --free_count;
   is_free[static_cast<size_t>(static_cast<unsigned char*>(block) - first_block) / stride] = false;
   return block;
@@ -51,7 +55,6 @@ bool PoolChunk::Free(void* block) {
   size_t offset = static_cast<size_t>(static_cast<unsigned char*>(block) - first_block);
   if (offset % stride != 0) return false;  // not the start of a block
   size_t index = offset / stride;
-  std::lock_guard<std::mutex> guard(lock);
   if (is_free[index]) return false;
   is_free[index] = true;
   std::memcpy(block, &free_head, sizeof(free_head));
@@ -65,8 +68,9 @@ FixedBlockPool::FixedBlockPool(size_t block_size, size_t blocks_per_chunk, size_
       alignment_(std::max<size_t>(alignment, 1)),
       blocks_per_chunk_(std::max<size_t>(blocks_per_chunk, 1)) {
   chunks_.reserve(16);
+  by_address_.reserve(16);
   hint_ = NewChunk();
-  if (hint_) chunks_.push_back(hint_);
+  if (hint_) AddChunk(hint_);
 }
 
 FixedBlockPool::~FixedBlockPool() {
@@ -93,9 +97,31 @@ void FixedBlockPool::ReleaseChunk(PoolChunk* chunk) {
   delete chunk;
 }
 
+void FixedBlockPool::AddChunk(PoolChunk* chunk) {
+  chunks_.push_back(chunk);
+  auto place = std::upper_bound(by_address_.begin(), by_address_.end(), chunk,
+                                [](const PoolChunk* a, const PoolChunk* b) { return a->first_block < b->first_block; });
+  by_address_.insert(place, chunk);
+}
+
+void FixedBlockPool::RemoveChunk(PoolChunk* chunk) {
+  chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+  by_address_.erase(std::find(by_address_.begin(), by_address_.end(), chunk));
+}
+
+PoolChunk* FixedBlockPool::ChunkAround(const void* block) const {
+  // The last chunk that starts at or before the block; the chunks' ranges do not overlap.
+  auto* p = static_cast<const unsigned char*>(block);
+  auto after = std::upper_bound(by_address_.begin(), by_address_.end(), p,
+                                [](const unsigned char* at, const PoolChunk* c) { return at < c->first_block; });
+  if (after == by_address_.begin()) return nullptr;
+  PoolChunk* chunk = *(after - 1);
+  return p < chunk->end ? chunk : nullptr;
+}
+
 void* FixedBlockPool::Allocate(size_t size) {
   if (size > block_size_) return nullptr;
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<PoolLock> guard(lock_);
   if (hint_) {
     if (void* block = hint_->Allocate(size)) return block;
   }
@@ -108,29 +134,28 @@ void* FixedBlockPool::Allocate(size_t size) {
   }
   PoolChunk* chunk = NewChunk();
   if (chunk == nullptr) return nullptr;
-  chunks_.push_back(chunk);
+  AddChunk(chunk);
   hint_ = chunk;
   return chunk->Allocate(size);
 }
 
 bool FixedBlockPool::Free(void* block) {
   if (block == nullptr) return false;
-  std::lock_guard<std::mutex> guard(lock_);
-  auto it = std::find_if(chunks_.begin(), chunks_.end(), [&](PoolChunk* c) { return c->Holds(block); });
-  if (it == chunks_.end()) return false;
-  PoolChunk* chunk = *it;
+  std::lock_guard<PoolLock> guard(lock_);
+  PoolChunk* chunk = ChunkAround(block);
+  if (chunk == nullptr || !chunk->Holds(block)) return false;
   bool freed = chunk->Free(block);
   TOVI_ASSERT(freed && "block freed twice");
   if (!freed) return false;
   if (hint_ == chunk) hint_ = nullptr;
   if (chunks_.size() > 1 && chunk->free_count == chunk->block_count) {
-    chunks_.erase(it);
+    RemoveChunk(chunk);
     ReleaseChunk(chunk);
   }
   return true;
 }
 
 size_t FixedBlockPool::ChunkCount() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<PoolLock> guard(lock_);
   return chunks_.size();
 }

@@ -1,17 +1,39 @@
 // Fixed-block memory pools: blocks of one size handed out from chunks of many blocks, each chunk
 // with its own free list, for the engine's many small objects of a few sizes. Allocation is one
-// lock, the hint chunk and one pop. Each pool and each chunk has its own lock (pool lock first).
+// lock, the hint chunk and one pop; a release is one lock, a binary search for the chunk by address
+// and one push. The pool's lock guards the pool and all its chunks, so pools may be used from any
+// thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
+// The lock of a pool: its sections are a few instructions long, so taking it is one atomic exchange
+// and giving it back one store; a thread that finds it held yields until it is free.
+class PoolLock {
+ public:
+  void lock() noexcept {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+// One chunk of a pool's blocks. Its operations run under the lock of the pool that owns it.
 class PoolChunk {
  public:
-  // Carves `size` bytes at `memory` into blocks and links them in address order.
+  // Carves `size` bytes at `memory` into blocks, all free. The blocks are handed out in address
+  // order at first and the most recently freed one first afterwards: the free list holds the blocks
+  // given back, and the blocks from `untouched` on, never handed out, follow it in address order
+  // without being linked.
   void Init(void* memory, size_t size, size_t block_size, size_t alignment);
   void* Allocate(size_t size);  // null when size exceeds the stride or no block is free
   bool Holds(const void* block) const;  // a block of this chunk starts at `block`
@@ -25,9 +47,9 @@ class PoolChunk {
   size_t stride = 0;
   size_t block_count = 0;
   size_t free_count = 0;
-  void* free_head = nullptr;  // each free block's first word holds the next free block
+  void* free_head = nullptr;  // each block on the free list holds the next one in its first word
+  unsigned char* untouched = nullptr;  // the first block never handed out; `end` when none is left
   std::vector<bool> is_free;  // one flag a block, so that a double free is caught
-  std::mutex lock;
 };
 
 class FixedBlockPool {
@@ -44,8 +66,8 @@ class FixedBlockPool {
   // A block of the pool's size; null when `size` exceeds the block size or no chunk can be made.
   void* Allocate(size_t size);
   // Returns a block; false (nothing changed) when it is not the start of a block of this pool, or
-  // when it is already free (which also fails an assertion). A chunk that becomes wholly free is released unless it is the
-  // pool's last.
+  // when it is already free (which also fails an assertion). A chunk that becomes wholly free is
+  // released unless it is the pool's last.
   bool Free(void* block);
 
   size_t BlockSize() const { return block_size_; }
@@ -54,13 +76,18 @@ class FixedBlockPool {
  private:
   PoolChunk* NewChunk();
   static void ReleaseChunk(PoolChunk* chunk);
+  // The chunk whose blocks span `block`'s address, or null.
+  PoolChunk* ChunkAround(const void* block) const;
+  void AddChunk(PoolChunk* chunk);
+  void RemoveChunk(PoolChunk* chunk);
 
-  std::vector<PoolChunk*> chunks_;
+  std::vector<PoolChunk*> chunks_;      // in creation order: the order allocation searches them
+  std::vector<PoolChunk*> by_address_;  // the same chunks by address, for finding a block's chunk
   size_t block_size_;
   size_t alignment_;
   size_t blocks_per_chunk_;
   PoolChunk* hint_ = nullptr;
-  mutable std::mutex lock_;
+  mutable PoolLock lock_;
 };
 
 // Makes `operator new` and `operator delete` of a class use one pool sized for that class.

@@ -147,10 +147,12 @@ class Parser {
     }
     if (candidate_count == 0) SyntaxError();
 
-    std::u16string params[kMaxParams];
+    // The texts are copied into strings kept from statement to statement, so that they keep their
+    // storage: the token's own text keeps its storage for the next token too.
+    std::u16string* params = params_;
     int param_count = 0;
     uint8_t op = 0;
-    if (token_ == TEXT) params[param_count++] = std::move(value_.text);
+    if (token_ == TEXT) params[param_count++] = value_.text;
 
     const StatementForm* matched = nullptr;
     for (int position = 0; matched == nullptr; ++position) {
@@ -162,7 +164,7 @@ class Parser {
       candidate_count = kept;
       if (candidate_count == 0) SyntaxError();
       if (token_ == NL) matched = candidates[0];
-      else if (token_ == WORD || token_ == TEXT) params[param_count++] = std::move(value_.text);
+      else if (token_ == WORD || token_ == TEXT) params[param_count++] = value_.text;
       else op = static_cast<uint8_t>(token_);
     }
 
@@ -181,6 +183,7 @@ class Parser {
   ScriptStateGroup& group_;
   int32_t token_ = TOKEN_END;
   TokenValue value_;
+  std::u16string params_[kMaxParams];  // the parameters of the statement being read
 };
 
 // Sets the compiling group for the time of a compile.

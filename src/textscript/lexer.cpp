@@ -18,16 +18,18 @@ constexpr uint32_t kSharpTrail = 0x94;
 
 // The rest of a line after the full-width number sign, converted, into g_szToken.
 int32_t ReadSharpLine(ScriptReader& reader, TokenValue* value) {
-  std::string bytes;
-  reader.ReadToLineEnd(&bytes);
-  CopyToField(g_szToken, ScriptTextToWide(bytes));
+  value->bytes.clear();
+  reader.ReadToLineEnd(&value->bytes);
+  ScriptTextToWide(value->bytes, &value->text);
+  CopyToField(g_szToken, value->text);
   value->text = g_szToken;
   return SHARPLINE;
 }
 
 // The rest of a line after four slashes, one unit a byte without conversion, into g_szToken.
 int32_t ReadSlashLine(ScriptReader& reader, TokenValue* value) {
-  std::string bytes;
+  std::string& bytes = value->bytes;
+  bytes.clear();
   reader.ReadToLineEnd(&bytes);
   size_t units = bytes.size() < kTokenUnits - 1 ? bytes.size() : kTokenUnits - 1;
   for (size_t i = 0; i < units; ++i) g_szToken[i] = static_cast<uint8_t>(bytes[i]);
@@ -40,7 +42,8 @@ int32_t ReadSlashLine(ScriptReader& reader, TokenValue* value) {
 // joined to it with LF. The line end that closes the text stays to be read as NL (also at the
 // end of the text).
 int32_t ReadText(ScriptReader& reader, TokenValue* value) {
-  std::string bytes;
+  std::string& bytes = value->bytes;
+  bytes.clear();
   for (;;) {
     reader.ReadToLineEnd(&bytes);
     uint32_t c = reader.GetChar();  // the LF, or 0 at the end
@@ -55,7 +58,7 @@ int32_t ReadText(ScriptReader& reader, TokenValue* value) {
     reader.UngetChar('\n');
     break;
   }
-  value->text = ScriptTextToWide(bytes);
+  ScriptTextToWide(bytes, &value->text);
   return TEXT;
 }
 

@@ -16,9 +16,11 @@ constexpr size_t kTokenUnits = 1024;
 extern char16_t g_szToken[kTokenUnits];
 
 // The semantic value of a token: the text of WORD and TEXT, and a copy of g_szToken for SHARPLINE
-// and SLASHLINE; empty for the others.
+// and SLASHLINE; empty for the others. Kept from token to token, so that both strings keep their
+// storage and reading a token allocates nothing once they have grown.
 struct TokenValue {
   std::u16string text;
+  std::string bytes;  // the lexer's own: the raw bytes of the last text or line read
 };
 
 // Reads a name (letters, digits, "_", "@") into g_szToken with its ASCII letters upper-cased; empty

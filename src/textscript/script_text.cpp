@@ -59,17 +59,27 @@ CharacterTable& ThreadTable() {
 
 }  // namespace
 
-std::u16string ScriptTextToWide(std::string_view bytes) {
+void ScriptTextToWide(std::string_view bytes, std::u16string* wide) {
   CharacterTable& table = ThreadTable();
-  std::u16string wide;
-  wide.reserve(bytes.size());
+  // Never more units than bytes; the exact count is set at the end.
+  wide->resize(bytes.size());
+  char16_t* out = wide->data();
   for (size_t at = 0; at < bytes.size();) {
     size_t length = 1;
     const uint32_t entry = table.Lookup(bytes, at, &length);
-    if (entry == kWhole) return AnsiToWideString(bytes);
-    wide.push_back(static_cast<char16_t>(entry & 0xFFFF));
+    if (entry == kWhole) {
+      *wide = AnsiToWideString(bytes);
+      return;
+    }
+    *out++ = static_cast<char16_t>(entry & 0xFFFF);
     at += length;
   }
+  wide->resize(static_cast<size_t>(out - wide->data()));
+}
+
+std::u16string ScriptTextToWide(std::string_view bytes) {
+  std::u16string wide;
+  ScriptTextToWide(bytes, &wide);
   return wide;
 }
 

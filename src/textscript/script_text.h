@@ -11,5 +11,7 @@
 namespace TextScript {
 
 std::u16string ScriptTextToWide(std::string_view bytes);
+// The same into *wide, replacing its contents (and keeping its storage for the next text).
+void ScriptTextToWide(std::string_view bytes, std::u16string* wide);
 
 }  // namespace TextScript
