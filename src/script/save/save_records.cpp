@@ -78,8 +78,12 @@ bool NextText(const uint8_t* bytes, size_t size, size_t& pos, std::string_view& 
 
 bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-// The part of `text` before its first zero byte, cut to at most `limit` bytes without splitting a
-// double-byte character.
+std::string TextInField(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+}  // namespace
+
 std::string_view CutCp932(std::string_view text, size_t limit) {
   text = text.substr(0, text.find('\0'));
   size_t end = 0;
@@ -90,12 +94,6 @@ std::string_view CutCp932(std::string_view text, size_t limit) {
   }
   return text.substr(0, end);
 }
-
-std::string TextInField(const char* field, size_t size) {
-  return std::string(field, strnlen(field, size));
-}
-
-}  // namespace
 
 // ---- COMMON ----
 

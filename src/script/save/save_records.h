@@ -18,6 +18,10 @@ namespace TextScript {
 class VariableTable;
 }
 
+// The part of `text` (code page 932) before its first zero byte, cut to at most `limit` bytes
+// without splitting a double-byte character.
+std::string_view CutCp932(std::string_view text, size_t limit);
+
 // ---- COMMON: the player's last slot, names and read pages ----
 
 constexpr size_t kCommonRecordSize = 2308;
