@@ -1,15 +1,26 @@
-// The demo game's story, run from the top to its end with the demo's own data. Page breaks do not
-// wait yet and the choices fall through; the four-way selection screen, which would loop back to
-// itself when it falls through, takes its first route here. Every line the run passes is revealed
-// character by character, its voices and music start, and nothing is left behind.
+// The demo game's story, run from the top with the demo's own data and clicked through to its first
+// ending, in both ways of collecting the screen's changed rectangles. The choices fall through; the
+// four-way selection screen, which would loop back to itself when it falls through, takes its first
+// route here. Every line the run passes is revealed character by character, its voices and music
+// start, and at each page's wait the screen is what a full redraw of the scene gives, the picture is
+// the composed one, and a background alone is what loading a save would compose. Nothing is left
+// behind. With TOVI_DEMO_SHOTS naming a folder, the screen of each page's wait is written there as
+// PNG, for a person to look at.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
+#include "dxdraw/picture/picture_fixtures.h"
+#include "dxdraw/surface/sprite.h"
 #include "lib/archive/archive.h"
+#include "platform/presenter.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "script/app/game_data.h"
@@ -18,7 +29,10 @@
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
 #include "script/story/game_run.h"
+#include "script/present/picture_presenters.h"
 #include "script/story/node_runner.h"
+#include "script/story/page_break.h"
+#include "script/story/scene.h"
 #include "script/story/story_state.h"
 #include "script/text/message_view.h"
 #include "script/text/text_reveal.h"
@@ -41,8 +55,10 @@ class DemoNode : public ScriptStateNode_App {
 
   ScriptStateNode* Execute() override {
     ++g_executed[this];
-    // Stand-in for the selection screen: the route of the first choice, as "iv.txt" decides it.
+    // Stand-in for the selection screen: the route of the first choice, as "iv.txt" decides it; a
+    // choice falls through to the node after it.
     if (kind == TextScript::KIND_SSL) return Group()->JumpIV(1);
+    if (kind == TextScript::KIND_SEL) return Next();
     return ScriptStateNode_App::Execute();
   }
 };
@@ -60,11 +76,27 @@ void CountingCharacterWait(TextScript::DxMessView2* view) {
   CharacterWait(view);
 }
 
-class DemoStoryTest : public GameFixture {
+struct SurfaceReleaser {
+  void operator()(DxDraw::DxSurface* surface) const { surface->Release(); }
+};
+using SurfaceHolder = std::unique_ptr<DxDraw::DxSurface, SurfaceReleaser>;
+
+// The framebuffer as an RGB picture.
+void WriteShot(const Platform::Headless::FramebufferPresenter& presenter, const std::filesystem::path& path) {
+  std::vector<uint8_t> rows;
+  rows.reserve(size_t{800} * 600 * 3);
+  for (uint32_t pixel : presenter.Pixels()) rows.insert(rows.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+  const std::vector<uint8_t> png = DxDrawTest::MakePng(DxDrawTest::PngSpec(800, 600, 8, PNG_COLOR_TYPE_RGB, rows));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// The parameter: the screen surface's list mode (0 one union rectangle, 1 separate rectangles).
+class DemoStoryTest : public GameFixture, public ::testing::WithParamInterface<int32_t> {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
     if (HasFatalFailure()) return;
+    screen->SetListMode(GetParam());
     g_GameData.script->Release();
     g_GameData.sound->Release();
     g_GameData.script = OpenDirArchive(Platform::Utf8ToUtf16(kDemoData + "/script/data").c_str());
@@ -83,7 +115,7 @@ class DemoStoryTest : public GameFixture {
   }
 };
 
-TEST_F(DemoStoryTest, RunsFromTheTopToTheEnd) {
+TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
   SetMessageSpeed(1);  // 5 ms a character: every character waits one frame
   std::copy_n(u"高橋", 2, g_SystemRecords.common.first_name);
   std::copy_n(u"はる", 2, g_SystemRecords.common.second_name);
@@ -96,6 +128,43 @@ TEST_F(DemoStoryTest, RunsFromTheTopToTheEnd) {
   });
   Platform::Headless::ResetMessageBoxes();
 
+  // At the first frame of each page's wait.
+  const char* shots = std::getenv("TOVI_DEMO_SHOTS");
+  int waits = 0;
+  int cg_checks = 0;
+  bool in_wait = false;
+  EachFrame([&] {
+    if (PageCursor() == nullptr) {
+      in_wait = false;
+      return;
+    }
+    if (in_wait) return;
+    in_wait = true;
+    ++waits;
+    SCOPED_TRACE("wait " + std::to_string(waits) + " on page " + std::to_string(TextScript::g_nCurrentPage));
+    // (a) What was presented is what a full redraw of the live tree gives.
+    Platform::Headless::FramebufferPresenter full;
+    screen->Present(&full, 1, nullptr, 1);
+    EXPECT_TRUE(full.Pixels() == presenter.Pixels()) << "the presented frame differs from a full redraw";
+    if (shots) {
+      WriteShot(presenter, std::filesystem::path(shots) /
+                               ("demo_" + std::to_string(GetParam()) + "_" + std::to_string(1000 + waits).substr(1) + ".png"));
+    }
+    // (b) Nothing pending: the picture is the composed one, alone in its layer.
+    if (!(g_dwPictureState & kPicturePending)) {
+      EXPECT_TRUE(SamePicture(g_Scene.picture_surface, g_Scene.compose));
+      EXPECT_EQ(g_Scene.layers[kPictureLayer]->GetFirstChild(), g_Scene.picture);
+      EXPECT_EQ(g_Scene.layers[kPictureLayer]->GetLastChild(), g_Scene.picture);
+    }
+    // (c) A background alone is what a load composes from its record.
+    const MediaRecord& background = g_MediaRecords[kMediaBackground];
+    if (g_dwPictureState == 0 && background.bytes[0] == kBackgroundPicture && g_MediaRecords[kMediaFigure].bytes[0] == 0) {
+      ++cg_checks;
+      SurfaceHolder loaded(LoadCgPicture(Platform::Utf8ToUtf16(GetMediaName(background)).c_str()));
+      EXPECT_TRUE(SamePicture(g_Scene.picture_surface, loaded.get()));
+    }
+  });
+
   DemoGroup group;
   {
     const ScriptText tables = LoadScriptFile(u"iv.txt");
@@ -106,12 +175,16 @@ TEST_F(DemoStoryTest, RunsFromTheTopToTheEnd) {
   g_pCurrentGroup = &group;
   const int32_t result = group.Run(-1);
   g_pCurrentGroup = nullptr;
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, 1);  // the first ending goes back to the title
   EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
   ExpectNothingLeftBehind();
+  EXPECT_GT(waits, 20);
+  EXPECT_GT(cg_checks, 3);
 
-  // The run reached the end node, through both routes' endings.
-  ASSERT_TRUE(g_executed.count(group.Tail()));
+  // The run reached an ending.
+  bool ended = false;
+  for (const auto& [node, runs] : g_executed) ended = ended || node->kind == TextScript::KIND_END;
+  EXPECT_TRUE(ended);
 
   // Every line passed was revealed: one backlog entry each, and every character of it (and of the
   // line break before a line without a speaker) drawn.
@@ -151,5 +224,7 @@ TEST_F(DemoStoryTest, RunsFromTheTopToTheEnd) {
   }
   for (const std::u16string& name : music) EXPECT_TRUE(played[kMusicChannel].count(name)) << Platform::Utf16ToUtf8(name);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListModes, DemoStoryTest, ::testing::Values(0, 1));
 
 }  // namespace

@@ -166,10 +166,16 @@ void GameFixture::WritePicture(const std::string& name, uint32_t rgb, int32_t wi
     return ::testing::AssertionFailure() << "sizes differ";
   }
   for (int32_t y = 0; y < a->GetRows(); ++y) {
+    const uint8_t* row_a = a->GetPixelAddress(0, y);
+    const uint8_t* row_b = b->GetPixelAddress(0, y);
     for (int32_t x = 0; x < a->GetWidth(); ++x) {
-      if (PixelAt(a, x, y) != PixelAt(b, x, y)) {
+      uint32_t pixel_a = 0;
+      uint32_t pixel_b = 0;
+      std::memcpy(&pixel_a, row_a + 4 * x, 4);
+      std::memcpy(&pixel_b, row_b + 4 * x, 4);
+      if ((pixel_a ^ pixel_b) & 0xFFFFFF) {
         return ::testing::AssertionFailure() << "first difference at " << x << "," << y << ": " << std::hex
-                                             << PixelAt(a, x, y) << " against " << PixelAt(b, x, y);
+                                             << (pixel_a & 0xFFFFFF) << " against " << (pixel_b & 0xFFFFFF);
       }
     }
   }
