@@ -4,6 +4,7 @@
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <fstream>
@@ -26,6 +27,16 @@ ProgramFolder::ProgramFolder() {
 
 RunResult ProgramFolder::Run(const std::string& events, const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment) const {
+  return Spawn(events, arguments, environment, 0, 0);
+}
+
+RunResult ProgramFolder::RunAndSignal(const std::string& events, int signal, int signal_after_ms) const {
+  return Spawn(events, {}, {}, signal, signal_after_ms);
+}
+
+RunResult ProgramFolder::Spawn(const std::string& events, const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment, int signal,
+                               int signal_after_ms) const {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -64,6 +75,10 @@ RunResult ProgramFolder::Run(const std::string& events, const std::vector<std::s
   RunResult result;
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (signal != 0) {
+      usleep(static_cast<useconds_t>(signal_after_ms) * 1000);
+      kill(child, signal);
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

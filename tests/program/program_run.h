@@ -32,9 +32,15 @@ class ProgramFolder {
   RunResult Run(const std::string& events, const std::vector<std::string>& arguments = {},
                 const std::map<std::string, std::string>& environment = {}) const;
 
+  // As Run, sending `signal` to the program `signal_after_ms` milliseconds after its start.
+  RunResult RunAndSignal(const std::string& events, int signal, int signal_after_ms) const;
+
   std::string ReadOutput(const std::string& name) const;
 
  private:
+  RunResult Spawn(const std::string& events, const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment, int signal, int signal_after_ms) const;
+
   TestSupport::TempFolder folder_;
 };
 

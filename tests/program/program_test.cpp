@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +246,19 @@ TEST(Program, SecondInstanceEndsAtOnceWritingNothing) {
   EXPECT_NE(run.standard_error.find("running already"), std::string::npos) << run.standard_error;
   EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
   EXPECT_FALSE(std::filesystem::exists(folder.Output()));
+}
+
+TEST(Program, TerminationSignalsEndTheGameInOrder) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ProgramFolder folder;
+    // Nothing to do for a long while: the signal ends the run long before the time-out.
+    const ProgramTest::RunResult run = folder.RunAndSignal("600000 close\n", signal, 1500);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.UserFolder() / "tovi.ini"));
+    EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "");  // no closing question
+  }
 }
 
 TEST(Program, BadEventScriptLineEndsWithTwo) {
