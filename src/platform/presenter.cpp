@@ -1,5 +1,7 @@
 #include "platform/presenter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -51,6 +53,26 @@ PresentTarget* FindPresentTarget(win::HWND window) {
 }
 
 namespace Headless {
+namespace {
+
+// Copies a row of `count` pixels into the framebuffer. The whole cache lines of the framebuffer row
+// are written with streaming stores: nothing reads the framebuffer while a frame is drawn, so its
+// rows need not pass through the caches, which keep the back buffer and the pictures instead. The
+// parts of lines at the two ends are copied plainly (a streamed part of a line is slow).
+void CopyRowStreaming(uint32_t* out, const uint8_t* in, size_t count) {
+  constexpr size_t kLinePixels = 16;  // 64 bytes
+  size_t x = 0;
+  for (; x < count && reinterpret_cast<uintptr_t>(out + x) % 64 != 0; ++x) std::memcpy(out + x, in + x * 4, 4);
+  for (; x + kLinePixels <= count; x += kLinePixels) {
+    for (size_t part = 0; part < kLinePixels; part += 4) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (x + part) * 4));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + part), pixels);
+    }
+  }
+  if (x < count) std::memcpy(out + x, in + x * 4, (count - x) * 4);
+}
+
+}  // namespace
 
 FramebufferPresenter::FramebufferPresenter() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0) {}
 
@@ -71,11 +93,12 @@ bool FramebufferPresenter::CopyRect(const win::RECT& rect, const BitmapDC& sourc
   if (left >= right || top >= bottom) return true;
   if (!in_frame_) frames_.emplace_back();  // a copy outside a bracket is a frame of its own
   frames_.back().push_back({left, top, right, bottom});
-  const size_t bytes = static_cast<size_t>(right - left) * 4;
+  const auto count = static_cast<size_t>(right - left);
   for (int32_t y = top; y < bottom; ++y) {
     const uint8_t* row = source.top_row + static_cast<ptrdiff_t>(y) * source.pitch + left * 4;
-    std::memcpy(&pixels_[static_cast<size_t>(y) * kWidth + left], row, bytes);
+    CopyRowStreaming(&pixels_[static_cast<size_t>(y) * kWidth + left], row, count);
   }
+  _mm_sfence();  // the streamed rows are in place before anyone reads the framebuffer
   return true;
 }
 

@@ -41,6 +41,27 @@ TEST(FramebufferPresenter, CopiesRectanglesAndLogsThemPerFrame) {
   EXPECT_EQ(presenter.Pixel(12, 21), 0u) << "outside the rectangle";
 }
 
+// Rows copied in pieces (whole cache lines streamed, the ends plainly) come out whole: every pixel
+// of the rectangle, none beside it, for starts and widths around the line boundaries.
+TEST(FramebufferPresenter, RowsOfEveryStartAndWidthArriveWhole) {
+  Bitmap bitmap(800, 600);
+  const win::RECT cases[] = {{0, 0, 800, 3},   {1, 5, 799, 7},    {3, 9, 19, 10},  {12, 11, 28, 12},
+                             {13, 13, 46, 15}, {100, 20, 101, 21}, {5, 30, 9, 31}, {31, 40, 800, 42}};
+  for (const win::RECT& rect : cases) {
+    FramebufferPresenter presenter;
+    ASSERT_TRUE(presenter.CopyRect(rect, bitmap.dc()));
+    for (int32_t y = rect.top - 1; y <= rect.bottom; ++y) {
+      for (int32_t x = rect.left - 1; x <= rect.right; ++x) {
+        if (x < 0 || y < 0 || x >= 800 || y >= 600) continue;
+        const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+        ASSERT_EQ(presenter.Pixel(x, y), inside ? static_cast<uint32_t>(y * 1000 + x) : 0u)
+            << "(" << x << ", " << y << ") of " << rect.left << ", " << rect.top << ", " << rect.right << ", "
+            << rect.bottom;
+      }
+    }
+  }
+}
+
 TEST(FramebufferPresenter, BottomUpSourcesAndRefusedFormats) {
   FramebufferPresenter presenter;
   Bitmap bitmap(4, 4);
