@@ -10,6 +10,7 @@
 #include "lib/error.h"
 #include "platform/text_codec.h"
 #include "script/app/frame.h"
+#include "script/app/game_config.h"
 #include "script/app/speeds.h"
 #include "script/present/sound_presenters.h"
 #include "script/story/backlog.h"
@@ -176,6 +177,50 @@ TEST_F(StoryRunTest, StartRestoresMusicLoopsAndPlainColours) {
   EXPECT_EQ(RunStory("一行目。\n"), 0);
   EXPECT_TRUE(seen);
   ExpectNothingLeftBehind();
+}
+
+TEST_F(StoryRunTest, StartComposesTheSavedBackgroundAndFigures) {
+  g_SystemConfig.rightFigures = {{u'*', 500}};
+  g_SystemConfig.leftFigures = {{u'*', 100}};
+  WritePicture("BGA0000", 0x0000FF);
+  WritePicture("A000100", 0xFF0000, 10, 10);
+  struct Case {
+    const char* what;
+    uint8_t state;
+    const char* name;
+    bool left_figure;
+    uint32_t at_500;  // the colours the first line shows
+    uint32_t at_100;
+  };
+  const Case cases[] = {
+      {"a background", kBackgroundPicture, "BGA0000", false, 0x0000FF, 0x0000FF},
+      {"a background and a left figure", kBackgroundPicture, "BGA0000", true, 0x0000FF, 0xFF0000},
+      {"a right figure over black", kBackgroundFigure, "A000100", false, 0xFF0000, 0x000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWatches();
+    g_Backlog.Clear();
+    ClearMediaRecords();
+    SetMediaRecord(g_MediaRecords[kMediaBackground], c.state, c.name);
+    if (c.left_figure) SetMediaRecord(g_MediaRecords[kMediaFigure], kMediaSet, "A000100");
+    uint32_t pending_at_start = 0;
+    EachFrame([&] {
+      if (pending_at_start == 0) pending_at_start = g_dwPictureState | 0x100;
+    });
+    uint32_t at_500 = 1;
+    uint32_t at_100 = 1;
+    AtBacklogSize(1, [&] {
+      at_500 = PixelAt(g_Scene.picture_surface, 505, 5);
+      at_100 = PixelAt(g_Scene.picture_surface, 105, 5);
+    });
+    EXPECT_EQ(RunStory("一行目。\n"), 0);
+    EXPECT_NE(pending_at_start & kPicturePending, 0u);  // shown by the line, not at once
+    EXPECT_EQ(at_500, c.at_500);
+    EXPECT_EQ(at_100, c.at_100);
+  }
+  g_SystemConfig.rightFigures.clear();
+  g_SystemConfig.leftFigures.clear();
 }
 
 TEST_F(StoryRunTest, StartClearsTheModes) {
