@@ -269,6 +269,20 @@ TEST(Program, BadEventScriptLineEndsWithTwo) {
   EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
 }
 
+TEST(Program, OutputFolderRelativeToTheStartingFolder) {
+  // The program makes its own folder the current one; a relative output folder still means the one
+  // beside where it was started.
+  ProgramFolder folder;
+  const std::string relative = std::filesystem::relative(folder.Output(), std::filesystem::current_path()).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+  const ProgramTest::RunResult run = folder.Run("3000 shot early\n+100 close\n+0 answer yes\n", {},
+                                                {{"TOVI_OUTPUT", relative}});
+  EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_TRUE(std::filesystem::exists(folder.Output() / "early.png"));
+  EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
+}
+
 TEST(Program, NothingHappeningForAMinuteEndsWithThree) {
   ProgramFolder folder;
   const ProgramTest::RunResult run = folder.Run("100 move 10 10\n");

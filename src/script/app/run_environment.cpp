@@ -201,8 +201,13 @@ int Prepare() {
     std::fprintf(stderr, "tovi: TOVI_PLATFORM must be desktop or headless, not \"%s\"\n", platform.c_str());
     return kExitFailure;
   }
+  // Made absolute now: the start-up makes the program's folder the current one before anything is written.
   const std::string output = Environment("TOVI_OUTPUT");
-  g_settings.output = output;
+  if (!output.empty()) {
+    std::error_code error;
+    g_settings.output = std::filesystem::absolute(output, error);
+    if (error) g_settings.output = output;
+  }
   g_settings.frame_every = static_cast<uint32_t>(std::strtoul(Environment("TOVI_FRAME_EVERY").c_str(), nullptr, 10));
   if (!g_settings.headless) {
     Platform::Desktop::Options options;
