@@ -1,0 +1,275 @@
+#include "script/story/choices.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dxdraw/raster/blt.h"
+#include "dxdraw/surface/screen_surface.h"
+#include "dxdraw/text/glyph.h"
+#include "dxdraw/view/hover_tracker.h"
+#include "lib/debug_print.h"
+#include "lib/utf16.h"
+#include "platform/menu_state.h"
+#include "script/app/frame.h"
+#include "script/app/game_data.h"
+#include "script/app/input_map.h"
+#include "script/app/options.h"
+#include "script/app/speeds.h"
+#include "script/app/switches.h"
+#include "script/present/screen_effects.h"
+#include "script/story/game_run.h"
+#include "script/story/page_break.h"
+#include "script/story/scene.h"
+#include "script/story/story_state.h"
+#include "script/text/message_view.h"
+#include "script/text/message_window.h"
+#include "script/text/system_picture_layout.h"
+#include "script/text/system_picture_sprite.h"
+#include "textscript/script_error.h"
+#include "textscript/script_model.h"
+
+namespace {
+
+using TextScript::ScriptStateNode;
+namespace Layout = TextScript::SystemPicture;
+
+// The frame, cut from the top of the choice frames of "SYSTEM" with one row per line.
+constexpr int32_t kFrameX = 108;
+constexpr int32_t kFrameY = 148;
+constexpr int32_t kFrameLevel = 0x80;
+// The text layer holds three lines; each line past the third makes it a row taller.
+constexpr int32_t kViewX = 40;
+constexpr int32_t kViewY = 152;
+constexpr int32_t kViewWidth = 720;
+constexpr int32_t kViewHeight = 126;
+constexpr int32_t kRowsInView = 3;
+constexpr int32_t kFontSize = 32;
+// Text is measured at this many pixels per half-width cell.
+constexpr int32_t kCellWidth = 16;
+// Lines narrower than this are hit across one fixed width; wider ones across their own.
+constexpr int32_t kFixedHitWidth = 416;
+constexpr int32_t kFixedHitLeft = 192;
+constexpr int32_t kFixedHitRight = 608;
+constexpr int32_t kHitTop = 148;
+constexpr int32_t kHitHeight = 40;
+constexpr int32_t kLineHeight = 32;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kHoverRgb = 0xFF0000;
+// The level of a dim message window button.
+constexpr int32_t kDimButtonLevel = 0x80;
+
+bool g_menu_shown = false;
+
+struct ChoiceLine {
+  const ScriptStateNode* node = nullptr;
+  std::u16string text;
+  int32_t x = 0;  // on the text layer
+  int32_t y = 0;
+  int32_t width = 0;
+  win::RECT hit{};  // on the screen
+};
+
+std::u16string ParamString(const ScriptStateNode& node, int index) {
+  const char16_t* text = node.ParamText(index);
+  return text ? std::u16string(text) : std::u16string();
+}
+
+// The lines of the SEL run that starts at `first`, laid out row by row.
+std::vector<ChoiceLine> LayOutLines(const ScriptStateNode& first) {
+  std::vector<ChoiceLine> lines;
+  int32_t left_out = 0;
+  for (const ScriptStateNode* node = &first; node && node->kind == TextScript::KIND_SEL; node = node->Next()) {
+    if (static_cast<int32_t>(lines.size()) == kMaxChoiceRows) {
+      ++left_out;
+      continue;
+    }
+    ChoiceLine line;
+    line.node = node;
+    line.text = ParamString(*node, 1);
+    line.width = GetTextCellWidth(line.text.c_str()) * kCellWidth;
+    line.x = (kViewWidth - line.width) / 2;
+    line.y = Layout::kChoiceRowPitch * static_cast<int32_t>(lines.size());
+    const int32_t top = line.y + kHitTop;
+    line.hit = line.width < kFixedHitWidth
+                   ? win::RECT{kFixedHitLeft, top, kFixedHitRight, top + kHitHeight}
+                   : win::RECT{line.x + kViewX, top, line.x + kViewX + line.width, top + kHitHeight};
+    lines.push_back(std::move(line));
+  }
+  if (left_out > 0) {
+    DebugPrint(u"SEL(%d): %d choices after the first %d left out of the menu\n", static_cast<int>(first.line),
+               left_out, kMaxChoiceRows);
+  }
+  return lines;
+}
+
+// The frame and the text layer of a menu in the scene's top layer (under the screen surface without a
+// scene), there until the menu goes, however it goes; the two menu items are enabled meanwhile. A font
+// change taken while the menu is up is handed on when it goes.
+class ChoiceMenu {
+ public:
+  explicit ChoiceMenu(std::vector<ChoiceLine> lines) : lines_(std::move(lines)) {
+    const int32_t rows = static_cast<int32_t>(lines_.size());
+    const int32_t extra_rows = std::max(0, rows - kRowsInView);
+    DxDraw::DxDrawGroup* layer = SceneExists() ? g_Scene.layers[kTopLayer] : nullptr;
+    DxDraw::DxScreenSurface* screen = GetFrameTargets().screen;
+    const auto add = [&](DxDraw::DxDrawView* view) {
+      if (layer) {
+        layer->AddChild(view);
+      } else if (screen) {
+        screen->AddChild(view);
+      }
+    };
+    if (g_GameData.system_picture) {
+      const Layout::Part part{Layout::kChoiceFrames.x, Layout::kChoiceFrames.y, Layout::kChoiceFrames.width,
+                              Layout::kChoiceRowHeight + (rows - 1) * Layout::kChoiceRowPitch};
+      const DxDraw::SPRITEINFO info = TextScript::SystemPictureSprite(part);
+      auto* frame = new DxDraw::DxSprite(g_GameData.system_picture, &info, BLTOP_BLEND | BLT_TRANSPARENT);
+      frame->BltParam().nLevel = kFrameLevel;
+      frame->SetPositionInt(kFrameX, kFrameY);
+      frame_ = ScopedSprite(frame);
+      add(frame);
+    }
+    view_ = new TextScript::DxMessView2(kViewWidth, kViewHeight + extra_rows * Layout::kChoiceRowPitch);
+    view_->SetPositionInt(kViewX, kViewY);
+    SetFont();
+    view_->SetFlags(view_->GetFlags() | DxTextContext::kAntiAlias);
+    add(view_);
+    for (size_t i = 0; i < lines_.size(); ++i) Write(i, kWhite);
+    EnableChoiceMenuItems(true);
+    g_menu_shown = true;
+  }
+
+  ~ChoiceMenu() {
+    g_menu_shown = false;
+    if (font_change_taken_) g_dwConfigChanged |= kConfigFont;
+    view_->Destroy();
+    frame_.Reset();
+    EnableChoiceMenuItems(false);
+  }
+
+  ChoiceMenu(const ChoiceMenu&) = delete;
+  ChoiceMenu& operator=(const ChoiceMenu&) = delete;
+
+  // Frames until a line is clicked with the left button; its index.
+  size_t Choose() {
+    std::vector<win::RECT> hits;
+    for (const ChoiceLine& line : lines_) hits.push_back(line.hit);
+    HoverTracker hover;
+    for (;;) {
+      YieldFrame();
+      TakeFontChange();
+      const int32_t hovered =
+          hover.Update(hits.data(), static_cast<int32_t>(hits.size()), g_Input.cursor_x, g_Input.cursor_y, nullptr);
+      if (hover.changed) {
+        if (hover.previous >= 0) Rewrite(static_cast<size_t>(hover.previous), kWhite);
+        if (hovered >= 0) Rewrite(static_cast<size_t>(hovered), kHoverRgb);
+      }
+      if ((g_Input.pressed & GB_MOUSE_L) && hovered >= 0) return static_cast<size_t>(hovered);
+    }
+  }
+
+ private:
+  void SetFont() { view_->SetFont(kFontSize, 0, g_Options.szFontName); }
+
+  // A font change: the layer gets the font again and every line is written again in white.
+  void TakeFontChange() {
+    if (!(g_dwConfigChanged & kConfigFont)) return;
+    SetFont();
+    g_dwConfigChanged &= ~kConfigFont;
+    font_change_taken_ = true;
+    view_->Clear(0);
+    for (size_t i = 0; i < lines_.size(); ++i) Write(i, kWhite);
+  }
+
+  void Write(size_t index, uint32_t rgb) {
+    const ChoiceLine& line = lines_[index];
+    const TextScript::PlayerNames names = CommonNames();
+    view_->SetPen(line.x, line.y);
+    view_->SetText(0, rgb, 0, line.text.c_str(), &names, nullptr, 0);
+  }
+
+  // The line's own rectangle made transparent, and the line written again.
+  void Rewrite(size_t index, uint32_t rgb) {
+    const ChoiceLine& line = lines_[index];
+    const win::RECT area{line.x, line.y, line.x + line.width, line.y + kLineHeight};
+    view_->FillRect(&area, 0, 0);
+    Write(index, rgb);
+  }
+
+  std::vector<ChoiceLine> lines_;
+  ScopedSprite frame_;
+  TextScript::DxMessView2* view_ = nullptr;
+  bool font_change_taken_ = false;
+};
+
+void SetMenuCommand(uint32_t id, bool enabled) {
+  const win::HWND window = GetFrameTargets().window;
+  win::EnableMenuItem(window ? win::GetMenu(window) : nullptr, id,
+                      win::MF_BYCOMMAND | (enabled ? win::MF_ENABLED : win::MF_GRAYED));
+}
+
+void DimMenuButton(int32_t index) {
+  TextScript::MessageWindow* window = g_Scene.message_window;
+  DxDraw::DxSprite* button = window ? window->GetButton(index) : nullptr;
+  if (!button) return;
+  button->BltParam().nLevel = kDimButtonLevel;
+  button->AddChangeFlags(DxDraw::CHG_ALL);
+}
+
+}  // namespace
+
+ScriptStateNode* ExecuteChoices(ScriptStateNode& node) {
+  EndSkippingAtChoice();
+  if (g_Scene.message_window) g_Scene.message_window->Show();
+  ShowComposedPicture();
+
+  const ScriptStateNode* chosen = nullptr;
+  {
+    std::vector<ChoiceLine> lines = LayOutLines(node);
+    ChoiceMenu menu(lines);
+    chosen = lines[menu.Choose()].node;
+  }
+  if (ScriptStateNode* target = TakeDebugJump(node)) return target;
+  return node.Group()->FindLabelOrRaise(ParamString(*chosen, 0));
+}
+
+bool ChoiceMenuShown() { return g_menu_shown; }
+
+void EndSkippingAtChoice() {
+  if (!g_Options.nTextSkip2) return;
+  if (g_nSkipMode != kSkipOff) {
+    g_nSkipMode = kSkipOff;
+    DimMenuButton(Layout::MenuButton::kSkip);
+  } else if (g_nAutoMode != kAutoOff) {
+    g_nAutoMode = kAutoOff;
+    DimMenuButton(Layout::MenuButton::kAuto);
+  }
+}
+
+void EnableChoiceMenuItems(bool enabled) {
+  SetMenuCommand(kMenuCommandDebugWindow, enabled);
+  SetMenuCommand(kMenuCommandSave, enabled && !g_bReplay);
+}
+
+ScriptStateNode* TakeDebugJump(ScriptStateNode& node) {
+  auto* group = dynamic_cast<ScriptStateGroup_App*>(node.Group());
+  if (g_nDebugLevel == 0 || !group || group->debug_jump_label.empty()) return nullptr;
+  const std::u16string label = std::move(group->debug_jump_label);
+  group->debug_jump_label.clear();
+  ScriptStateNode* target = nullptr;
+  try {
+    target = group->FindLabel(label);
+  } catch (const TextScript::ScriptError2& error) {
+    DebugPrint(u"debug jump: %s\n", error.message);
+  }
+  if (!target) {
+    DebugPrint(u"debug jump: no page break before label %s: the story goes on\n", label.c_str());
+    return nullptr;
+  }
+  ShowPlainColour(0x000000);
+  YieldFrame();
+  g_dwPictureState |= kPicturePlainColour;
+  return target;
+}
