@@ -1,5 +1,6 @@
 #include "textscript/compiler.h"
 
+#include <array>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -85,6 +86,29 @@ const StatementForm kStatementForms[] = {
     {LAB, KIND_LAB, {kWord, kEnd}},
 };
 
+// The forms that open with a token: a run of kStatementForms.
+struct FormRun {
+  uint8_t first = 0;
+  uint8_t count = 0;
+};
+
+constexpr int32_t kLastOpener = S2M;  // no token above it opens a statement
+
+// The forms of each opening token, found without searching the whole table.
+const FormRun& FormsOpenedBy(int32_t token) {
+  static const auto runs = [] {
+    std::array<FormRun, kLastOpener + 1> table{};
+    for (size_t i = std::size(kStatementForms); i-- > 0;) {
+      FormRun& run = table[static_cast<size_t>(kStatementForms[i].opener)];
+      run.first = static_cast<uint8_t>(i);
+      ++run.count;
+    }
+    return table;
+  }();
+  static const FormRun kNone;
+  return token >= 0 && token <= kLastOpener ? runs[static_cast<size_t>(token)] : kNone;
+}
+
 bool Accepts(Operand operand, int32_t token) {
   switch (operand) {
     case kWord: return token == WORD;
@@ -139,11 +163,10 @@ class Parser {
   // One statement up to and including its line end, matched against the forms of its opener.
   void ParseStatement() {
     const StatementForm* candidates[2];
+    const FormRun& run = FormsOpenedBy(token_);
     int candidate_count = 0;
-    for (const StatementForm& form : kStatementForms) {
-      if (form.opener == token_ && candidate_count < static_cast<int>(std::size(candidates))) {
-        candidates[candidate_count++] = &form;
-      }
+    for (int i = 0; i < run.count && candidate_count < static_cast<int>(std::size(candidates)); ++i) {
+      candidates[candidate_count++] = &kStatementForms[run.first + i];
     }
     if (candidate_count == 0) SyntaxError();
 

@@ -63,25 +63,25 @@ int32_t ReadText(ScriptReader& reader, TokenValue* value) {
 }
 
 int32_t ReadKeyword(ScriptReader& reader) {
-  ReadUpperName(reader);
-  Token token = FindKeyword(g_szToken);
+  const size_t length = ReadUpperName(reader);
+  Token token = FindKeyword({g_szToken, length});
   if (token == TOKEN_END) throw ScriptError2(reader.Line(), u"コマンド名が違います。");
   return token;
 }
 
 int32_t ReadWord(ScriptReader& reader, TokenValue* value, uint32_t first) {
   reader.UngetChar(first);
-  if (IsDigit(first)) reader.ReadNumberToken(g_szToken, kTokenUnits);
-  else ReadUpperName(reader);
-  value->text = g_szToken;
+  const size_t length = IsDigit(first) ? reader.ReadNumberToken(g_szToken, kTokenUnits) : ReadUpperName(reader);
+  value->text.assign(g_szToken, length);
   return WORD;
 }
 
 }  // namespace
 
-void ReadUpperName(ScriptReader& reader) {
-  reader.ReadNameToken(g_szToken, kTokenUnits);
-  for (char16_t* unit = g_szToken; *unit; ++unit) *unit = ToUpperAscii(*unit);
+size_t ReadUpperName(ScriptReader& reader) {
+  const size_t length = reader.ReadNameToken(g_szToken, kTokenUnits);
+  for (size_t i = 0; i < length; ++i) g_szToken[i] = ToUpperAscii(g_szToken[i]);
+  return length;
 }
 
 int32_t yylex(TokenValue* value, ScriptReader* reader) {

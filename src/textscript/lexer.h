@@ -24,8 +24,8 @@ struct TokenValue {
 };
 
 // Reads a name (letters, digits, "_", "@") into g_szToken with its ASCII letters upper-cased; empty
-// when the next byte starts none. The byte after the name stays to be read.
-void ReadUpperName(ScriptReader& reader);
+// when the next byte starts none. The byte after the name stays to be read. Returns its units.
+size_t ReadUpperName(ScriptReader& reader);
 
 // The next token of the text being read. Throws ScriptError2 "コマンド名が違います。" with the
 // current line for a dot followed by a name that is no keyword.

@@ -1,5 +1,6 @@
 #include "textscript/script_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/error.h"
@@ -96,48 +97,42 @@ void ScriptReader::ReadToLineEnd(std::string* bytes) {
   UngetChar(c);
 }
 
-template <typename Predicate>
-size_t ScriptReader::ReadRun(char* buffer, size_t capacity, Predicate in_run) {
+template <typename Unit, typename Predicate>
+size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
   size_t stored = 0;
   // Straight from the text while nothing is pushed back: the run's bytes are neither CR nor LF, so
   // GetChar would hand them out unchanged.
   while (push_back_count_ == 0 && read_ < end_ && in_run(static_cast<uint8_t>(*read_))) {
-    if (stored + 1 < capacity) buffer[stored++] = *read_;
+    if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(static_cast<uint8_t>(*read_));
     ++read_;
   }
   uint32_t c;
   while (in_run(c = GetChar())) {
-    if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(c);
+    if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(c);
   }
   UngetChar(c);
   if (capacity > 0) buffer[stored] = 0;
   return stored;
 }
 
-size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) {
-  return ReadRun(buffer, capacity, [](uint32_t c) { return IsDigit(c); });
+namespace {
+
+bool IsDigitByte(uint32_t c) { return IsDigit(c); }
+bool IsNameByte(uint32_t c) { return IsNameChar(c); }
+
+}  // namespace
+
+size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, IsDigitByte); }
+
+size_t ScriptReader::ReadName(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, IsNameByte); }
+
+// The wide runs are cut where the narrow ones are.
+size_t ScriptReader::ReadNumberToken(char16_t* destination, size_t capacity) {
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), IsDigitByte);
 }
 
-size_t ScriptReader::ReadName(char* buffer, size_t capacity) {
-  return ReadRun(buffer, capacity, [](uint32_t c) { return IsNameChar(c); });
-}
-
-void ScriptReader::ConvertRun(char16_t* destination, size_t capacity, const char* run, size_t length) {
-  if (capacity == 0) return;
-  // Digits and name characters are ASCII, which code page 932 maps to the same units.
-  size_t units = length < capacity - 1 ? length : capacity - 1;
-  for (size_t i = 0; i < units; ++i) destination[i] = static_cast<uint8_t>(run[i]);
-  destination[units] = 0;
-}
-
-void ScriptReader::ReadNumberToken(char16_t* destination, size_t capacity) {
-  char run[kRunBufferBytes];
-  ConvertRun(destination, capacity, run, ReadDigits(run, sizeof(run)));
-}
-
-void ScriptReader::ReadNameToken(char16_t* destination, size_t capacity) {
-  char run[kRunBufferBytes];
-  ConvertRun(destination, capacity, run, ReadName(run, sizeof(run)));
+size_t ScriptReader::ReadNameToken(char16_t* destination, size_t capacity) {
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), IsNameByte);
 }
 
 }  // namespace TextScript

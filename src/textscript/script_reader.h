@@ -54,18 +54,20 @@ class ScriptReader {
   // than the buffer is read whole and stored cut. Return the bytes stored.
   size_t ReadDigits(char* buffer, size_t capacity);
   size_t ReadName(char* buffer, size_t capacity);
-  // The same runs converted to UTF-16 into a destination of `capacity` units, terminated.
-  void ReadNumberToken(char16_t* destination, size_t capacity);
-  void ReadNameToken(char16_t* destination, size_t capacity);
+  // The same runs as UTF-16 units into a destination of `capacity` units, terminated, and cut like
+  // the narrow runs; return the units stored.
+  size_t ReadNumberToken(char16_t* destination, size_t capacity);
+  size_t ReadNameToken(char16_t* destination, size_t capacity);
 
   int32_t Line() const { return line_; }
   const char* TextBase() const { return base_; }
   const char* ReadPointer() const { return read_; }
 
  private:
-  template <typename Predicate>
-  size_t ReadRun(char* buffer, size_t capacity, Predicate in_run);
-  void ConvertRun(char16_t* destination, size_t capacity, const char* run, size_t length);
+  // Digits and name characters are ASCII, which code page 932 maps to the same units, so a run is
+  // stored byte for unit in either kind of buffer.
+  template <typename Unit, typename Predicate>
+  size_t ReadRun(Unit* buffer, size_t capacity, Predicate in_run);
 
   const char* base_ = nullptr;
   const char* read_ = nullptr;
