@@ -16,8 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 
 #include <map>
 #include <memory>
@@ -74,6 +76,7 @@ class ToolkitDialog : public QDialog {
     win::GetClientRect(dialog_, &client);
     setFixedSize(std::max<int32_t>(client.right, 1), std::max<int32_t>(client.bottom, 1));
     SyncTitle();
+    SyncTopMost();
     for (win::HWND control : DialogControls(dialog_)) {
       ControlView view;
       if (GetControlView(control, &view)) widgets_[control] = MakeWidget(control, view);
@@ -85,6 +88,15 @@ class ToolkitDialog : public QDialog {
     char16_t title[256];
     win::GetWindowTextW(dialog_, title, 256);
     setWindowTitle(QString::fromUtf16(title));
+  }
+
+  // A top-most dialog stays above other windows (the toolkit centres it on its owner when shown).
+  void SyncTopMost() {
+    const bool top_most = (static_cast<uint32_t>(win::GetWindowLongW(dialog_, win::GWL_EXSTYLE)) & win::WS_EX_TOPMOST) != 0;
+    if (top_most == windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, top_most);  // hides a shown window
+    if (visible) show();
   }
 
   // The widget follows the control's record; nothing it emits meanwhile becomes an action.
@@ -159,7 +171,13 @@ class ToolkitDialog : public QDialog {
         }
         break;
       }
-      case ControlKind::Trackbar:
+      case ControlKind::Trackbar: {
+        auto* slider = static_cast<QSlider*>(widget);
+        slider->setRange(std::min(view.minimum, view.maximum), std::max(view.minimum, view.maximum));
+        slider->setPageStep(view.page);
+        slider->setValue(view.position);
+        break;
+      }
       case ControlKind::UpDown: break;
     }
   }
@@ -220,6 +238,15 @@ class ToolkitDialog : public QDialog {
     Guarded([&] { PostDialogAction(dialog_, action); });
   }
 
+  void PostScroll(int32_t id, int32_t code, int32_t position) {
+    DialogAction action;
+    action.kind = DialogAction::Kind::Scroll;
+    action.control = id;
+    action.code = code;
+    action.index = position;
+    Post(action);
+  }
+
   int32_t IdOf(QObject* object) {
     for (const auto& [control, widget] : widgets_) {
       if (widget == object) return win::GetDlgCtrlID(control);
@@ -278,6 +305,9 @@ class ToolkitDialog : public QDialog {
       }
       case ControlKind::Edit: {
         auto* edit = new QLineEdit(this);
+        if (view.style & ES_NUMBER) {
+          edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        }
         // textEdited carries committed text only: what an input method composes is not in it.
         QObject::connect(edit, &QLineEdit::textEdited, this,
                          [act](const QString& text) { act(DialogAction::Kind::Text, -1, FromQString(text)); });
@@ -303,11 +333,55 @@ class ToolkitDialog : public QDialog {
         break;
       }
       case ControlKind::Trackbar: {
-        auto* slider = new QSlider((view.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, this);
+        const bool vertical = (view.style & TBS_VERT) != 0;
+        auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, this);
+        if (vertical) {
+          // The minimum on top, and the up key toward it, as the system's vertical trackbars have it.
+          slider->setInvertedAppearance(true);
+          slider->setInvertedControls(true);
+        }
+        slider->setFocusPolicy(Qt::StrongFocus);
+        // The slider's own actions become the trackbar's codes; the record then moves the slider.
+        QObject::connect(slider, &QAbstractSlider::actionTriggered, this, [this, id, slider](int action) {
+          int32_t code = -1;
+          switch (action) {
+            case QAbstractSlider::SliderSingleStepSub: code = win::TB_LINEUP; break;
+            case QAbstractSlider::SliderSingleStepAdd: code = win::TB_LINEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: code = win::TB_PAGEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: code = win::TB_PAGEDOWN; break;
+            case QAbstractSlider::SliderToMinimum: code = win::TB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: code = win::TB_BOTTOM; break;
+            case QAbstractSlider::SliderMove: code = win::TB_THUMBTRACK; break;
+            default: return;
+          }
+          PostScroll(id, code, slider->sliderPosition());
+        });
+        QObject::connect(slider, &QAbstractSlider::sliderReleased, this,
+                         [this, id, slider] { PostScroll(id, win::TB_THUMBPOSITION, slider->sliderPosition()); });
         widget = slider;
         break;
       }
-      case ControlKind::UpDown: widget = new QWidget(this); break;
+      case ControlKind::UpDown: {
+        // Two arrow buttons, up above down.
+        widget = new QWidget(this);
+        const int32_t width = std::max<int32_t>(view.rect.right - view.rect.left, 1);
+        const int32_t half = std::max<int32_t>((view.rect.bottom - view.rect.top) / 2, 1);
+        for (int32_t step : {1, -1}) {
+          auto* arrow = new QToolButton(widget);
+          arrow->setObjectName(step > 0 ? QStringLiteral("up") : QStringLiteral("down"));
+          arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+          arrow->setFocusPolicy(Qt::NoFocus);
+          arrow->setGeometry(0, step > 0 ? 0 : half, width, half);
+          QObject::connect(arrow, &QToolButton::clicked, this, [this, id, step] {
+            DialogAction action;
+            action.kind = DialogAction::Kind::Spin;
+            action.control = id;
+            action.code = step;
+            Post(action);
+          });
+        }
+        break;
+      }
     }
     widget->setGeometry(view.rect.left, view.rect.top, std::max<int32_t>(view.rect.right - view.rect.left, 1),
                         std::max<int32_t>(view.rect.bottom - view.rect.top, 1));
@@ -348,6 +422,7 @@ class QtDialogView : public DialogView {
       found->second->Sync(control);
     } else {
       found->second->SyncTitle();
+      found->second->SyncTopMost();
     }
   }
 
@@ -479,6 +554,54 @@ void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key) {
   widget->setFocus(Qt::TabFocusReason);
   QKeyEvent event(QEvent::KeyPress, toolkit_key, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &event);
+}
+
+bool ControlWidgetChecked(win::HWND dialog, int32_t id) {
+  auto* button = qobject_cast<QAbstractButton*>(Widget(dialog, id));
+  return button && button->isChecked();
+}
+
+int32_t SliderValue(win::HWND dialog, int32_t id) {
+  auto* slider = qobject_cast<QSlider*>(Widget(dialog, id));
+  return slider ? slider->value() : -1;
+}
+
+bool DialogWidgetTopMost(win::HWND dialog) {
+  ToolkitDialog* shown = Find(dialog);
+  return shown && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void DragSlider(win::HWND dialog, int32_t id, int32_t position) {
+  auto* slider = qobject_cast<QSlider*>(Widget(dialog, id));
+  if (!slider) return;
+  slider->setFocus(Qt::MouseFocusReason);
+  slider->setSliderDown(true);
+  slider->setSliderPosition(position);
+  slider->setSliderDown(false);
+}
+
+void ChooseComboItem(win::HWND dialog, int32_t id, int32_t index) {
+  auto* combo = qobject_cast<QComboBox*>(Widget(dialog, id));
+  if (!combo || index < 0 || index >= combo->count()) return;
+  combo->setFocus(Qt::MouseFocusReason);
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+void ClickSpin(win::HWND dialog, int32_t id, bool up) {
+  QWidget* widget = Widget(dialog, id);
+  if (!widget) return;
+  if (auto* arrow = widget->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down"))) arrow->click();
+}
+
+void TypeText(win::HWND dialog, int32_t id, const std::u16string& text) {
+  QWidget* widget = Widget(dialog, id);
+  if (!widget) return;
+  widget->setFocus(Qt::MouseFocusReason);
+  for (char16_t unit : text) {
+    QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(unit)));
+    QCoreApplication::sendEvent(widget, &event);
+  }
 }
 
 void CloseBox(win::HWND dialog) {

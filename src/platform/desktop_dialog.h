@@ -40,9 +40,22 @@ void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row);
 // Input method events on an edit: text being composed, then the committed text.
 void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit);
 void Commit(win::HWND dialog, int32_t id, const std::u16string& text);
-// A key press on the control's widget (the toolkit's key code).
+// A key press on the control's widget (the toolkit's key code; arrows and page keys move a slider).
 void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key);
 void CloseBox(win::HWND dialog);
+// Check boxes and radio buttons: the widget's check. Trackbars: the slider's value.
+bool ControlWidgetChecked(win::HWND dialog, int32_t id);
+int32_t SliderValue(win::HWND dialog, int32_t id);
+// Whether the toolkit dialog stays on top (a dialog placed top-most).
+bool DialogWidgetTopMost(win::HWND dialog);
+// Drags the slider's thumb to `position` and lets it go.
+void DragSlider(win::HWND dialog, int32_t id, int32_t position);
+// Chooses the drop-down list's item as a click in its list does.
+void ChooseComboItem(win::HWND dialog, int32_t id, int32_t index);
+// Clicks the up-down's up or down arrow.
+void ClickSpin(win::HWND dialog, int32_t id, bool up);
+// Types the text into the control's widget, a key a unit.
+void TypeText(win::HWND dialog, int32_t id, const std::u16string& text);
 
 }  // namespace Testing
 }  // namespace Platform::Desktop

@@ -34,6 +34,12 @@ struct ControlState {
   bool checked = false;
   const Font* font = nullptr;
   const BitmapDC* image = nullptr;
+  // Trackbar: range, position, page and line; UpDown: lower and upper end in minimum and maximum.
+  int32_t minimum = 0;
+  int32_t maximum = 100;
+  int32_t position = 0;
+  int32_t page = 20;
+  int32_t line = 1;
 };
 
 struct DialogState {
@@ -221,6 +227,95 @@ LRESULT ListMessage(HWND control, ControlState& state, uint32_t message, WPARAM 
   return 0;
 }
 
+int32_t Clamp(int64_t value, int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::min(a, b), std::max(a, b)));
+}
+
+LRESULT TrackbarMessage(HWND control, ControlState& state, uint32_t message, LPARAM lparam, bool* handled) {
+  *handled = true;
+  const auto value = static_cast<int32_t>(lparam);
+  auto changed = [&] {
+    state.position = Clamp(state.position, state.minimum, state.maximum);
+    NotifyView(state.dialog, control);
+    return 0;
+  };
+  switch (message) {
+    case TBM_GETPOS: return state.position;
+    case TBM_GETRANGEMIN: return state.minimum;
+    case TBM_GETRANGEMAX: return state.maximum;
+    case TBM_GETPAGESIZE: return state.page;
+    case TBM_GETLINESIZE: return state.line;
+    case TBM_SETPOS:
+      state.position = value;
+      return changed();
+    case TBM_SETRANGE:
+      state.minimum = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lparam)));
+      state.maximum = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lparam)));
+      return changed();
+    case TBM_SETRANGEMIN:
+      state.minimum = value;
+      return changed();
+    case TBM_SETRANGEMAX:
+      state.maximum = value;
+      return changed();
+    case TBM_SETPAGESIZE:
+    case TBM_SETLINESIZE: {
+      int32_t& size = message == TBM_SETPAGESIZE ? state.page : state.line;
+      const int32_t previous = size;
+      size = value;
+      changed();
+      return previous;
+    }
+    default: *handled = false; return 0;
+  }
+}
+
+// The control an up-down works on: the one before it in the template's order.
+HWND BuddyOf(HWND control, const ControlState& state);
+
+// Writes the position into the buddy as plain digits (no thousands separators).
+void WriteBuddy(HWND control, const ControlState& state) {
+  const HWND buddy = BuddyOf(control, state);
+  if (!buddy) return;
+  const std::string digits = std::to_string(state.position);
+  const std::u16string text(digits.begin(), digits.end());
+  SetWindowTextW(buddy, text.c_str());
+}
+
+LRESULT UpDownMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam, bool* handled) {
+  *handled = true;
+  auto set_position = [&](int64_t position) {
+    const int32_t previous = state.position;
+    state.position = Clamp(position, state.minimum, state.maximum);
+    WriteBuddy(control, state);
+    NotifyView(state.dialog, control);
+    return previous;
+  };
+  switch (message) {
+    case UDM_SETRANGE:
+      state.maximum = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lparam)));
+      state.minimum = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lparam)));
+      NotifyView(state.dialog, control);
+      return 0;
+    case UDM_GETRANGE: return MAKELPARAM(state.maximum, state.minimum);
+    case UDM_SETRANGE32:
+      state.minimum = static_cast<int32_t>(wparam);
+      state.maximum = static_cast<int32_t>(lparam);
+      NotifyView(state.dialog, control);
+      return 0;
+    case UDM_GETRANGE32:
+      if (wparam) *reinterpret_cast<int32_t*>(wparam) = state.minimum;
+      if (lparam) *reinterpret_cast<int32_t*>(lparam) = state.maximum;
+      return 0;
+    case UDM_SETPOS: return set_position(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lparam))));
+    case UDM_SETPOS32: return set_position(static_cast<int32_t>(lparam));
+    case UDM_GETPOS: return static_cast<uint16_t>(state.position);
+    case UDM_GETPOS32: return state.position;
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(BuddyOf(control, state));
+    default: *handled = false; return 0;
+  }
+}
+
 LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
@@ -237,6 +332,16 @@ LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPAR
   if (IsList(*state) || IsCombo(*state)) {
     bool handled = false;
     const LRESULT result = ListMessage(control, *state, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  if (state->source.kind == ControlKind::Trackbar) {
+    bool handled = false;
+    const LRESULT result = TrackbarMessage(control, *state, message, lparam, &handled);
+    if (handled) return result;
+  }
+  if (state->source.kind == ControlKind::UpDown) {
+    bool handled = false;
+    const LRESULT result = UpDownMessage(control, *state, message, wparam, lparam, &handled);
     if (handled) return result;
   }
   switch (message) {
@@ -302,6 +407,13 @@ LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPAR
     }
     default: return DefWindowProcW(control, message, wparam, lparam);
   }
+}
+
+HWND BuddyOf(HWND control, const ControlState& state) {
+  DialogState* dialog = FindDialog(state.dialog);
+  if (!dialog) return nullptr;
+  const auto at = std::find(dialog->controls.begin(), dialog->controls.end(), control);
+  return at == dialog->controls.end() || at == dialog->controls.begin() ? nullptr : *(at - 1);
 }
 
 void EndWithError(DialogState& state) {
@@ -386,6 +498,45 @@ void AutoCheck(DialogState& dialog, HWND control, ControlState& state) {
   }
 }
 
+std::string TrackbarCodeName(int32_t code) {
+  static const char* const kNames[] = {"TB_LINEUP",     "TB_LINEDOWN", "TB_PAGEUP", "TB_PAGEDOWN", "TB_THUMBPOSITION",
+                                       "TB_THUMBTRACK", "TB_TOP",      "TB_BOTTOM", "TB_ENDTRACK"};
+  return code >= 0 && code <= TB_ENDTRACK ? kNames[code] : std::to_string(code);
+}
+
+bool AllDigits(const std::u16string& text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The trackbar's position after the code, inside its range.
+int32_t ScrolledPosition(const ControlState& state, const DialogAction& action) {
+  int64_t position = state.position;
+  switch (action.code) {
+    case TB_LINEUP: position -= state.line; break;
+    case TB_LINEDOWN: position += state.line; break;
+    case TB_PAGEUP: position -= state.page; break;
+    case TB_PAGEDOWN: position += state.page; break;
+    case TB_THUMBPOSITION:
+    case TB_THUMBTRACK: position = action.index; break;
+    case TB_TOP: position = std::min(state.minimum, state.maximum); break;
+    case TB_BOTTOM: position = std::max(state.minimum, state.maximum); break;
+    default: break;
+  }
+  return Clamp(position, state.minimum, state.maximum);
+}
+
+// The number an up-down's buddy holds, when it is one inside the range.
+bool BuddyNumber(HWND buddy, const ControlState& state, int32_t* number) {
+  if (!buddy) return false;
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(buddy)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(buddy, text.data(), static_cast<int32_t>(text.size()))));
+  if (text.empty() || text.size() > 10 || !AllDigits(text)) return false;
+  const int64_t value = std::stoll(std::string(text.begin(), text.end()));
+  if (value < std::min(state.minimum, state.maximum) || value > std::max(state.minimum, state.maximum)) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
+}
+
 std::string Describe(const DialogAction& action) {
   switch (action.kind) {
     case DialogAction::Kind::Select: return "select " + std::to_string(action.control) + " " + std::to_string(action.index);
@@ -397,6 +548,14 @@ std::string Describe(const DialogAction& action) {
     case DialogAction::Kind::Key:
       return "key " + std::to_string(action.control) + (action.key == DialogAction::Key::Enter ? " enter" : " escape");
     case DialogAction::Kind::Close: return "close";
+    case DialogAction::Kind::Check: return "check " + std::to_string(action.control);
+    case DialogAction::Kind::Scroll: {
+      std::string line = "scroll " + std::to_string(action.control) + " " + TrackbarCodeName(action.code);
+      if (action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK) line += " " + std::to_string(action.index);
+      return line;
+    }
+    case DialogAction::Kind::Spin: return "spin " + std::to_string(action.control) + (action.code > 0 ? " up" : " down");
+    case DialogAction::Kind::Ime: return "ime " + std::to_string(action.control) + " \"" + Utf16ToUtf8(action.text) + "\"";
   }
   return "?";
 }
@@ -413,8 +572,12 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
   if (!ControlIsLive(control, &why)) return why;
   ControlState& state = *FindControl(control);
   switch (action.kind) {
+    case DialogAction::Kind::Check:
     case DialogAction::Kind::Press:
       if (!IsButton(state)) return "ignored (not a button)";
+      if (action.kind == DialogAction::Kind::Check && state.source.kind == ControlKind::PushButton) {
+        return "ignored (not a check box)";
+      }
       FocusControl(control);
       if (!FindControl(control)) return {};
       AutoCheck(dialog, control, state);
@@ -434,16 +597,14 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
       if (double_click && FindControl(control)) SendCommand(window, action.control, LBN_DBLCLK, control);
       return {};
     }
-    case DialogAction::Kind::Text: {
+    case DialogAction::Kind::Text:
+    case DialogAction::Kind::Ime: {
       if (state.source.kind != ControlKind::Edit) return "ignored (not an edit)";
-      if ((state.source.style & ES_NUMBER) &&
-          !std::all_of(action.text.begin(), action.text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
-        return "ignored (not a number)";
-      }
+      if ((state.source.style & ES_NUMBER) && !AllDigits(action.text)) return "ignored (not a number)";
       FocusControl(control);
       ControlState* live = FindControl(control);
       if (!live) return {};
-      live->text = CutToLimit(action.text, live->limit);
+      live->text = CutToLimit(action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit);
       NotifyView(window, control);
       SendCommand(window, action.control, EN_CHANGE, control);
       return {};
@@ -469,6 +630,37 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
       const HWND default_button = GetDlgItem(window, dialog.default_id);
       if (default_button && !IsWindowEnabled(default_button)) return "ignored (default button disabled)";
       SendCommand(window, dialog.default_id, BN_CLICKED, default_button);
+      return {};
+    }
+    case DialogAction::Kind::Scroll: {
+      if (state.source.kind != ControlKind::Trackbar) return "ignored (not a trackbar)";
+      if (action.code < TB_LINEUP || action.code > TB_ENDTRACK) return "ignored (no such code)";
+      FocusControl(control);
+      ControlState* live = FindControl(control);
+      if (!live) return {};
+      live->position = ScrolledPosition(*live, action);
+      NotifyView(window, control);
+      const bool thumb = action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK;
+      const uint32_t notification = (live->source.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+      SendMessageW(window, notification, MAKELPARAM(action.code, thumb ? live->position : 0),
+                   reinterpret_cast<LPARAM>(control));
+      return {};
+    }
+    case DialogAction::Kind::Spin: {
+      if (state.source.kind != ControlKind::UpDown) return "ignored (not an up-down)";
+      const HWND buddy = BuddyOf(control, state);
+      ControlState* buddy_state = FindControl(buddy);
+      if (buddy && buddy_state && TakesFocus(*buddy_state) && IsWindowEnabled(buddy)) FocusControl(buddy);
+      ControlState* live = FindControl(control);
+      if (!live) return {};
+      int32_t number = 0;
+      if (BuddyNumber(BuddyOf(control, *live), *live, &number)) live->position = number;
+      const int32_t toward = action.code > 0 ? live->maximum : live->minimum;
+      const int64_t step = toward > live->position ? 1 : (toward < live->position ? -1 : 0);
+      live->position = Clamp(live->position + step, live->minimum, live->maximum);
+      WriteBuddy(control, *live);
+      NotifyView(window, control);
+      SendMessageW(window, WM_VSCROLL, MAKELPARAM(SB_THUMBPOSITION, live->position), reinterpret_cast<LPARAM>(control));
       return {};
     }
     case DialogAction::Kind::Close: break;
@@ -698,6 +890,10 @@ bool GetControlView(HWND control, ControlView* view) {
   view->checked = state->checked;
   view->font = state->font;
   view->image = state->image;
+  view->minimum = state->minimum;
+  view->maximum = state->maximum;
+  view->position = state->position;
+  view->page = state->page;
   return true;
 }
 
@@ -716,6 +912,16 @@ std::vector<HWND> DialogControls(HWND dialog) {
 int32_t DefaultButtonId(HWND dialog) {
   DialogState* state = FindDialog(dialog);
   return state ? state->default_id : IDOK;
+}
+
+void CentreDialogOnOwner(HWND dialog) {
+  if (!FindDialog(dialog)) return;
+  RECT rect{};
+  GetWindowRect(dialog, &rect);
+  const RECT place = CentredOver(GetParent(dialog), rect.right - rect.left, rect.bottom - rect.top);
+  SetWindowLongW(dialog, GWL_EXSTYLE, GetWindowLongW(dialog, GWL_EXSTYLE) | static_cast<int32_t>(WS_EX_TOPMOST));
+  SetWindowPos(dialog, HWND_TOP, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  NotifyView(dialog, nullptr);
 }
 
 void SetDialogView(DialogView* view) { System().view = view; }

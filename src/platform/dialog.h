@@ -16,6 +16,19 @@
 //  - Focus: the control gets the focus (EN_SETFOCUS / EN_KILLFOCUS for edits).
 //  - Key Enter: WM_COMMAND with the default button's id (IDOK without one), the focus stays.
 //  - Key Escape and Close (the close box): WM_COMMAND IDCANCEL.
+//  - Check: as Press, for check boxes and radio buttons only.
+//  - Scroll: the trackbar gets the focus and moves by the TB_ code (line and page steps, top and
+//    bottom, or to the thumb's position), within its range; then WM_HSCROLL (WM_VSCROLL for a
+//    TBS_VERT one, whose minimum is at the top) with the code in the low word, the position in the
+//    high word for the thumb codes, and the trackbar as lParam.
+//  - Spin: the up-down reads its buddy (the control before it) when that holds a number in its
+//    range, steps one toward its upper end (up) or its lower end (down), writes the position into
+//    the buddy as plain digits and sends WM_VSCROLL SB_THUMBPOSITION with it; the buddy gets the
+//    focus first.
+//  - Ime: an input method's committed text goes into the edit after its text, as Text does.
+// Text set by code (SetWindowTextW, SetDlgItemTextW, an up-down writing its buddy) notifies nothing.
+// Edits with ES_NUMBER take digits only. A procedure may run another dialog modally from its own
+// (the inner one owned by the outer); each opening takes its own scripted actions.
 // Actions on a disabled or destroyed control do nothing. SIGINT / SIGTERM (signals.h) end an open
 // dialog as Escape does (and with IDCANCEL when its procedure does not end it).
 // An exception thrown by the dialog procedure (or by any window procedure the loop dispatches to)
@@ -61,6 +74,44 @@ constexpr uint16_t EN_CHANGE = 0x0300;
 constexpr uint16_t LBN_SELCHANGE = 1;
 constexpr uint16_t LBN_DBLCLK = 2;
 constexpr uint16_t CBN_SELCHANGE = 1;
+
+// Trackbar messages. The range defaults to 0..100, the page to 20 and the line to 1; positions are
+// kept inside the range.
+constexpr uint32_t TBM_GETPOS = WM_USER;
+constexpr uint32_t TBM_GETRANGEMIN = WM_USER + 1;
+constexpr uint32_t TBM_GETRANGEMAX = WM_USER + 2;
+constexpr uint32_t TBM_SETPOS = WM_USER + 5;       // wParam: redraw, lParam: the position
+constexpr uint32_t TBM_SETRANGE = WM_USER + 6;     // wParam: redraw, lParam: MAKELPARAM(min, max)
+constexpr uint32_t TBM_SETRANGEMIN = WM_USER + 7;  // wParam: redraw, lParam: the minimum
+constexpr uint32_t TBM_SETRANGEMAX = WM_USER + 8;  // wParam: redraw, lParam: the maximum
+constexpr uint32_t TBM_SETPAGESIZE = WM_USER + 21;  // lParam: the size; the previous one
+constexpr uint32_t TBM_GETPAGESIZE = WM_USER + 22;
+constexpr uint32_t TBM_SETLINESIZE = WM_USER + 23;
+constexpr uint32_t TBM_GETLINESIZE = WM_USER + 24;
+// Trackbar notification codes (low word of WM_HSCROLL / WM_VSCROLL's wParam).
+constexpr uint16_t TB_LINEUP = 0;
+constexpr uint16_t TB_LINEDOWN = 1;
+constexpr uint16_t TB_PAGEUP = 2;
+constexpr uint16_t TB_PAGEDOWN = 3;
+constexpr uint16_t TB_THUMBPOSITION = 4;
+constexpr uint16_t TB_THUMBTRACK = 5;
+constexpr uint16_t TB_TOP = 6;
+constexpr uint16_t TB_BOTTOM = 7;
+constexpr uint16_t TB_ENDTRACK = 8;
+// The up-down's scroll code.
+constexpr uint16_t SB_THUMBPOSITION = 4;
+
+// Up-down messages. The range defaults to 100 (lower) .. 0 (upper), so that up goes down, as with
+// the system's control; setting the position also writes it into the buddy.
+constexpr uint32_t UDM_SETRANGE = WM_USER + 101;  // lParam: MAKELPARAM(upper, lower)
+constexpr uint32_t UDM_GETRANGE = WM_USER + 102;  // MAKELPARAM(upper, lower)
+constexpr uint32_t UDM_SETPOS = WM_USER + 103;    // lParam: the position (16 bits)
+constexpr uint32_t UDM_GETPOS = WM_USER + 104;
+constexpr uint32_t UDM_GETBUDDY = WM_USER + 106;
+constexpr uint32_t UDM_SETRANGE32 = WM_USER + 111;  // wParam: lower, lParam: upper
+constexpr uint32_t UDM_GETRANGE32 = WM_USER + 112;  // wParam, lParam: int32_t* lower, upper
+constexpr uint32_t UDM_SETPOS32 = WM_USER + 113;    // lParam: the position; the previous one
+constexpr uint32_t UDM_GETPOS32 = WM_USER + 114;
 
 // List box messages. Indexes are 0-based; LB_ERR for a bad index or no selection.
 constexpr uint32_t LB_ADDSTRING = 0x0180;     // lParam: text; the new index
@@ -137,12 +188,13 @@ namespace Platform {
 
 // A user's action on an open dialog.
 struct DialogAction {
-  enum class Kind { Select, Text, Press, DoubleClick, Focus, Key, Close };
+  enum class Kind { Select, Text, Press, DoubleClick, Focus, Key, Close, Check, Scroll, Spin, Ime };
   enum class Key { None, Enter, Escape };
   Kind kind = Kind::Press;
   int32_t control = 0;  // the control's id (not for Close)
-  int32_t index = -1;   // Select, DoubleClick
-  std::u16string text;  // Text
+  int32_t index = -1;   // Select, DoubleClick; Scroll: the thumb's position
+  int32_t code = 0;     // Scroll: the TB_ code; Spin: 1 up, -1 down
+  std::u16string text;  // Text, Ime
   Key key = Key::None;  // Key
 };
 // Queues an action for the dialog's loop (from toolkit callbacks: nothing runs before the loop
@@ -161,6 +213,10 @@ struct ControlView {
   int32_t selection = -1;
   int32_t limit = 0;        // Edit: the most UTF-16 units
   bool checked = false;     // CheckBox, RadioButton
+  int32_t minimum = 0;      // Trackbar: the range; UpDown: the lower and upper ends
+  int32_t maximum = 0;
+  int32_t position = 0;     // Trackbar, UpDown
+  int32_t page = 0;         // Trackbar
   const Font* font = nullptr;  // WM_SETFONT's font (null: the dialog's)
   const BitmapDC* image = nullptr;  // Picture
 };
@@ -172,6 +228,10 @@ int32_t DialogTemplateId(win::HWND dialog);
 std::vector<win::HWND> DialogControls(win::HWND dialog);
 // The default button's id (IDOK when the template has none).
 int32_t DefaultButtonId(win::HWND dialog);
+
+// Places the dialog centred on its owner (the screen without one), keeping its size, top-most
+// (WS_EX_TOPMOST) and shown, as the game's dialogs do when they open.
+void CentreDialogOnOwner(win::HWND dialog);
 
 // The seam to a desktop view of the dialogs (desktop_dialog.cpp): null leaves them headless.
 class DialogView {

@@ -211,6 +211,19 @@ struct AnswerName {
 constexpr AnswerName kAnswers[] = {{"yes", IDYES},     {"no", IDNO},       {"ok", IDOK},        {"cancel", IDCANCEL},
                                    {"abort", IDABORT}, {"retry", IDRETRY}, {"ignore", IDIGNORE}};
 
+// The trackbar codes by name.
+bool FindTrackbarCode(std::string_view name, int32_t* code) {
+  static constexpr std::string_view kNames[] = {"TB_LINEUP",     "TB_LINEDOWN", "TB_PAGEUP", "TB_PAGEDOWN", "TB_THUMBPOSITION",
+                                                "TB_THUMBTRACK", "TB_TOP",      "TB_BOTTOM", "TB_ENDTRACK"};
+  for (size_t i = 0; i < std::size(kNames); ++i) {
+    if (name == kNames[i]) {
+      *code = static_cast<int32_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Parses the verb and its arguments into events at `at`; an error's reason, else empty.
 std::string ParseVerb(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
   const std::string_view verb = line.Word();
@@ -326,17 +339,37 @@ std::string ParseVerb(LineReader& line, uint32_t at, std::vector<ScriptedEvent>*
     } else if (what == "text") {
       action.kind = ActionKind::Text;
       action.text = Utf8ToUtf16(line.Rest());
-    } else if (what == "press" || what == "focus") {
-      action.kind = what == "press" ? ActionKind::Press : ActionKind::Focus;
+    } else if (what == "ime") {
+      action.kind = ActionKind::Ime;
+      action.text = Utf8ToUtf16(line.Rest());
+      if (action.text.empty()) return "dialog ime needs text";
+    } else if (what == "press" || what == "focus" || what == "check") {
+      action.kind = what == "press" ? ActionKind::Press : what == "focus" ? ActionKind::Focus : ActionKind::Check;
+    } else if (what == "scroll") {
+      const std::string_view code = line.Word();
+      if (!FindTrackbarCode(code, &action.code)) return "dialog scroll needs a TB_ code, not \"" + std::string(code) + "\"";
+      if (action.code == win::TB_THUMBPOSITION || action.code == win::TB_THUMBTRACK) {
+        int64_t position = 0;
+        if (!ToInt(line.Word(), &position) || position < -32768 || position > 32767) {
+          return "dialog scroll " + std::string(code) + " needs a position";
+        }
+        action.index = static_cast<int32_t>(position);
+      }
+      action.kind = ActionKind::Scroll;
+    } else if (what == "spin") {
+      const std::string_view direction = line.Word();
+      if (direction != "up" && direction != "down") return "dialog spin needs up or down";
+      action.kind = ActionKind::Spin;
+      action.code = direction == "up" ? 1 : -1;
     } else if (what == "key") {
       const std::string_view key = line.Word();
       if (key != "enter" && key != "escape") return "dialog key needs enter or escape";
       action.kind = ActionKind::Key;
       action.key = key == "enter" ? DialogAction::Key::Enter : DialogAction::Key::Escape;
     } else {
-      return "dialog needs select, text, press, dblclick, focus or key";
+      return "dialog needs select, text, ime, press, check, scroll, spin, dblclick, focus or key";
     }
-    if (action.kind != ActionKind::Text && !line.AtEnd()) return "too many words after dialog " + std::string(what);
+    if (action.kind != ActionKind::Text && action.kind != ActionKind::Ime && !line.AtEnd()) return "too many words after dialog " + std::string(what);
     ScriptedEvent event;
     event.at = at;
     event.kind = ScriptedEvent::Kind::Dialog;
@@ -431,13 +464,14 @@ bool ParseEventScript(std::string_view text, uint32_t start, std::vector<Scripte
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (Utf8ToUtf16(line).empty() != line.empty() || Utf16ToUtf8(Utf8ToUtf16(line)) != line) return fail("not UTF-8");
     const size_t comment = line.find('#');
-    // A '#' inside the text of `char` and `dialog ... text` is text, not a comment.
+    // A '#' inside the text of `char` and `dialog ... text|ime` is text, not a comment.
     LineReader probe(line);
     probe.Word();
     const std::string_view verb = probe.Word();
     const bool text_line = verb == "char" || (verb == "dialog" && [&] {
                              probe.Word();
-                             return probe.Word() == "text";
+                             const std::string_view what = probe.Word();
+                             return what == "text" || what == "ime";
                            }());
     if (!text_line && comment != std::string_view::npos) line = line.substr(0, comment);
     LineReader reader(line);

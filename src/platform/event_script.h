@@ -19,10 +19,12 @@
 //   close                            the window's close box (WM_CLOSE)
 //   answer yes|no|ok|cancel|abort|retry|ignore
 //                                    the answer of the next message box
-//   dialog ID select|text|press|dblclick|focus|key CONTROL [VALUE|enter|escape]
+//   dialog ID select|text|ime|press|check|scroll|spin|dblclick|focus|key CONTROL [VALUE...]
 //                                    an action for the next opening of dialog ID: select and
-//                                    dblclick take an item index, text the rest of the line, key
-//                                    enter or escape
+//                                    dblclick take an item index, text and ime (an input method's
+//                                    commit) the rest of the line, scroll a TB_ code (TB_LINEUP,
+//                                    TB_PAGEDOWN, TB_TOP, ...) with a position after TB_THUMBTRACK
+//                                    and TB_THUMBPOSITION, spin up or down, key enter or escape
 //   shot NAME                        hands NAME to the shot handler
 // `answer` and `dialog` lines are held from their time on until a box or the dialog takes them.
 #pragma once

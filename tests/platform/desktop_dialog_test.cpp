@@ -203,4 +203,91 @@ TEST_F(DesktopDialogTest, TheCloseBoxAndEscapeCancelAndADoubleClickChooses) {
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), 1);
 }
 
+// The settings dialogs' controls: slider keys and drags become trackbar codes (a vertical one has its
+// minimum on top, the up key toward it), the up-down's arrows write its buddy, typing and a
+// drop-down choice post their actions, and a centred dialog stays on top.
+std::vector<std::string> g_scrolls;
+
+win::INT_PTR ControlsProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
+  switch (message) {
+    case win::WM_INITDIALOG:
+      Platform::CentreDialogOnOwner(dialog);
+      win::SendDlgItemMessageW(dialog, 1032, win::TBM_SETRANGE, 1, win::MAKELPARAM(0, 255));
+      win::SendDlgItemMessageW(dialog, 1032, win::TBM_SETPAGESIZE, 0, 16);
+      win::SendDlgItemMessageW(dialog, 1032, win::TBM_SETPOS, 1, 100);
+      win::SendDlgItemMessageW(dialog, 1026, win::UDM_SETRANGE32, 0, 2047);
+      win::SendDlgItemMessageW(dialog, 1026, win::UDM_SETPOS32, 0, 7);
+      for (const char16_t* face : {u"甲", u"乙"}) {
+        win::SendDlgItemMessageW(dialog, 1037, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(face));
+      }
+      return 1;
+    case win::WM_HSCROLL:
+    case win::WM_VSCROLL:
+      g_scrolls.push_back(std::to_string(win::GetDlgCtrlID(reinterpret_cast<win::HWND>(lparam))) + " " +
+                          std::to_string(win::LOWORD(wparam)) + " " + std::to_string(win::HIWORD(wparam)));
+      return 1;
+    case win::WM_COMMAND: {
+      const int id = win::LOWORD(wparam);
+      if (id == win::IDOK) {
+        char16_t text[16] = {};
+        win::GetDlgItemTextW(dialog, 1027, text, 16);
+        char16_t name[16] = {};
+        win::GetDlgItemTextW(dialog, 1061, name, 16);
+        g_scrolls.push_back("pos " + std::to_string(win::SendDlgItemMessageW(dialog, 1032, win::TBM_GETPOS, 0, 0)) +
+                            " buddy " + std::string(text, text + std::char_traits<char16_t>::length(text)) + " combo " +
+                            std::to_string(win::SendDlgItemMessageW(dialog, 1037, win::CB_GETCURSEL, 0, 0)) +
+                            " check " + std::to_string(win::IsDlgButtonChecked(dialog, 1043)) +
+                            (std::u16string(name) == u"ab山田" ? " name" : " no name"));
+        win::EndDialog(dialog, 1);
+      }
+      if (id == win::IDCANCEL) win::EndDialog(dialog, -1);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+TEST_F(DesktopDialogTest, SlidersUpDownsTypingAndDropDownsPostTheSystemsActions) {
+  using Kind = ControlKind;
+  DialogTemplate dialog;
+  dialog.id = 113;
+  dialog.title = u"システム設定";
+  dialog.width = 300;
+  dialog.height = 220;
+  dialog.controls = {
+      {1032, Kind::Trackbar, u"", {8, 8, 30, 150}, TBS_VERT | win::WS_TABSTOP},
+      {1043, Kind::CheckBox, u"止める", {40, 8, 200, 26}, win::WS_TABSTOP},
+      {1027, Kind::Edit, u"", {40, 40, 100, 60}, ES_NUMBER | win::WS_TABSTOP},
+      {1026, Kind::UpDown, u"", {100, 40, 116, 60}, 0},
+      {1061, Kind::Edit, u"", {40, 70, 200, 90}, win::WS_TABSTOP},
+      {1037, Kind::DropDownList, u"", {40, 100, 200, 120}, win::WS_TABSTOP},
+      {win::IDOK, Kind::PushButton, u"OK", {200, 180, 290, 204}, BS_DEFPUSHBUTTON | win::WS_TABSTOP},
+  };
+  RegisterDialogTemplate(dialog);
+  g_scrolls.clear();
+  Desktop::Testing::OnNextDialogShown([](win::HWND shown) {
+    using namespace Desktop::Testing;
+    EXPECT_TRUE(DialogWidgetTopMost(shown));
+    EXPECT_EQ(SliderValue(shown, 1032), 100);
+    PressKey(shown, 1032, Qt::Key_Up);        // toward the minimum on top: line up
+    PressKey(shown, 1032, Qt::Key_PageDown);  // page down
+    DragSlider(shown, 1032, 30);              // thumb track, then its position
+    ClickSpin(shown, 1026, true);
+    // The actions run after this callback: the edit still shows 7 here, so it becomes 79 (the letter
+    // is refused by the digits-only edit) after the spin's 8, and the spin down gives 78.
+    TypeText(shown, 1027, u"9x");
+    ClickSpin(shown, 1026, false);
+    ClickControl(shown, 1043);
+    TypeText(shown, 1061, u"ab");
+    Compose(shown, 1061, u"やまだ");
+    Commit(shown, 1061, u"山田");
+    ChooseComboItem(shown, 1037, 1);
+    ClickControl(shown, win::IDOK);
+  });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(113), window_, ControlsProc, 0), 1);
+  EXPECT_EQ(g_scrolls, (std::vector<std::string>{"1032 0 0", "1032 3 0", "1032 5 30", "1032 4 30", "1026 4 8",
+                                                 "1026 4 78", "pos 30 buddy 78 combo 1 check 1 name"}));
+}
+
 }  // namespace

@@ -71,7 +71,13 @@ TEST_F(EventScriptParserTest, BadLinesNameTheirLineAndReason) {
       {"0 answer maybe", "events:1: answer needs yes, no, ok, cancel, abort, retry or ignore"},
       {"0 dialog x press 1", "events:1: dialog needs an id"},
       {"0 dialog 110 press", "events:1: dialog needs a control id"},
-      {"0 dialog 110 poke 1", "events:1: dialog needs select, text, press, dblclick, focus or key"},
+      {"0 dialog 110 poke 1", "events:1: dialog needs select, text, ime, press, check, scroll, spin, dblclick, focus or key"},
+      {"0 dialog 113 scroll 1032 up", "events:1: dialog scroll needs a TB_ code, not \"up\""},
+      {"0 dialog 113 scroll 1032 TB_THUMBTRACK", "events:1: dialog scroll TB_THUMBTRACK needs a position"},
+      {"0 dialog 113 scroll 1032 TB_LINEUP 4", "events:1: too many words after dialog scroll"},
+      {"0 dialog 112 spin 1026 sideways", "events:1: dialog spin needs up or down"},
+      {"0 dialog 116 ime 1061", "events:1: dialog ime needs text"},
+      {"0 dialog 113 check 1043 on", "events:1: too many words after dialog check"},
       {"0 dialog 110 select 1021", "events:1: select needs an item index"},
       {"0 dialog 110 key 1 tab", "events:1: dialog key needs enter or escape"},
       {"0 dialog 110 press 1 2", "events:1: too many words after dialog press"},
@@ -120,6 +126,30 @@ TEST_F(EventScriptParserTest, TimesCommentsAndArguments) {
   EXPECT_EQ(events[8].code, IDNO);
   EXPECT_EQ(events[9].name, "title");
   EXPECT_EQ(events[9].at, 1300u);
+}
+
+TEST_F(EventScriptParserTest, TheDialogVerbsOfCheckBoxesTrackbarsUpDownsAndInputMethods) {
+  const auto events = Parse(
+      "0 dialog 113 check 1043\n"
+      "+0 dialog 113 scroll 1032 TB_PAGEUP\n"
+      "+0 dialog 113 scroll 1033 TB_THUMBPOSITION 40\n"
+      "+0 dialog 112 spin 1026 up\n"
+      "+0 dialog 112 spin 1026 down\n"
+      "+0 dialog 116 ime 1061 山田 #1\n");
+  ASSERT_EQ(events.size(), 6u);
+  using Action = DialogAction::Kind;
+  EXPECT_EQ(events[0].action.kind, Action::Check);
+  EXPECT_EQ(events[0].action.control, 1043);
+  EXPECT_EQ(events[1].action.kind, Action::Scroll);
+  EXPECT_EQ(events[1].action.code, win::TB_PAGEUP);
+  EXPECT_EQ(events[2].action.code, win::TB_THUMBPOSITION);
+  EXPECT_EQ(events[2].action.index, 40);
+  EXPECT_EQ(events[3].action.kind, Action::Spin);
+  EXPECT_EQ(events[3].action.code, 1);
+  EXPECT_EQ(events[4].action.code, -1);
+  EXPECT_EQ(events[5].action.kind, Action::Ime);
+  EXPECT_EQ(events[5].action.text, u"山田 #1");  // the rest of the line, '#' included
+  EXPECT_EQ(events[5].code, 116);
 }
 
 TEST_F(EventScriptParserTest, DeliveredVerbsReachTheTargetWindowBoxesAndDialogs) {

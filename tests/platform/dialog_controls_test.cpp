@@ -1,0 +1,342 @@
+// The settings dialogs' controls on the headless dialog layer: radio groups and check boxes,
+// trackbars and their scroll codes, the up-down with its buddy edit, input-method commits, text set
+// by code, a dialog run from another's procedure, and placing a dialog top-most on its owner.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/input_device.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace win;
+using Platform::DialogAction;
+using Kind = Platform::ControlKind;
+using Action = DialogAction::Kind;
+
+constexpr int32_t kSettingsId = 113;
+constexpr int32_t kListId = 118;
+
+Platform::DialogTemplate SettingsDialog() {
+  Platform::DialogTemplate dialog;
+  dialog.id = kSettingsId;
+  dialog.title = u"設定";
+  dialog.width = 300;
+  dialog.height = 200;
+  dialog.controls = {
+      {1028, Kind::RadioButton, u"ウィンドウ", {8, 8, 90, 24}, WS_GROUP | WS_TABSTOP},
+      {1029, Kind::RadioButton, u"全画面", {8, 28, 90, 44}, 0},
+      {1030, Kind::RadioButton, u"通常", {100, 8, 180, 24}, WS_GROUP | WS_TABSTOP},
+      {1031, Kind::RadioButton, u"高速", {100, 28, 180, 44}, 0},
+      {1043, Kind::CheckBox, u"止める", {8, 50, 180, 66}, WS_GROUP | WS_TABSTOP},
+      {1032, Kind::Trackbar, u"", {200, 8, 220, 120}, Platform::TBS_VERT | WS_TABSTOP},
+      {1052, Kind::Trackbar, u"", {8, 130, 180, 150}, WS_TABSTOP},
+      {1027, Kind::Edit, u"", {8, 160, 60, 180}, Platform::ES_NUMBER | WS_TABSTOP},
+      {1026, Kind::UpDown, u"", {60, 160, 76, 180}, 0},
+      {1061, Kind::Edit, u"", {100, 160, 180, 180}, WS_TABSTOP},
+      {1074, Kind::PushButton, u"一覧", {200, 130, 280, 150}, WS_TABSTOP},
+      {IDOK, Kind::PushButton, u"OK", {200, 160, 280, 180}, Platform::BS_DEFPUSHBUTTON | WS_TABSTOP},
+  };
+  return dialog;
+}
+
+Platform::DialogTemplate ListDialog() {
+  Platform::DialogTemplate dialog;
+  dialog.id = kListId;
+  dialog.title = u"一覧";
+  dialog.width = 200;
+  dialog.height = 150;
+  dialog.controls = {
+      {1071, Kind::ListBox, u"", {8, 8, 192, 110}, WS_TABSTOP},
+      {IDOK, Kind::PushButton, u"OK", {60, 118, 140, 140}, Platform::BS_DEFPUSHBUTTON | WS_TABSTOP},
+  };
+  return dialog;
+}
+
+// What the procedures saw: commands and scroll messages with the focus at the time.
+std::vector<std::string> g_log;
+
+std::string Focused() {
+  const HWND focus = GetFocus();
+  return std::to_string(focus ? GetDlgCtrlID(focus) : 0);
+}
+
+INT_PTR ListProc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    g_log.push_back("list init, owner enabled " + std::to_string(IsWindowEnabled(GetParent(dialog))));
+    return 1;
+  }
+  if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) EndDialog(dialog, 0);
+  return 0;
+}
+
+INT_PTR SettingsProc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CheckRadioButton(dialog, 1028, 1029, 1028);
+      CheckRadioButton(dialog, 1030, 1031, 1031);
+      SendDlgItemMessageW(dialog, 1032, TBM_SETRANGE, 1, MAKELPARAM(0, 255));
+      SendDlgItemMessageW(dialog, 1032, TBM_SETPAGESIZE, 0, 16);
+      SendDlgItemMessageW(dialog, 1032, TBM_SETPOS, 1, 100);
+      SendDlgItemMessageW(dialog, 1026, UDM_SETRANGE32, 0, 2047);
+      SendDlgItemMessageW(dialog, 1026, UDM_SETPOS32, 0, 5);
+      return 1;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      const HWND control = reinterpret_cast<HWND>(lparam);
+      g_log.push_back(std::string(message == WM_VSCROLL ? "v " : "h ") + std::to_string(GetDlgCtrlID(control)) + " " +
+                      std::to_string(LOWORD(wparam)) + " " + std::to_string(HIWORD(wparam)) + " focus " + Focused());
+      return 1;
+    }
+    case WM_COMMAND:
+      g_log.push_back(std::to_string(LOWORD(wparam)) + ":" + std::to_string(HIWORD(wparam)) + " focus " + Focused());
+      if (LOWORD(wparam) == 1074) {
+        const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kListId), dialog, ListProc, 0);
+        g_log.push_back("list " + std::to_string(result) + " focus " + Focused() + ", enabled " +
+                        std::to_string(IsWindowEnabled(dialog)));
+      }
+      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(dialog, LOWORD(wparam));
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+class DialogControlsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    Platform::RegisterDialogTemplate(SettingsDialog());
+    Platform::RegisterDialogTemplate(ListDialog());
+  }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    Platform::Headless::ResetWindows();
+    Platform::Headless::ResetDialogs();
+    Platform::Headless::ResetMessageBoxes();
+    Platform::Headless::ResetInput();
+    g_log.clear();
+  }
+  static void Hold(int32_t dialog, std::vector<DialogAction> actions) {
+    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(dialog, action);
+  }
+  static DialogAction Act(Action kind, int32_t control, int32_t code = 0, int32_t index = -1, std::u16string text = {}) {
+    DialogAction action;
+    action.kind = kind;
+    action.control = control;
+    action.code = code;
+    action.index = index;
+    action.text = std::move(text);
+    return action;
+  }
+  static INT_PTR Run() { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, SettingsProc, 0); }
+};
+
+// The state of every button of the dialog when OK arrives.
+std::vector<bool> g_checks;
+INT_PTR RecordChecks(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+    for (int32_t id : {1028, 1029, 1030, 1031, 1043}) g_checks.push_back(IsDlgButtonChecked(dialog, id) == BST_CHECKED);
+  }
+  return SettingsProc(dialog, message, wparam, lparam);
+}
+
+TEST_F(DialogControlsTest, RadioButtonsClearTheirGroupOnlyAndCheckBoxesToggle) {
+  g_checks.clear();
+  Hold(kSettingsId, {Act(Action::Check, 1029), Act(Action::Check, 1043), Act(Action::Check, 1043),
+                     Act(Action::Check, 1043), Act(Action::Check, IDOK), Act(Action::Press, IDOK)});
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, RecordChecks, 0), IDOK);
+  // 1029 took the check from 1028 and left the other group alone; three clicks leave 1043 checked.
+  EXPECT_EQ(g_checks, (std::vector<bool>{false, true, false, true, true}));
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_NE(std::find(transcript.begin(), transcript.end(), "113 check 1 ignored (not a check box)"), transcript.end());
+  EXPECT_EQ(g_log.front(), "1029:0 focus 1029");
+}
+
+TEST_F(DialogControlsTest, TrackbarsMoveByTheirCodesWithinTheRangeAndNotifyByDirection) {
+  struct Case {
+    int32_t control;
+    int32_t code;
+    int32_t position;  // for the thumb codes
+    int32_t start;
+    int32_t expected;
+    std::string message;  // what the procedure saw
+  };
+  // 1032: vertical, 0..255, page 16; 1052: horizontal, the defaults 0..100, page 20.
+  const Case cases[] = {
+      {1032, TB_LINEUP, 0, 100, 99, "v 1032 0 0"},
+      {1032, TB_LINEDOWN, 0, 100, 101, "v 1032 1 0"},
+      {1032, TB_PAGEUP, 0, 100, 84, "v 1032 2 0"},
+      {1032, TB_PAGEDOWN, 0, 100, 116, "v 1032 3 0"},
+      {1032, TB_PAGEUP, 0, 10, 0, "v 1032 2 0"},
+      {1032, TB_PAGEDOWN, 0, 250, 255, "v 1032 3 0"},
+      {1032, TB_LINEUP, 0, 0, 0, "v 1032 0 0"},
+      {1032, TB_THUMBTRACK, 40, 100, 40, "v 1032 5 40"},
+      {1032, TB_THUMBPOSITION, 300, 100, 255, "v 1032 4 255"},
+      {1032, TB_TOP, 0, 100, 0, "v 1032 6 0"},
+      {1032, TB_BOTTOM, 0, 100, 255, "v 1032 7 0"},
+      {1032, TB_ENDTRACK, 0, 100, 100, "v 1032 8 0"},
+      {1052, TB_PAGEDOWN, 0, 0, 20, "h 1052 3 0"},
+      {1052, TB_BOTTOM, 0, 0, 100, "h 1052 7 0"},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Platform::RegisterDialogTemplate(SettingsDialog());
+    DialogAction start = Act(Action::Scroll, c.control, TB_THUMBPOSITION, c.start);
+    Hold(kSettingsId, {start, Act(Action::Scroll, c.control, c.code, c.position), Act(Action::Press, IDOK)});
+    struct Seen {
+      static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+          for (int32_t id : {1032, 1052}) {
+            g_log.push_back("pos " + std::to_string(SendDlgItemMessageW(dialog, id, TBM_GETPOS, 0, 0)));
+          }
+        }
+        return SettingsProc(dialog, message, wparam, lparam);
+      }
+    };
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Seen::Proc, 0), IDOK);
+    ASSERT_GE(g_log.size(), 4u);
+    // The trackbar took the focus before its notification.
+    EXPECT_EQ(g_log[1], c.message + " focus " + std::to_string(c.control)) << c.code;
+    EXPECT_EQ(g_log[c.control == 1032 ? 2 : 3], "pos " + std::to_string(c.expected)) << c.control << " " << c.code;
+  }
+}
+
+TEST_F(DialogControlsTest, TrackbarMessagesKeepThePositionInsideTheRange) {
+  struct Probe {
+    static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+      if (message == WM_INITDIALOG) {
+        SettingsProc(dialog, message, wparam, lparam);
+        const HWND bar = GetDlgItem(dialog, 1052);
+        g_log.push_back("default " + std::to_string(SendMessageW(bar, TBM_GETRANGEMIN, 0, 0)) + ".." +
+                        std::to_string(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0)) + " page " +
+                        std::to_string(SendMessageW(bar, TBM_GETPAGESIZE, 0, 0)));
+        SendMessageW(bar, TBM_SETPOS, 1, 500);
+        g_log.push_back("pos " + std::to_string(SendMessageW(bar, TBM_GETPOS, 0, 0)));
+        g_log.push_back("previous page " + std::to_string(SendMessageW(bar, TBM_SETPAGESIZE, 0, 10)));
+        SendMessageW(bar, TBM_SETRANGEMAX, 1, 50);
+        g_log.push_back("pos " + std::to_string(SendMessageW(bar, TBM_GETPOS, 0, 0)));
+        EndDialog(dialog, 0);
+        return 1;
+      }
+      return 0;
+    }
+  };
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"default 0..100 page 20", "pos 100", "previous page 20", "pos 50"}));
+}
+
+TEST_F(DialogControlsTest, TheUpDownWritesPlainDigitsIntoItsBuddyAndReadsItBack) {
+  struct Probe {
+    static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+      if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+        char16_t text[16] = {};
+        GetDlgItemTextW(dialog, 1027, text, 16);
+        g_log.push_back("buddy " + std::string(text, text + std::char_traits<char16_t>::length(text)));
+      }
+      return SettingsProc(dialog, message, wparam, lparam);
+    }
+  };
+  // 5 from the procedure; up 6; typed 2046, up to the top 2047 and no further; a number outside
+  // the range in the buddy is not taken: down from the up-down's own 2047.
+  Hold(kSettingsId, {Act(Action::Spin, 1026, 1), Act(Action::Press, IDOK)});
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
+  // No EN_CHANGE from the written text: the edit's only notification is its focus.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1027:256 focus 1027", "v 1026 4 6 focus 1027", "1027:512 focus 1",
+                                             "buddy 6", "1:0 focus 1"}));
+  Reset();
+  Platform::RegisterDialogTemplate(SettingsDialog());
+  Hold(kSettingsId, {Act(Action::Text, 1027, 0, -1, u"2046"), Act(Action::Spin, 1026, 1), Act(Action::Spin, 1026, 1),
+                     Act(Action::Text, 1027, 0, -1, u"5000"), Act(Action::Spin, 1026, -1),
+                     Act(Action::Text, 1027, 0, -1, u"1x"), Act(Action::Press, IDOK)});
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
+  std::vector<std::string> scrolls;
+  for (const std::string& line : g_log) {
+    if (line.rfind("v ", 0) == 0 || line.rfind("buddy", 0) == 0) scrolls.push_back(line);
+  }
+  EXPECT_EQ(scrolls, (std::vector<std::string>{"v 1026 4 2047 focus 1027", "v 1026 4 2047 focus 1027",
+                                               "v 1026 4 2046 focus 1027", "buddy 2046"}));
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_NE(std::find(transcript.begin(), transcript.end(), "113 text 1027 \"1x\" ignored (not a number)"),
+            transcript.end());
+}
+
+TEST_F(DialogControlsTest, InputMethodCommitsFollowTheTextUpToTheLimitAndCodeSetsTextSilently) {
+  struct Probe {
+    static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+      if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dialog, 1061, EM_LIMITTEXT, 4, 0);
+        SetDlgItemTextW(dialog, 1061, u"山");
+      }
+      if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+        char16_t text[16] = {};
+        GetDlgItemTextW(dialog, 1061, text, 16);
+        g_log.push_back(std::u16string(text) == u"山田太郎" ? "name ok" : "name wrong");
+      }
+      return SettingsProc(dialog, message, wparam, lparam);
+    }
+  };
+  Hold(kSettingsId, {Act(Action::Ime, 1061, 0, -1, u"田"), Act(Action::Ime, 1061, 0, -1, u"太郎です"),
+                     Act(Action::Ime, 1027, 0, -1, u"五"), Act(Action::Press, IDOK)});
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
+  // Setting the text in WM_INITDIALOG sent nothing; each commit sent EN_CHANGE.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1061:256 focus 1061", "1061:768 focus 1061", "1061:768 focus 1061",
+                                             "1061:512 focus 1", "name ok", "1:0 focus 1"}));
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_NE(std::find(transcript.begin(), transcript.end(), "113 ime 1027 \"五\" ignored (not a number)"),
+            transcript.end());
+}
+
+TEST_F(DialogControlsTest, ADialogRunFromAnotherTakesItsOwnActionsAndGivesTheFocusBack) {
+  Hold(kSettingsId, {Act(Action::Press, 1074), Act(Action::Press, IDOK)});
+  DialogAction escape = Act(Action::Key, 1071);
+  escape.key = DialogAction::Key::Escape;
+  Hold(kListId, {escape});
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1074:0 focus 1074", "list init, owner enabled 0",
+                                             "list 0 focus 1074, enabled 1", "1:0 focus 1"}));
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_EQ(transcript, (std::vector<std::string>{"113 open \"設定\"", "118 open \"一覧\"", "118 key 1071 escape",
+                                                  "118 end 0", "113 press 1074", "113 press 1", "113 end 1"}));
+}
+
+TEST_F(DialogControlsTest, CentringPutsTheDialogTopMostInTheMiddleOfItsOwner) {
+  WNDCLASSEXW window_class;
+  window_class.lpfnWndProc = &DefWindowProcW;
+  window_class.lpszClassName = u"TOVI";
+  RegisterClassExW(&window_class);
+  const HWND owner = CreateWindowExW(0, u"TOVI", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 816, 639, nullptr,
+                                     nullptr, nullptr, nullptr);
+  struct Probe {
+    static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM, LPARAM) {
+      if (message != WM_INITDIALOG) return 0;
+      RECT before{};
+      GetWindowRect(dialog, &before);
+      SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // moved away first
+      Platform::CentreDialogOnOwner(dialog);
+      RECT after{};
+      GetWindowRect(dialog, &after);
+      const HWND owner_window = GetParent(dialog);
+      RECT area{};
+      GetWindowRect(owner_window, &area);
+      const int32_t width = after.right - after.left;
+      const int32_t height = after.bottom - after.top;
+      EXPECT_EQ(width, before.right - before.left);
+      EXPECT_EQ(height, before.bottom - before.top);
+      EXPECT_EQ(after.left, area.left + (area.right - area.left - width) / 2);
+      EXPECT_EQ(after.top, area.top + (area.bottom - area.top - height) / 2);
+      EXPECT_TRUE(static_cast<uint32_t>(GetWindowLongW(dialog, GWL_EXSTYLE)) & WS_EX_TOPMOST);
+      EXPECT_TRUE(IsWindowVisible(dialog));
+      EndDialog(dialog, 3);
+      return 1;
+    }
+  };
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), owner, Probe::Proc, 0), 3);
+}
+
+}  // namespace
