@@ -147,7 +147,8 @@ bool SaveLoadDialog::FillList() {
   }
   win::SendDlgItemMessageW(dialog_, kSlotListId, win::LB_RESETCONTENT, 0, 0);
   for (const CStringW& line : lines) {
-    win::SendDlgItemMessageW(dialog_, kSlotListId, win::LB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(line.GetString()));
+    win::SendDlgItemMessageW(dialog_, kSlotListId, win::LB_ADDSTRING, 0,
+                             reinterpret_cast<win::LPARAM>(line.GetString()));
   }
   return true;
 }
@@ -177,7 +178,8 @@ win::INT_PTR SaveLoadDialog::Init(win::HWND dialog) {
   }
   win::RECT client{};
   win::GetClientRect(win::GetDlgItem(dialog, kSlotPreviewId), &client);
-  if (preview_.Create(client.right - client.left, client.bottom - client.top)) preview_dc_ = preview_.GetDC();
+  // Top-down rows: the context's pitch is then positive, as toolkit images want it.
+  if (preview_.Create(client.right - client.left, -(client.bottom - client.top))) preview_dc_ = preview_.GetDC();
   ShowPreview(nullptr);
   // The last slot chosen (none while the COMMON word is 0xFFFFFFFF).
   win::SendDlgItemMessageW(dialog, kSlotListId, win::LB_SETCURSEL, static_cast<win::WPARAM>(params_.last_chosen), 0);
