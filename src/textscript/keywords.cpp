@@ -1,13 +1,15 @@
 #include "textscript/keywords.h"
 
+#include <algorithm>
 #include <array>
+#include <compare>
 #include <cstdint>
 
 #include "textscript/text_util.h"
 
 namespace TextScript {
 
-// Searched in this order.
+// Each name stands once, so the order of the rows does not decide a match.
 const Keyword g_KeywordTable[kKeywordCount] = {
     {u"GRP", GRP}, {u"CHR", CHR}, {u"CHL", CHL}, {u"LAB", LAB}, {u"WAV", WAV},   {u"PST", PST},
     {u"SEL", SEL}, {u"RMS", RMS}, {u"CLM", CLM}, {u"LGR", LGR}, {u"VOI", VOI},   {u"FLS", FLS},
@@ -23,7 +25,7 @@ namespace {
 struct PackedName {
   uint64_t units = 0;
   size_t length = 0;  // 0: empty or longer than any row, so no row
-  bool operator==(const PackedName&) const = default;
+  auto operator<=>(const PackedName&) const = default;
 };
 
 PackedName Pack(std::u16string_view name) {
@@ -34,22 +36,28 @@ PackedName Pack(std::u16string_view name) {
   return packed;
 }
 
+struct PackedRow {
+  PackedName name;
+  Token token;
+};
+
 }  // namespace
 
 Token FindKeyword(std::u16string_view name) {
-  // Every row is upper-case and one to four units long, so comparing packed names is the same as
-  // comparing the names without regard to case.
-  static const auto packedRows = [] {
-    std::array<PackedName, kKeywordCount> rows{};
-    for (size_t i = 0; i < kKeywordCount; ++i) rows[i] = Pack(g_KeywordTable[i].name);
+  // Every row is upper-case, one to four units long and unlike every other, so comparing packed
+  // names is the same as comparing the names without regard to case; the rows are sorted by their
+  // packed names once and searched by halves.
+  static const auto sortedRows = [] {
+    std::array<PackedRow, kKeywordCount> rows{};
+    for (size_t i = 0; i < kKeywordCount; ++i) rows[i] = {Pack(g_KeywordTable[i].name), g_KeywordTable[i].token};
+    std::sort(rows.begin(), rows.end(), [](const PackedRow& a, const PackedRow& b) { return a.name < b.name; });
     return rows;
   }();
   const PackedName packed = Pack(name);
   if (packed.length == 0) return TOKEN_END;
-  for (size_t i = 0; i < kKeywordCount; ++i) {
-    if (packedRows[i] == packed) return g_KeywordTable[i].token;
-  }
-  return TOKEN_END;
+  auto row = std::lower_bound(sortedRows.begin(), sortedRows.end(), packed,
+                              [](const PackedRow& a, const PackedName& b) { return a.name < b; });
+  return row != sortedRows.end() && row->name == packed ? row->token : TOKEN_END;
 }
 
 }  // namespace TextScript

@@ -46,6 +46,12 @@ void ScriptReader::UngetChar(uint32_t c) {
 }
 
 void ScriptReader::SkipBlanks() {
+  if (push_back_count_ == 0) {
+    // Straight over the text: blanks are neither CR nor LF, so GetChar would hand them out
+    // unchanged, and the byte after them stays to be read either way.
+    while (read_ < end_ && IsBlank(static_cast<uint8_t>(*read_))) ++read_;
+    return;
+  }
   uint32_t c;
   do c = GetChar();
   while (IsBlank(c));
