@@ -40,6 +40,7 @@
 #include "script/app/win_app.h"
 #include "script/present/picture_presenters.h"
 #include "script/save/save_database.h"
+#include "script/save/save_load_dialog.h"
 #include "script/screens/backlog.h"
 #include "script/screens/ending.h"
 #include "script/screens/manual.h"
@@ -182,6 +183,7 @@ void InstallScreens() {
   InstallBacklogScreen();
   InstallEndingPictures();
   InstallManual();
+  InstallSaveLoadDialog();
 }
 
 void ReportToDebugOutput(const ErrorObject& error) {
