@@ -1,7 +1,5 @@
 #include "script/app/speeds.h"
 
-#include <algorithm>
-
 uint32_t g_dwConfigChanged = 0;
 
 namespace {
@@ -10,14 +8,15 @@ namespace {
 uint32_t g_nMessageSpeed = kMessageSpeeds[2];
 uint32_t g_nAutoSpeed = kAutoSpeeds[3];
 
+// The table's value at `index`; an index outside the table keeps `current`.
 template <int32_t N>
-uint32_t FromTable(const uint32_t (&table)[N], int32_t index) {
-  return table[std::clamp<int32_t>(index, 0, N - 1)];
+uint32_t FromTable(const uint32_t (&table)[N], int32_t index, uint32_t current) {
+  return index >= 0 && index < N ? table[index] : current;
 }
 
 }  // namespace
 
-void SetMessageSpeed(int32_t index) { g_nMessageSpeed = FromTable(kMessageSpeeds, index); }
+void SetMessageSpeed(int32_t index) { g_nMessageSpeed = FromTable(kMessageSpeeds, index, g_nMessageSpeed); }
 
 int32_t GetMessageSpeedIndex() {
   switch (g_nMessageSpeed) {
@@ -32,7 +31,7 @@ int32_t GetMessageSpeedIndex() {
   }
 }
 
-void SetAutoSpeed(int32_t index) { g_nAutoSpeed = FromTable(kAutoSpeeds, index); }
+void SetAutoSpeed(int32_t index) { g_nAutoSpeed = FromTable(kAutoSpeeds, index, g_nAutoSpeed); }
 
 int32_t GetAutoSpeedIndex() {
   switch (g_nAutoSpeed) {

@@ -21,7 +21,7 @@ constexpr uint32_t kMessageSpeeds[kMessageSpeedCount] = {0, 50, 200, 400};
 // The automatic advance value in milliseconds (the page break waits twice as long).
 constexpr uint32_t kAutoSpeeds[kAutoSpeedCount] = {0, 1, 100, 600, 1000};
 
-// Sets the value from the table; an index outside it is taken as its nearest end.
+// Sets the value from the table; an index outside it is ignored and the current speed kept.
 void SetMessageSpeed(int32_t index);
 // 0 for 0, 1 for 50, 2 for 200, 3 for 400; any other value gives 2.
 int32_t GetMessageSpeedIndex();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 class SpeedsTest : public ::testing::Test {
@@ -35,15 +37,19 @@ TEST_F(SpeedsTest, AutoSpeedsAndTheirIndexes) {
   }
 }
 
-TEST_F(SpeedsTest, IndexesOutsideTheTablesTakeTheNearestEnd) {
-  SetMessageSpeed(-1);
-  EXPECT_EQ(GetMessageSpeed(), 0u);
-  SetMessageSpeed(9);
-  EXPECT_EQ(GetMessageSpeed(), 400u);
-  SetAutoSpeed(-5);
-  EXPECT_EQ(GetAutoSpeed(), 0u);
-  SetAutoSpeed(5);
-  EXPECT_EQ(GetAutoSpeed(), 1000u);
+TEST_F(SpeedsTest, IndexesOutsideTheTablesKeepTheCurrentSpeed) {
+  SetMessageSpeed(3);
+  SetAutoSpeed(1);
+  for (int32_t index : {-1, 4, 9, INT32_MIN}) {
+    SetMessageSpeed(index);
+    EXPECT_EQ(GetMessageSpeed(), 400u) << index;
+  }
+  for (int32_t index : {-5, 5, INT32_MAX}) {
+    SetAutoSpeed(index);
+    EXPECT_EQ(GetAutoSpeed(), 1u) << index;
+  }
+  EXPECT_EQ(GetMessageSpeedIndex(), 3);
+  EXPECT_EQ(GetAutoSpeedIndex(), 1);
 }
 
 }  // namespace
