@@ -40,6 +40,7 @@
 #include "script/app/win_app.h"
 #include "script/present/picture_presenters.h"
 #include "script/save/save_database.h"
+#include "script/dialogs/settings_dialog_hooks.h"
 #include "script/save/save_load_dialog.h"
 #include "script/screens/backlog.h"
 #include "script/screens/ending.h"
@@ -184,6 +185,7 @@ void InstallScreens() {
   InstallEndingPictures();
   InstallManual();
   InstallSaveLoadDialog();
+  InstallSettingsDialogs();
 }
 
 void ReportToDebugOutput(const ErrorObject& error) {
