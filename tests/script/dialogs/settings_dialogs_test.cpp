@@ -1,0 +1,333 @@
+// The settings, name and flag-number dialogs on the scripted dialog back end: values changed through
+// their controls and read back from the options, the settings-changed word, the window's commands and
+// the sound channels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/audio_device.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "script/app/frame.h"
+#include "script/app/frame_fixture.h"
+#include "script/app/options.h"
+#include "script/app/speeds.h"
+#include "script/app/startup.h"
+#include "script/app/utilities.h"
+#include "script/app/volumes.h"
+#include "script/dialogs/name_dialogs.h"
+#include "script/dialogs/sound_settings_dialog.h"
+#include "script/dialogs/system_settings_dialog.h"
+#include "script/present/sound_presenters.h"
+#include "script/story/story_state.h"
+#include "sound/sound_engine.h"
+
+namespace {
+
+using Platform::DialogAction;
+using Action = DialogAction::Kind;
+
+DialogAction Act(Action kind, int32_t control, int32_t code = 0, int32_t index = -1, std::u16string text = {}) {
+  DialogAction action;
+  action.kind = kind;
+  action.control = control;
+  action.code = code;
+  action.index = index;
+  action.text = std::move(text);
+  return action;
+}
+DialogAction Press(int32_t control) { return Act(Action::Press, control); }
+DialogAction Escape() {
+  DialogAction action = Act(Action::Key, Platform::IDOK);
+  action.key = DialogAction::Key::Escape;
+  return action;
+}
+DialogAction Enter(int32_t control) {
+  DialogAction action = Act(Action::Key, control);
+  action.key = DialogAction::Key::Enter;
+  return action;
+}
+
+class SettingsDialogsTest : public FrameTest::SoundFrameFixture {
+ protected:
+  void SetUp() override {
+    SoundFrameFixture::SetUp();
+    Platform::Headless::ResetDialogs();
+    Platform::Headless::ResetMessageBoxes();
+    saved_options_ = g_Options;
+    g_Options = GameOptions{};
+    g_dwConfigChanged = 0;
+    g_nRequest = 0;
+    g_FontList = {u"IPAGothic", u"ＭＳ 明朝", u"Takao Gothic"};
+    ClearMediaRecords();
+    FrameTargets targets = GetFrameTargets();
+    targets.window = window;
+    targets.display = &display;
+    SetFrameTargets(targets);
+  }
+  void TearDown() override {
+    StopAllSoundChannels();
+    g_Options = saved_options_;
+    g_dwConfigChanged = 0;
+    g_nRequest = 0;
+    g_FontList.clear();
+    ClearMediaRecords();
+    Platform::Headless::ResetDialogs();
+    Platform::Headless::ResetMessageBoxes();
+    SoundFrameFixture::TearDown();
+  }
+  static void Hold(int32_t dialog, const std::vector<DialogAction>& actions) {
+    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(dialog, action);
+  }
+  static int32_t ChannelVolume(int channel) {
+    int32_t value = 1;
+    GetSoundChannel(channel)->buffer->GetVolume(&value);
+    return value;
+  }
+  // Sounds on every channel: music "m", effects "e1" and "e2", voice "v".
+  void PlayOnEveryChannel() {
+    for (const char* path : {"bgm/m.ogg", "se/e1.ogg", "se/e2.ogg", "voice/v.ogg", "voice/V_TEST.ogg", "se/INS02.ogg"}) {
+      WriteSound(path, Tone(5000));
+    }
+    PlayBgmOrVoice(kMusicChannel, u"m", false);
+    PlaySe(kEffectChannel1, u"e1", true);
+    PlaySe(kEffectChannel2, u"e2", true);
+    PlayBgmOrVoice(kVoiceChannel, u"v", true);
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) ASSERT_NE(GetSoundChannelId(channel), -1) << channel;
+  }
+
+  GameOptions saved_options_;
+};
+
+// ---- System settings ----
+
+TEST_F(SettingsDialogsTest, SystemSettingsOkActsOnWhatChanged) {
+  struct Case {
+    const char* what;
+    std::vector<DialogAction> actions;
+    uint32_t bits;
+    uint32_t command;  // sent to the game window
+  };
+  const Case cases[] = {
+      {"nothing", {}, 0, 0},
+      {"full screen", {Press(kFullScreenModeId)}, 0, 40001},
+      {"fast display", {Press(kFastDisplayId)}, kConfigDisplaySpeed, 0},
+      {"skip at unread", {Act(Action::Check, kStopAtUnreadId)}, kConfigTextSkip1, 0},
+      {"skip at choice", {Act(Action::Check, kStopAtChoiceId)}, kConfigTextSkip2, 0},
+      {"font", {Act(Action::Select, kFontListId, 0, 2)}, kConfigFont, 0},
+      {"colour", {Act(Action::Scroll, kRedTrackbarId, win::TB_LINEUP)}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g_Options = GameOptions{};
+    g_dwConfigChanged = 0x100;  // bits of others stay
+    g_nRequest = 0;
+    Hold(kSystemSettingsDialogId, c.actions);
+    Hold(kSystemSettingsDialogId, {Press(Platform::IDOK)});
+    ShowSystemSettingsDialog();
+    EXPECT_EQ(g_dwConfigChanged, 0x100 | c.bits) << c.what;
+    EXPECT_EQ(g_nRequest, c.command) << c.what;
+  }
+  EXPECT_EQ(g_Options.BaseColor[0], 65);  // the colour case: line up is one more
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_EQ(transcript.front(), "113 open \"システム設定\"");
+}
+
+TEST_F(SettingsDialogsTest, SystemSettingsCancelChangesNothing) {
+  for (const DialogAction& cancel : {Escape(), Act(Action::Close, 0)}) {
+    g_dwConfigChanged = 0;
+    Hold(kSystemSettingsDialogId, {Press(kFullScreenModeId), Press(kFastDisplayId), Act(Action::Check, kStopAtUnreadId),
+                                   Act(Action::Select, kFontListId, 0, 0), Press(kDefaultColourId), cancel});
+    ShowSystemSettingsDialog();
+    EXPECT_EQ(g_dwConfigChanged, 0u);
+    EXPECT_EQ(g_nRequest, 0u);
+    EXPECT_EQ(g_Options.nDisplaySpeed, 0);
+    EXPECT_EQ(g_Options.BaseColor[0], 64);
+    EXPECT_EQ(std::u16string(g_Options.szFontName), u"ＭＳ 明朝");
+  }
+}
+
+TEST_F(SettingsDialogsTest, ColourTrackbarsStepAndClampWithTheirTopAt255) {
+  struct Case {
+    uint8_t start;
+    uint16_t code;
+    int32_t position;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {64, win::TB_LINEUP, 0, 65},        {255, win::TB_LINEUP, 0, 255},    {64, win::TB_LINEDOWN, 0, 63},
+      {0, win::TB_LINEDOWN, 0, 0},        {64, win::TB_PAGEUP, 0, 80},      {240, win::TB_PAGEUP, 0, 255},
+      {64, win::TB_PAGEDOWN, 0, 48},      {15, win::TB_PAGEDOWN, 0, 0},     {64, win::TB_THUMBTRACK, 55, 200},
+      {64, win::TB_THUMBPOSITION, 255, 0}, {64, win::TB_TOP, 0, 255},       {64, win::TB_BOTTOM, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g_Options = GameOptions{};
+    g_Options.BaseColor[2] = c.start;  // blue
+    Hold(kSystemSettingsDialogId, {Act(Action::Scroll, kRedTrackbarId + 2, c.code, c.position), Press(Platform::IDOK)});
+    ShowSystemSettingsDialog();
+    EXPECT_EQ(g_Options.BaseColor[2], c.expected) << int{c.start} << " code " << c.code;
+    EXPECT_EQ(g_Options.BaseColor[0], 64);
+    EXPECT_EQ(g_dwConfigChanged, 0u) << "a colour sets no bit";
+  }
+}
+
+TEST_F(SettingsDialogsTest, DefaultColourAndAnUnknownFontName) {
+  std::u16string long_name(40, u'x');
+  g_FontList.push_back(long_name);
+  std::copy_n(u"NoSuchFace", 11, g_Options.szFontName);
+  Hold(kSystemSettingsDialogId, {Act(Action::Scroll, kRedTrackbarId + 3, win::TB_TOP), Press(kDefaultColourId),
+                                 Press(Platform::IDOK)});
+  ShowSystemSettingsDialog();
+  EXPECT_EQ(std::vector<int>(g_Options.BaseColor, g_Options.BaseColor + 4), (std::vector<int>{32, 32, 240, 160}));
+  // The unknown face showed "ＭＳ 明朝", which OK took: a font change.
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"ＭＳ 明朝");
+  EXPECT_EQ(g_dwConfigChanged, kConfigFont);
+  // Without "ＭＳ 明朝" in the list nothing is chosen, and OK still names it.
+  g_FontList = {u"IPAGothic"};
+  std::copy_n(u"ipagothic", 10, g_Options.szFontName);
+  g_dwConfigChanged = 0;
+  Hold(kSystemSettingsDialogId, {Press(Platform::IDOK)});
+  ShowSystemSettingsDialog();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"IPAGothic") << "found without regard to case";
+  g_FontList = {long_name};
+  std::copy_n(u"Other", 6, g_Options.szFontName);
+  Hold(kSystemSettingsDialogId, {Act(Action::Select, kFontListId, 0, 0), Press(Platform::IDOK)});
+  ShowSystemSettingsDialog();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"ＭＳ 明朝") << "a name too long for the field is not offered";
+}
+
+// ---- Sound settings ----
+
+TEST_F(SettingsDialogsTest, SoundTrackbarsAreHeardAtOnceAndCancelPutsTheOptionsBack) {
+  PlayOnEveryChannel();
+  g_Options.bEnableBgm = 0;  // music muted
+  ApplyBgmVolume(0);
+  // While the dialog is open: music at 100 (heard although muted), voice down a page, effects at 0.
+  Hold(kSoundSettingsDialogId, {Act(Action::Scroll, kBgmVolumeId, win::TB_THUMBPOSITION, 100),
+                                Act(Action::Scroll, kVoiceVolumeId, win::TB_PAGEUP),
+                                Act(Action::Scroll, kSeVolumeId, win::TB_TOP), Escape()});
+  ShowSoundSettings();
+  // Cancel: the options as they were, music silent again through its switch.
+  EXPECT_EQ(g_Options.nBgmVolume, 50);
+  EXPECT_EQ(ChannelVolume(kMusicChannel), -10000);
+  EXPECT_EQ(ChannelVolume(kVoiceChannel), VolumeToDecibels(FullScaleVolume(50)));
+  EXPECT_EQ(ChannelVolume(kEffectChannel1), VolumeToDecibels(TenthScaleVolume(50)));
+  EXPECT_EQ(ChannelVolume(kEffectChannel2), VolumeToDecibels(TenthScaleVolume(50)));
+}
+
+TEST_F(SettingsDialogsTest, SoundOkKeepsMutedChannelsSilentAndTakesTheNewVolumes) {
+  PlayOnEveryChannel();
+  Hold(kSoundSettingsDialogId, {Press(kBgmOffId), Act(Action::Scroll, kBgmVolumeId, win::TB_LINEDOWN),
+                                Act(Action::Scroll, kSeVolumeId, win::TB_PAGEDOWN),
+                                Act(Action::Scroll, kVoiceVolumeId, win::TB_BOTTOM),
+                                Act(Action::Scroll, kMainVolumeId, win::TB_LINEUP), Press(Platform::IDOK)});
+  ShowSoundSettings();
+  EXPECT_EQ(g_Options.bEnableBgm, 0);
+  EXPECT_EQ(g_Options.nBgmVolume, 51);
+  EXPECT_EQ(g_Options.nSeVolume, 60);
+  EXPECT_EQ(g_Options.nVoiceVolume, 100);
+  EXPECT_EQ(g_Options.nMainVolume, 49);
+  EXPECT_EQ(ChannelVolume(kMusicChannel), -10000) << "muted music stays silent after OK";
+  EXPECT_EQ(ChannelVolume(kVoiceChannel), 0);
+  EXPECT_EQ(ChannelVolume(kEffectChannel1), VolumeToDecibels(TenthScaleVolume(60)));
+}
+
+TEST_F(SettingsDialogsTest, SoundTrackbarsClampAtTheirEnds) {
+  struct Case {
+    uint8_t start;
+    uint16_t code;
+    int32_t position;
+    uint8_t expected;
+  };
+  const Case cases[] = {{0, win::TB_LINEUP, 0, 0},      {100, win::TB_LINEDOWN, 0, 100}, {5, win::TB_PAGEUP, 0, 0},
+                        {95, win::TB_PAGEDOWN, 0, 100}, {50, win::TB_THUMBTRACK, 30, 30}, {50, win::TB_TOP, 0, 0},
+                        {50, win::TB_BOTTOM, 0, 100},   {50, win::TB_ENDTRACK, 0, 50}};
+  for (const Case& c : cases) {
+    g_Options.nSeVolume = c.start;
+    Hold(kSoundSettingsDialogId, {Act(Action::Scroll, kSeVolumeId, c.code, c.position), Press(Platform::IDOK)});
+    ShowSoundSettings();
+    EXPECT_EQ(g_Options.nSeVolume, c.expected) << int{c.start} << " code " << c.code;
+  }
+}
+
+TEST_F(SettingsDialogsTest, TheTestSoundsPlayOnTheirChannels) {
+  for (const char* path : {"voice/V_TEST.ogg", "se/INS02.ogg", "se/rain.ogg"}) WriteSound(path, Tone(5000));
+  // Voices switched off: the test still plays, at the options' volume, then at the dialog's.
+  g_Options.bEnableVoice = 0;
+  g_Options.nVoiceVolume = 40;
+  Hold(kSoundSettingsDialogId, {Act(Action::Scroll, kVoiceVolumeId, win::TB_THUMBTRACK, 80), Press(kVoiceTestId),
+                                Press(Platform::IDOK)});
+  ShowSoundSettings();
+  EXPECT_EQ(g_Options.bEnableVoice, 0) << "the switch is put back";
+  EXPECT_EQ(g_SoundChannelRecords[kVoiceChannel].name, u"V_TEST");
+  EXPECT_EQ(g_SoundChannelRecords[kVoiceChannel].volume, static_cast<uint32_t>(FullScaleVolume(40)));
+  EXPECT_EQ(ChannelVolume(kVoiceChannel), -10000) << "after OK the voice follows its switch";
+
+  // The effect test: channel 1 while nothing loops there, channel 2 while the story loops an effect.
+  Hold(kSoundSettingsDialogId, {Press(kSeTestId), Escape()});
+  ShowSoundSettings();
+  EXPECT_NE(GetSoundChannelId(kEffectChannel1), -1);
+  EXPECT_EQ(GetSoundChannelId(kEffectChannel2), -1);
+  StopAllSoundChannels();
+  PlaySe(kEffectChannel1, u"rain", true);
+  SetMediaRecord(g_MediaRecords[kMediaEffect1], kEffectLoop, "rain");
+  const int looping = GetSoundChannelId(kEffectChannel1);
+  Hold(kSoundSettingsDialogId, {Press(kSeTestId), Escape()});
+  ShowSoundSettings();
+  EXPECT_EQ(GetSoundChannelId(kEffectChannel1), looping) << "the looping effect is not cut";
+  EXPECT_NE(GetSoundChannelId(kEffectChannel2), -1);
+}
+
+// ---- Names and the flag number ----
+
+TEST_F(SettingsDialogsTest, TheNameDialogTakesOnlyTwoNamesAndCancelKeepsThem) {
+  CommonRecord& common = g_SystemRecords.common;
+  const CommonRecord saved = common;
+  std::copy_n(u"山田", 3, common.first_name);
+  std::copy_n(u"太郎", 3, common.second_name);
+  // An empty given name cannot be accepted; then a name of more than 8 characters is cut.
+  Hold(kHeroNameDialogId, {Act(Action::Text, kGivenNameId, 0, -1, u""), Press(Platform::IDOK),
+                           Act(Action::Ime, kFamilyNameId, 0, -1, u"川"),
+                           Act(Action::Text, kGivenNameId, 0, -1, u"一二三四五六七八九"), Press(Platform::IDOK)});
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), u"山田川");
+  EXPECT_EQ(std::u16string(common.second_name), u"一二三四五六七八");
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(), [](const std::string& line) { return line == "116 press 1"; }), 2);
+  Hold(kHeroNameDialogId, {Act(Action::Text, kFamilyNameId, 0, -1, u"別"), Press(Platform::IDCANCEL)});
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), u"山田川");
+  common = saved;
+}
+
+TEST_F(SettingsDialogsTest, TheFlagNumberDialogKeepsTheFocusRuleAndStoresNumbers) {
+  g_nFlagNumber = 10;
+  // Enter in the edit moves the focus to "閉じる"; the second Enter stores and closes.
+  Hold(kFlagNumberDialogId, {Act(Action::Spin, kFlagSpinId, 1), Enter(kFlagEditId), Enter(Platform::IDOK)});
+  ShowFlagNumberDialog();
+  EXPECT_EQ(g_nFlagNumber, 11);
+  const auto transcript = Platform::Headless::DialogTranscript();
+  EXPECT_EQ(transcript, (std::vector<std::string>{"112 open \"ﾀﾞｲｱﾛｸﾞ\"", "112 spin 1026 up", "112 key 1027 enter",
+                                                  "112 key 1 enter", "112 end 1"}));
+  // Esc stores a valid number too; an empty edit stores nothing; the radio buttons do nothing.
+  Hold(kFlagNumberDialogId, {Act(Action::Text, kFlagEditId, 0, -1, u"2047"), Press(kFlagOffId), Escape()});
+  ShowFlagNumberDialog();
+  EXPECT_EQ(g_nFlagNumber, 2047);
+  Hold(kFlagNumberDialogId, {Act(Action::Text, kFlagEditId, 0, -1, u""), Press(Platform::IDOK)});
+  ShowFlagNumberDialog();
+  EXPECT_EQ(g_nFlagNumber, 2047);
+  g_nFlagNumber = 0;
+}
+
+TEST_F(SettingsDialogsTest, ADialogThatCannotBeMadeCountsAsCancel) {
+  g_Options.nBgmVolume = 70;
+  Platform::Headless::FailNextDialog();
+  ShowSystemSettingsDialog();
+  Platform::Headless::FailNextDialog();
+  ShowSoundSettings();
+  EXPECT_EQ(g_Options.nBgmVolume, 70);
+  EXPECT_EQ(g_dwConfigChanged, 0u);
+}
+
+}  // namespace
