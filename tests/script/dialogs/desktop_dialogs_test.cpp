@@ -1,0 +1,132 @@
+// The game's dialogs on the desktop back end, under the toolkit's offscreen platform: each opened
+// from its template, its values set through the widgets, and read back through what it changed.
+#include <QtCore/Qt>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/desktop.h"
+#include "platform/desktop_dialog.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "script/app/frame.h"
+#include "script/app/options.h"
+#include "script/app/speeds.h"
+#include "script/app/startup.h"
+#include "script/dialogs/name_dialogs.h"
+#include "script/dialogs/sound_settings_dialog.h"
+#include "script/dialogs/system_settings_dialog.h"
+#include "script/story/story_state.h"
+
+namespace {
+
+using namespace Platform::Desktop::Testing;
+
+class DesktopDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::Headless::ResetWindows();
+    Platform::Headless::ResetDialogs();
+    Platform::Desktop::Options options;
+    options.toolkit_platform = "offscreen";
+    options.system_clock = false;
+    options.pace_frames = false;
+    ASSERT_TRUE(Platform::Desktop::Start(options));
+    win::WNDCLASSEXW window_class;
+    window_class.lpfnWndProc = &win::DefWindowProcW;
+    window_class.lpszClassName = u"TOVI";
+    ASSERT_NE(win::RegisterClassExW(&window_class), 0);
+    window_ = win::CreateWindowExW(0, u"TOVI", u"", win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE, 100, 100, 816, 639,
+                                   nullptr, nullptr, nullptr, nullptr);
+    saved_targets_ = GetFrameTargets();
+    FrameTargets targets;
+    targets.window = window_;
+    SetFrameTargets(targets);
+    saved_options_ = g_Options;
+    g_Options = GameOptions{};
+    g_dwConfigChanged = 0;
+    g_FontList = {u"IPAGothic", u"ＭＳ 明朝"};
+  }
+  void TearDown() override {
+    SetFrameTargets(saved_targets_);
+    g_Options = saved_options_;
+    g_dwConfigChanged = 0;
+    g_FontList.clear();
+    Platform::Headless::ResetWindows();
+    Platform::Desktop::Stop();
+    Platform::Headless::ResetDialogs();
+  }
+
+  win::HWND window_ = nullptr;
+  FrameTargets saved_targets_;
+  GameOptions saved_options_;
+};
+
+TEST_F(DesktopDialogsTest, SystemSettingsThroughClicksSliderKeysAComboChoiceAndEnter) {
+  OnNextDialogShown([](win::HWND dialog) {
+    EXPECT_EQ(DialogWidgetTitle(dialog), u"システム設定");
+    EXPECT_TRUE(DialogWidgetTopMost(dialog));
+    EXPECT_EQ(SliderValue(dialog, kRedTrackbarId), 255 - 64);
+    EXPECT_TRUE(ControlWidgetChecked(dialog, kWindowModeId));
+    ClickControl(dialog, kFastDisplayId);
+    PressKey(dialog, kRedTrackbarId, Qt::Key_Up);          // red one up
+    PressKey(dialog, kRedTrackbarId + 2, Qt::Key_PageUp);  // blue a page up
+    ChooseComboItem(dialog, kFontListId, 0);
+    PressKey(dialog, kFontListId, Qt::Key_Return);
+  });
+  ShowSystemSettingsDialog();
+  EXPECT_EQ(g_Options.nDisplaySpeed, 1);
+  EXPECT_EQ(g_Options.BaseColor[0], 65);
+  EXPECT_EQ(g_Options.BaseColor[2], 255);
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"IPAGothic");
+  EXPECT_EQ(g_dwConfigChanged, kConfigDisplaySpeed | kConfigFont);
+}
+
+TEST_F(DesktopDialogsTest, SoundSettingsThroughADragAndARadioThenEscapeKeepsTheOptions) {
+  OnNextDialogShown([](win::HWND dialog) {
+    DragSlider(dialog, kBgmVolumeId, 90);
+    ClickControl(dialog, kVoiceOffId);
+    PressKey(dialog, kBgmVolumeId, Qt::Key_Escape);
+  });
+  ShowSoundSettings();
+  EXPECT_EQ(g_Options.nBgmVolume, 50);
+  EXPECT_EQ(g_Options.bEnableVoice, 1);
+  OnNextDialogShown([](win::HWND dialog) {
+    DragSlider(dialog, kBgmVolumeId, 90);
+    PressKey(dialog, kSeVolumeId, Qt::Key_Right);
+    ClickControl(dialog, kVoiceOffId);
+    ClickControl(dialog, Platform::IDOK);
+  });
+  ShowSoundSettings();
+  EXPECT_EQ(g_Options.nBgmVolume, 90);
+  EXPECT_EQ(g_Options.nSeVolume, 51);
+  EXPECT_EQ(g_Options.bEnableVoice, 0);
+}
+
+TEST_F(DesktopDialogsTest, NamesTypedAndCommittedByTheInputMethodAndTheFlagNumberBySpin) {
+  CommonRecord& common = g_SystemRecords.common;
+  const CommonRecord saved = common;
+  std::copy_n(u"山田", 3, common.first_name);
+  std::copy_n(u"太郎", 3, common.second_name);
+  OnNextDialogShown([](win::HWND dialog) {
+    EXPECT_EQ(ControlWidgetText(dialog, kFamilyNameId), u"山田");
+    Compose(dialog, kGivenNameId, u"はなこ");
+    Commit(dialog, kGivenNameId, u"花子");
+    ClickControl(dialog, Platform::IDOK);
+  });
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.second_name), u"太郎花子");
+  common = saved;
+
+  g_nFlagNumber = 3;
+  OnNextDialogShown([](win::HWND dialog) {
+    ClickSpin(dialog, kFlagSpinId, true);
+    ClickControl(dialog, Platform::IDOK);
+  });
+  ShowFlagNumberDialog();
+  EXPECT_EQ(g_nFlagNumber, 4);
+  g_nFlagNumber = 0;
+}
+
+}  // namespace
