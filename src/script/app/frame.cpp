@@ -9,6 +9,7 @@
 #include "dxdraw/surface/screen_surface.h"
 #include "lib/act.h"
 #include "lib/error.h"
+#include "platform/menu_state.h"
 #include "platform/clock.h"
 #include "script/app/input_map.h"
 #include "script/app/options.h"
@@ -65,6 +66,12 @@ void DrawTree(DrawContext* context) {
 void SetFrameTargets(const FrameTargets& targets) { g_targets = targets; }
 
 const FrameTargets& GetFrameTargets() { return g_targets; }
+
+void EnableMenuCommand(uint32_t id, bool enabled) {
+  const win::HWND window = g_targets.window;
+  win::EnableMenuItem(window ? win::GetMenu(window) : nullptr, id,
+                      win::MF_BYCOMMAND | (enabled ? win::MF_ENABLED : win::MF_GRAYED));
+}
 
 InactiveIdle SetInactiveIdle(InactiveIdle idle) {
   const InactiveIdle previous = g_inactive_idle;

@@ -52,6 +52,9 @@ struct FrameTargets {
 };
 void SetFrameTargets(const FrameTargets& targets);
 const FrameTargets& GetFrameTargets();
+// Enables or grays an item of the main window's menu by its command id (kept per id also while there
+// is no window or menu).
+void EnableMenuCommand(uint32_t id, bool enabled);
 
 // How the pump gives up the processor while the application is inactive and no message is queued.
 // The default sleeps a millisecond; tests move their virtual clock instead. Returns the previous one.

@@ -37,18 +37,13 @@ bool IsRecorded(const CStringW& flag) {
   return false;
 }
 
-void EnableMenuCommand(uint32_t id) {
-  const win::HWND window = GetFrameTargets().window;
-  win::EnableMenuItem(window ? win::GetMenu(window) : nullptr, id, win::MF_BYCOMMAND | win::MF_ENABLED);
-}
-
 // Replay mode for one run of the story: the back command's text replaced and the replay flags set,
 // both put back however the run ends.
 class ReplayMode {
  public:
   ReplayMode() {
-    EnableMenuCommand(kMenuBackToTitle);
-    EnableMenuCommand(kMenuLoad);
+    EnableMenuCommand(kMenuBackToTitle, true);
+    EnableMenuCommand(kMenuLoad, true);
     saved_text_ = g_ShellHooks.GetMenuItemText(kMenuBackToTitle).substr(0, kMenuTextUnits - 1);
     g_ShellHooks.SetMenuItemText(kMenuBackToTitle, kReplayBackText);
     g_bReplay = 1;

@@ -204,12 +204,6 @@ class ChoiceMenu {
   bool font_change_taken_ = false;
 };
 
-void SetMenuCommand(uint32_t id, bool enabled) {
-  const win::HWND window = GetFrameTargets().window;
-  win::EnableMenuItem(window ? win::GetMenu(window) : nullptr, id,
-                      win::MF_BYCOMMAND | (enabled ? win::MF_ENABLED : win::MF_GRAYED));
-}
-
 void DimMenuButton(int32_t index) {
   TextScript::MessageWindow* window = g_Scene.message_window;
   DxDraw::DxSprite* button = window ? window->GetButton(index) : nullptr;
@@ -249,27 +243,7 @@ void EndSkippingAtChoice() {
 }
 
 void EnableChoiceMenuItems(bool enabled) {
-  SetMenuCommand(kMenuCommandDebugWindow, enabled);
-  SetMenuCommand(kMenuCommandSave, enabled && !g_bReplay);
+  EnableMenuCommand(kMenuCommandDebugWindow, enabled);
+  EnableMenuCommand(kMenuCommandSave, enabled && !g_bReplay);
 }
 
-ScriptStateNode* TakeDebugJump(ScriptStateNode& node) {
-  auto* group = dynamic_cast<ScriptStateGroup_App*>(node.Group());
-  if (g_nDebugLevel == 0 || !group || group->debug_jump_label.empty()) return nullptr;
-  const std::u16string label = std::move(group->debug_jump_label);
-  group->debug_jump_label.clear();
-  ScriptStateNode* target = nullptr;
-  try {
-    target = group->FindLabel(label);
-  } catch (const TextScript::ScriptError2& error) {
-    DebugPrint(u"debug jump: %s\n", error.message);
-  }
-  if (!target) {
-    DebugPrint(u"debug jump: no page break before label %s: the story goes on\n", label.c_str());
-    return nullptr;
-  }
-  ShowPlainColour(0x000000);
-  YieldFrame();
-  g_dwPictureState |= kPicturePlainColour;
-  return target;
-}

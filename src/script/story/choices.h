@@ -30,6 +30,3 @@ bool ChoiceMenuShown();
 void EndSkippingAtChoice();
 // Enables the debug window item and, outside a replay, the save item; or grays both.
 void EnableChoiceMenuItems(bool enabled);
-// With the debug switch and a jump that the debug window asked for: the page break before its label
-// on a black screen (the request is used up); null otherwise, and when the label has no page break.
-TextScript::ScriptStateNode* TakeDebugJump(TextScript::ScriptStateNode& node);

@@ -39,11 +39,6 @@ constexpr char16_t kSystemFlagVariable[] = u"REPR";
 // The last read-page bit is the system flag: the prologue question is asked once it is set.
 constexpr int32_t kSystemFlagPage = kReadPageCount - 1;
 
-void EnableMenuCommand(uint32_t id) {
-  const win::HWND window = GetFrameTargets().window;
-  win::EnableMenuItem(window ? win::GetMenu(window) : nullptr, id, win::MF_BYCOMMAND | win::MF_ENABLED);
-}
-
 // The game run's lists and the current group, from the start of the run to its end, whichever way it
 // ends. The system records stay while a store of them is pending.
 class RunScope {
@@ -100,7 +95,7 @@ int32_t PrologueSkipPage(ScriptStateGroup_App& group) {
 
 // The title and the story: the run result.
 int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
-  EnableMenuCommand(kMenuBackToTitle);
+  EnableMenuCommand(kMenuBackToTitle, true);
   g_bPrologueSkip = 0;
 
   int32_t choice = previous;
@@ -110,8 +105,8 @@ int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
     if (choice < kTitleQuit) return 1;
   }
   ClearMediaRecords();
-  EnableMenuCommand(kMenuBackToTitle);
-  EnableMenuCommand(kMenuLoad);
+  EnableMenuCommand(kMenuBackToTitle, true);
+  EnableMenuCommand(kMenuLoad, true);
 
   int32_t page = -1;
   if (choice >= 2) {

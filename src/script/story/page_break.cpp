@@ -53,12 +53,6 @@ constexpr char16_t kSpeakerBracket = u'\u3010';
 
 DxDraw::DxSprite* g_page_cursor = nullptr;
 
-void SetMenuCommand(uint32_t id, bool enabled) {
-  const win::HWND window = GetFrameTargets().window;
-  win::EnableMenuItem(window ? win::GetMenu(window) : nullptr, id,
-                      win::MF_BYCOMMAND | (enabled ? win::MF_ENABLED : win::MF_GRAYED));
-}
-
 DxDraw::DxSprite* MenuButton(int32_t index) {
   TextScript::MessageWindow* window = g_Scene.message_window;
   return window && index >= 0 && index < Button::kCount ? window->GetButton(index) : nullptr;
@@ -290,11 +284,11 @@ void ClickWait(int32_t next_page) {
 
 // The steps of a page break and of SED: the wait when text was shown, then the snapshot.
 void EndPage(ScriptStateNode& node) {
-  SetMenuCommand(kMenuCommandDebugWindow, true);
-  if (!g_bReplay) SetMenuCommand(kMenuCommandSave, true);
+  EnableMenuCommand(kMenuCommandDebugWindow, true);
+  if (!g_bReplay) EnableMenuCommand(kMenuCommandSave, true);
   const auto gray_items = [] {
-    SetMenuCommand(kMenuCommandSave, false);
-    SetMenuCommand(kMenuCommandDebugWindow, false);
+    EnableMenuCommand(kMenuCommandSave, false);
+    EnableMenuCommand(kMenuCommandDebugWindow, false);
   };
   if (g_bMessageShown && g_Scene.message_window) {
     try {
@@ -312,8 +306,34 @@ void EndPage(ScriptStateNode& node) {
   TakePageSnapshot();
 }
 
-// The debug window's jump, with the debug switch: the page break before the label, on a black screen.
-ScriptStateNode* DebugJump(ScriptStateNode& node) {
+
+}  // namespace
+
+bool IsPageReadForSkip(int32_t page) {
+  return page != kSystemFlagPage && IsPageRead(g_SystemRecords.common, page);
+}
+
+void RecordPageRead(int32_t page) {
+  if (page != kSystemFlagPage) MarkPageRead(g_SystemRecords.common, page);
+}
+
+ScriptStateNode* ExecutePageBreak(ScriptStateNode& node) {
+  RecordPageRead(TextScript::g_nCurrentPage);
+  EndPage(node);
+  TextScript::g_nCurrentPage = static_cast<int32_t>(node.page);
+  if (ScriptStateNode* target = TakeDebugJump(node)) return target;
+  return node.Next();
+}
+
+ScriptStateNode* ExecuteReplayEnd(ScriptStateNode& node) {
+  if (!g_bReplay) return node.Next();
+  EndPage(node);
+  return nullptr;
+}
+
+DxDraw::DxSprite* PageCursor() { return g_page_cursor; }
+
+ScriptStateNode* TakeDebugJump(ScriptStateNode& node) {
   auto* group = dynamic_cast<ScriptStateGroup_App*>(node.Group());
   if (g_nDebugLevel == 0 || !group || group->debug_jump_label.empty()) return nullptr;
   const std::u16string label = std::move(group->debug_jump_label);
@@ -333,29 +353,3 @@ ScriptStateNode* DebugJump(ScriptStateNode& node) {
   g_dwPictureState |= kPicturePlainColour;
   return target;
 }
-
-}  // namespace
-
-bool IsPageReadForSkip(int32_t page) {
-  return page != kSystemFlagPage && IsPageRead(g_SystemRecords.common, page);
-}
-
-void RecordPageRead(int32_t page) {
-  if (page != kSystemFlagPage) MarkPageRead(g_SystemRecords.common, page);
-}
-
-ScriptStateNode* ExecutePageBreak(ScriptStateNode& node) {
-  RecordPageRead(TextScript::g_nCurrentPage);
-  EndPage(node);
-  TextScript::g_nCurrentPage = static_cast<int32_t>(node.page);
-  if (ScriptStateNode* target = DebugJump(node)) return target;
-  return node.Next();
-}
-
-ScriptStateNode* ExecuteReplayEnd(ScriptStateNode& node) {
-  if (!g_bReplay) return node.Next();
-  EndPage(node);
-  return nullptr;
-}
-
-DxDraw::DxSprite* PageCursor() { return g_page_cursor; }

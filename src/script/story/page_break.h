@@ -40,5 +40,10 @@ TextScript::ScriptStateNode* ExecutePageBreak(TextScript::ScriptStateNode& node)
 // SED: outside a replay the next node; in a replay the page's wait, then null (the run ends).
 TextScript::ScriptStateNode* ExecuteReplayEnd(TextScript::ScriptStateNode& node);
 
+// With the debug switch and a jump that the debug window asked for: the page break before its label
+// on a black screen (the request is used up); null otherwise, and when the label has no page break.
+// The page break, the choices and the selection screen take it before anything else.
+TextScript::ScriptStateNode* TakeDebugJump(TextScript::ScriptStateNode& node);
+
 // The page cursor while a page waits for a click; null otherwise.
 DxDraw::DxSprite* PageCursor();

@@ -17,6 +17,7 @@
 #include "script/present/screen_effects.h"
 #include "script/screens/screen_parts.h"
 #include "script/story/choices.h"
+#include "script/story/page_break.h"
 #include "script/story/scene.h"
 #include "script/story/story_state.h"
 #include "script/text/message_view.h"
