@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <jpeglib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "lib/sqlite/sqlite.h"
 
 extern char** environ;
 
@@ -123,6 +128,34 @@ std::vector<uint32_t> ReadPicture(const std::filesystem::path& path) {
     }
     return pixels;
   }
+  if (path.extension() == ".jpg") {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return pixels;
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);  // a damaged file ends the test program: our own data
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width >= kWidth && info.output_height >= kHeight && info.output_components == 3) {
+      pixels.resize(size_t{kWidth} * kHeight);
+      std::vector<uint8_t> row(size_t{info.output_width} * 3);
+      while (info.output_scanline < info.output_height) {
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        if (y >= kHeight) continue;
+        for (int x = 0; x < kWidth; ++x)
+          pixels[size_t(y) * kWidth + x] = (uint32_t{row[x * 3]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3 + 2];
+      }
+    }
+    jpeg_abort_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return pixels;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
@@ -140,6 +173,41 @@ std::vector<uint32_t> ReadPicture(const std::filesystem::path& path) {
     }
   }
   return pixels;
+}
+
+int DifferentPixels(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& picture, int left, int top,
+                    int right, int bottom, int tolerance) {
+  if (shot.size() != picture.size() || shot.empty()) return -1;
+  auto part = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+  int different = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const uint32_t a = shot[size_t(y) * 800 + x];
+      const uint32_t b = picture[size_t(y) * 800 + x];
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(part(a, shift) - part(b, shift)) > tolerance) {
+          ++different;
+          break;
+        }
+      }
+    }
+  }
+  return different;
+}
+
+std::string IntegrityCheck(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  std::string answer = "not opened";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return answer;
 }
 
 }  // namespace ProgramTest

@@ -48,7 +48,18 @@ class ProgramFolder {
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 std::string ReadFileBytes(const std::filesystem::path& path);
 
-// An 800 x 600 picture as 0x00RRGGBB pixels, from a PNG (top 600 rows) or a 24-bit BMP.
+// An 800 x 600 picture as 0x00RRGGBB pixels, from a PNG or a JPEG (top 600 rows) or a 24-bit BMP.
 std::vector<uint32_t> ReadPicture(const std::filesystem::path& path);
+
+// Pixels of the shot that differ from the picture inside the rectangle by more than `tolerance` in
+// a colour part (1 by default: a picture shown at the top level of its fade is blended at 255 / 256);
+// -1 when either is missing.
+int DifferentPixels(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& picture, int left, int top,
+                    int right, int bottom, int tolerance = 1);
+// The game's JPEG decoding and this file's may round differently by a few levels.
+constexpr int kJpegTolerance = 12;
+
+// What SQLite's "PRAGMA integrity_check" says of the database ("ok" when sound).
+std::string IntegrityCheck(const std::filesystem::path& path);
 
 }  // namespace ProgramTest

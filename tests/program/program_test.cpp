@@ -21,42 +21,8 @@ using ProgramTest::ProgramFolder;
 using ProgramTest::ReadPicture;
 using ProgramTest::Snapshot;
 
-// Pixels of the shot that differ from the picture inside the rectangle by more than 1 in a colour
-// part (a picture shown at the top level of its fade is blended at 255 / 256).
-int DifferentPixels(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& picture, int left, int top,
-                    int right, int bottom) {
-  if (shot.size() != picture.size() || shot.empty()) return -1;
-  auto part = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
-  int different = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const uint32_t a = shot[size_t(y) * 800 + x];
-      const uint32_t b = picture[size_t(y) * 800 + x];
-      for (int shift : {0, 8, 16}) {
-        if (std::abs(part(a, shift) - part(b, shift)) > 1) {
-          ++different;
-          break;
-        }
-      }
-    }
-  }
-  return different;
-}
-
-std::string IntegrityCheck(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  std::string answer = "not opened";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return answer;
-}
+using ProgramTest::DifferentPixels;
+using ProgramTest::IntegrityCheck;
 
 // The brand picture, the title, a new game with some pages, and the closing question: no first,
 // then yes.

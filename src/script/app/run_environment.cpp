@@ -21,12 +21,14 @@
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/event_script.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/signals.h"
 #include "platform/text_codec.h"
 #include "script/app/frame.h"
 #include "script/app/startup.h"
+#include "script/present/sound_presenters.h"
 #include "sound/sound_engine.h"
 
 namespace {
@@ -47,6 +49,9 @@ uint32_t g_audio_rate = 44100;
 uint64_t g_audio_frames = 0;  // audio frames mixed so far
 RunRecord g_record;
 bool g_started = false;  // the main window was made
+win::HWND g_window = nullptr;
+std::vector<std::string> g_menu_lines;  // menu.txt: the window's menu at each shot
+std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels at each shot
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -156,12 +161,6 @@ void IdleWhileInactive() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void WriteShot(const std::string& name) {
-  if (g_settings.output.empty()) return;
-  if (!WritePng(g_settings.output / (name + ".png"), g_target.Pixels().Pixels()))
-    DebugPrint(u"Shot %hs: not written\n", name.c_str());
-}
-
 std::string OneLine(const std::u16string& text) {
   std::string line;
   for (char c : Platform::Utf16ToUtf8(text)) {
@@ -174,6 +173,35 @@ std::string OneLine(const std::u16string& text) {
   return line;
 }
 
+// The command items of the menu and its pop-ups as "NAME | ID | TEXT | enabled|grayed [checked]".
+void RecordMenu(const std::string& name, win::HMENU menu) {
+  for (const Platform::MenuItemView& item : Platform::GetMenuItems(menu)) {
+    if (item.popup) {
+      RecordMenu(name, item.popup);
+    } else if (!item.separator) {
+      g_menu_lines.push_back(name + " | " + std::to_string(item.id) + " | " + OneLine(item.text) + " | " +
+                             (item.enabled ? "enabled" : "grayed") + (item.checked ? " checked" : ""));
+    }
+  }
+}
+
+// The four channels as "NAME | CHANNEL | playing|stopped | the name last started there".
+void RecordSound(const std::string& name) {
+  for (uint32_t channel = 0; channel < kSoundChannelCount; ++channel) {
+    const bool playing = IsSoundEnabled() && GetSoundState(GetSoundChannelId(static_cast<int>(channel))) == 1;
+    g_sound_lines.push_back(name + " | " + std::to_string(channel) + " | " + (playing ? "playing" : "stopped") +
+                            " | " + OneLine(g_SoundChannelRecords[channel].name));
+  }
+}
+
+void WriteShot(const std::string& name) {
+  if (g_settings.output.empty()) return;
+  if (g_window) RecordMenu(name, win::GetMenu(g_window));
+  RecordSound(name);
+  if (!WritePng(g_settings.output / (name + ".png"), g_target.Pixels().Pixels()))
+    DebugPrint(u"Shot %hs: not written\n", name.c_str());
+}
+
 void WriteOutputs(int exit_code) {
   if (g_settings.output.empty() || !g_started) return;
   if (g_settings.headless) {
@@ -182,6 +210,10 @@ void WriteOutputs(int exit_code) {
       boxes << OneLine(box.caption) << " | " << OneLine(box.text) << " | " << box.answer << "\n";
     std::ofstream dialogs(g_settings.output / "dialogs.txt", std::ios::binary | std::ios::trunc);
     for (const std::string& line : Platform::Headless::DialogTranscript()) dialogs << line << "\n";
+    std::ofstream menu(g_settings.output / "menu.txt", std::ios::binary | std::ios::trunc);
+    for (const std::string& line : g_menu_lines) menu << line << "\n";
+    std::ofstream sound(g_settings.output / "sound.txt", std::ios::binary | std::ios::trunc);
+    for (const std::string& line : g_sound_lines) sound << line << "\n";
   }
   const RunRecord record = CurrentRunRecord();
   std::ofstream run(g_settings.output / "run.txt", std::ios::binary | std::ios::trunc);
@@ -252,6 +284,7 @@ void PrepareRunSound(uint32_t samples_per_second) {
 void AttachRunWindow(win::HWND window) {
   // The outputs begin with the window: a second instance, which never gets this far, writes nothing.
   g_started = true;
+  g_window = window;
   if (!g_settings.output.empty()) {
     std::error_code error;
     std::filesystem::create_directories(g_settings.output, error);
