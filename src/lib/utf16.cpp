@@ -42,7 +42,7 @@ int GetTextCellWidth(const char16_t* text) {
   while (*p) {
     uint32_t cp = 0;
     p = DecodeUtf16(p, -1, &cp);
-    cells += (cp < 256 || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 1 : 2;
+    cells += CodePointCells(cp);
   }
   return cells;
 }

@@ -15,8 +15,12 @@ int EncodeUtf16(char16_t* out, uint32_t code_point);
 // limit is 0 or the text is at its terminator with no limit, so a walk never passes the terminator.
 const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_point);
 
-// Cells of a zero-terminated text: 1 for code points below 256 and half-width katakana
-// (U+FF61 to U+FF9F), 2 for every other.
+// Cells of one code point: 1 below 256 and for half-width katakana (U+FF61 to U+FF9F), 2 for
+// every other (the full-width characters, which a fixed-pitch font draws twice as wide).
+inline int CodePointCells(uint32_t code_point) {
+  return (code_point < 256 || (code_point >= 0xFF61 && code_point <= 0xFF9F)) ? 1 : 2;
+}
+// Cells of a zero-terminated text.
 int GetTextCellWidth(const char16_t* text);
 
 // Code page 932 bytes to UTF-16 into a fixed destination; returns the units written, cut to fit.

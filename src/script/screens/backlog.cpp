@@ -60,9 +60,6 @@ bool Holds(const win::RECT& rect, int32_t x, int32_t y) {
   return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The layers that carry their own surfaces go with their last reference.
 using FaceLayerRef = std::unique_ptr<DxDraw::DxSurfaceSprite32, Screens::SurfaceRelease>;
 using TextViewRef = std::unique_ptr<TextScript::DxMessView2, Screens::SurfaceRelease>;
@@ -337,12 +334,17 @@ BacklogLayout LayOutBacklog(const std::deque<BacklogEntry>& entries) {
     while (pos < text.size()) {
       const size_t start = pos;
       size_t end = pos;
-      for (size_t characters = 0; characters < kBacklogLineCharacters && pos < text.size(); ++characters) {
+      // A full line ends before anything else is looked at: a line feed right after it makes an empty line.
+      for (int cells = 0; pos < text.size() && cells < kBacklogLineCells;) {
         if (text[pos] == u'\n') {
           ++pos;  // the line feed ends the line and is not shown
           break;
         }
-        pos += IsHighSurrogate(text[pos]) && pos + 1 < text.size() && IsLowSurrogate(text[pos + 1]) ? 2 : 1;
+        uint32_t code_point = 0;
+        const char16_t* next = DecodeUtf16(text.data() + pos, static_cast<int>(text.size() - pos), &code_point);
+        cells += CodePointCells(code_point);
+        if (cells > kBacklogLineCells) break;  // the character begins the next line
+        pos = static_cast<size_t>(next - text.data());
         end = pos;
       }
       layout.lines.push_back(text.substr(start, end - start));

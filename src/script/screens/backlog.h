@@ -14,9 +14,10 @@
 
 struct BacklogEntry;
 
-// Display lines: a text is cut after 46 characters (code points: a surrogate pair is never split)
-// and at each line feed, which is not shown; one empty line follows every entry.
-constexpr size_t kBacklogLineCharacters = 46;
+// Display lines: a text is cut where the next character would pass 46 cells (a full-width character
+// takes two, so a line fits the 576-pixel view at 24 pixels; a surrogate pair is never split) and
+// at each line feed, which is not shown; one empty line follows every entry.
+constexpr int kBacklogLineCells = 46;
 constexpr int32_t kBacklogLineHeight = 24;
 constexpr int32_t kBacklogPageLines = 25;
 

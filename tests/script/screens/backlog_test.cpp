@@ -68,9 +68,12 @@ TEST(BacklogLayoutTest, LineSplits) {
       {"empty: only the entry's empty line", u"", {u""}},
       {"a line feed ends a line and is not shown", u"上\n下", {u"上", u"下", u""}},
       {"a short line and a line feed: no extra line", u"abc\n", {u"abc", u""}},
-      {"a pair at the cut counts as one character", Repeat(u'a', 45) + Pairs(1) + u"b",
-       {Repeat(u'a', 45) + Pairs(1), u"b", u""}},
-      {"46 pairs fill one line", Pairs(47), {Pairs(46), Pairs(1), u""}},
+      {"a full-width character takes two cells", Repeat(u'あ', 24), {Repeat(u'あ', 23), u"あ", u""}},
+      {"half-width katakana takes one", Repeat(u'ｱ', 47), {Repeat(u'ｱ', 46), u"ｱ", u""}},
+      {"a character that would pass the edge begins the next line", Repeat(u'a', 45) + u"あb",
+       {Repeat(u'a', 45), u"あb", u""}},
+      {"a pair is never split", Repeat(u'a', 44) + Pairs(1) + u"b", {Repeat(u'a', 44) + Pairs(1), u"b", u""}},
+      {"pairs are full-width", Pairs(24), {Pairs(23), Pairs(1), u""}},
   };
   for (const Case& c : cases) {
     const std::deque<BacklogEntry> entries{Entry(c.text)};
