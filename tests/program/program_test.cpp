@@ -218,8 +218,9 @@ TEST(Program, TerminationSignalsEndTheGameInOrder) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     ProgramFolder folder;
-    // Nothing to do for a long while: the signal ends the run long before the time-out.
-    const ProgramTest::RunResult run = folder.RunAndSignal("600000 close\n", signal, 1500);
+    // Nothing to do for weeks of virtual time, which no build, however fast, reaches before the
+    // signal: the signal ends the run, not the closing question or the time-out.
+    const ProgramTest::RunResult run = folder.RunAndSignal("2000000000 close\n", signal, 1500);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.UserFolder() / "tovi.ini"));
