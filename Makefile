@@ -49,8 +49,10 @@ bench: setup
 	$(RELEASE_DIR)-bench/bench/dxdraw/raster/bench_raster $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/raster.csv
 	$(RELEASE_DIR)-bench/bench/dxdraw/bench_dxdraw $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/dxdraw.csv
 	$(RELEASE_DIR)-bench/bench/textscript/bench_textscript $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/textscript.csv
+	$(RELEASE_DIR)-bench/bench/script/bench_script $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/script.csv
+	$(RELEASE_DIR)-bench/bench/program/bench_program $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/program.csv
 	@awk -f bench/ratio_table.awk $(RELEASE_DIR)-bench/raster.csv $(RELEASE_DIR)-bench/dxdraw.csv \
-		$(RELEASE_DIR)-bench/textscript.csv
+		$(RELEASE_DIR)-bench/textscript.csv $(RELEASE_DIR)-bench/script.csv $(RELEASE_DIR)-bench/program.csv
 
 demo-sheet: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_TESTS=OFF -DTOVI_BENCH=OFF

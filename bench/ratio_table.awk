@@ -1,8 +1,9 @@
-# Reads the CSV results of bench_raster, bench_dxdraw and bench_textscript (run with repetitions and
-# aggregates) and prints one table: for each operation and size, pixman's median time over ours, so
-# 1.50 means ours takes two thirds of pixman's time. The goal column judges the variant that the
-# processor test chooses at start-up (AVX2 where present, else SSE2) at 800 x 600.
-#   awk -f bench/ratio_table.awk raster.csv dxdraw.csv textscript.csv
+# Reads the CSV results of bench_raster, bench_dxdraw, bench_textscript, bench_script and
+# bench_program (run with repetitions and aggregates) and prints one table: for each operation and
+# size, pixman's median time over ours, so 1.50 means ours takes two thirds of pixman's time. The goal
+# column judges the variant that the processor test chooses at start-up (AVX2 where present, else
+# SSE2) at 800 x 600. Then the full frame, the compiler and the game's own figures beside their goals.
+#   awk -f bench/ratio_table.awk raster.csv dxdraw.csv textscript.csv script.csv program.csv
 BEGIN {
   FS = ","
   split("Copy32 Blend32 Alpha32 Add32 Fill32 Copy16 Blend16 Alpha16 Add16 Fill16", ops, " ")
@@ -23,6 +24,8 @@ $1 ~ /_median"?$/ && $9 != "true" {
   name = $1
   gsub(/"/, "", name)
   sub(/_median$/, "", name)
+  sub(/\/iterations:[0-9]+/, "", name)
+  sub(/\/manual_time$/, "", name)
   time[name] = $3 + 0
   unit[name] = $5
   rate[name] = $6 + 0
@@ -75,6 +78,43 @@ END {
       printf "  %d KiB %.0f MB/s%s", keys[k] / 1024, compile[keys[k]], met
     }
     printf "\n"
+  }
+  GameFigures()
+}
+
+# In milliseconds, whatever unit the benchmark reported in; 0 when it did not run.
+function ms(name) {
+  if (!(time[name] > 0)) return 0
+  if (unit[name] == "us") return time[name] / 1000
+  if (unit[name] == "ns") return time[name] / 1e6
+  if (unit[name] == "s") return time[name] * 1000
+  return time[name]
+}
+# One figure with an upper bound in milliseconds (0: no goal).
+function figure(text, name, goal,    value) {
+  value = ms(name)
+  if (value == 0) return
+  if (goal > 0) {
+    printf "  %-52s %9.3f ms   goal < %g ms  %s\n", text, value, goal, value < goal ? "met" : "NOT MET"
+  } else {
+    printf "  %-52s %9.3f ms\n", text, value
+  }
+}
+function GameFigures(    shown) {
+  shown = ms("BM_StartToFirstFrame") + ms("BM_SaveSlot/thumbnail_picture:0") + ms("BM_PageFrameWholeScreen") + \
+          ms("BM_PlayThroughFrame")
+  if (shown == 0) return
+  printf "\nThe game's own figures (medians; headless, optimised, on the demo data)\n"
+  figure("start to the first presented frame", "BM_StartToFirstFrame", 150)
+  figure("save a slot, thumbnail from the picture shown", "BM_SaveSlot/thumbnail_picture:0", 20)
+  figure("save a slot, thumbnail from its picture file", "BM_SaveSlot/thumbnail_picture:1", 20)
+  figure("load a slot (page with two figures)", "BM_LoadSlot/thumbnail_picture:0", 20)
+  figure("load a slot (page of a background)", "BM_LoadSlot/thumbnail_picture:1", 20)
+  figure("page frame, full window and two figures, all changed", "BM_PageFrameWholeScreen", 0)
+  figure("page frame, one character changed", "BM_PageFrameOneCharacter", 0)
+  if (ms("BM_PlayThroughFrame") > 0) {
+    printf "  %-52s %9.3f ms   %.0f frames per second\n", "play-through, real time per presented frame",
+           ms("BM_PlayThroughFrame"), 1000 / ms("BM_PlayThroughFrame")
   }
 }
 # The keys of a numerically indexed array in increasing order (plain awk has no sort).
