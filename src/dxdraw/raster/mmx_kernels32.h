@@ -142,6 +142,16 @@ typename L::V Colour32(typename L::V s, typename L::V d, typename L::V rule, con
       static_assert(Slot == BLTOP_XOR);
       return L::Xor(d, s);
     }
+  } else if constexpr (Slot == BLTOP_BLEND && Transparent) {
+    // The weight w(Q(o_s, L)) of PairColour32, formed once per pixel instead of once per lane: the
+    // opacity o_s = 255 - A in the high byte of both 16-bit halves of the pixel's 32-bit lane, where
+    // the high half of its product with L is (o_s * L) >> 8 exactly; then spread to the pixel's four
+    // lanes of each widened half. The same weights, so the same bytes.
+    using M = MmxMath32<L>;
+    const auto opacity = L::AndNot(s, p.alphaBytes);
+    const auto weight = M::Weight(L::MulHigh16(L::Or(opacity, L::template Shr32<16>(opacity)), p.levelWeight));
+    return L::Narrow16(M::Mix(L::WidenLow8(s), L::WidenLow8(d), L::InterleaveLow32(weight, weight)),
+                       M::Mix(L::WidenHigh8(s), L::WidenHigh8(d), L::InterleaveHigh32(weight, weight)));
   } else {
     auto pair = [&](auto widen) {
       return PairColour32<L, Slot, Transparent>(widen(s), widen(d), Slot == BLTOP_RULE ? widen(rule) : rule, p);

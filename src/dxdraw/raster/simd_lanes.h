@@ -28,7 +28,9 @@ inline namespace TOVI_RASTER_ISA {
 //   WidenLow8 / WidenHigh8 (bytes 0-7 or 8-15 to 16-bit lanes), Narrow16(lo, hi) (16-bit lanes to bytes
 //   with unsigned saturation of the signed values), AddSat8 / SubSat8 (unsigned saturating bytes),
 //   Broadcast4<i>(v) (in each group of four 16-bit lanes, lane i copied to all four), AllZero(v) (no bit
-//   set), SignBits8(v) (the top bit of byte i as bit i). A policy wider than 128 bits widens and narrows each 128-bit half on its own; Narrow16 undoes
+//   set), SignBits8(v) (the top bit of byte i as bit i), AndNot(a, b) = ~a & b, Shr32<n> (logical, on
+//   32-bit lanes), MulHigh16 (high 16 bits of the unsigned product), InterleaveLow32 / InterleaveHigh32
+//   (32-bit lanes 0-1 or 2-3 of a and b, alternating: a0 b0 a1 b1). A policy wider than 128 bits widens and narrows each 128-bit half on its own; Narrow16 undoes
 //   WidenLow8 and WidenHigh8 either way.
 
 #if defined(__SSE2__)
@@ -81,6 +83,14 @@ struct SseLanes {
   }
   static bool AllZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
   static uint32_t SignBits8(V v) { return uint32_t(_mm_movemask_epi8(v)); }
+  static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+  template <int N>
+  static V Shr32(V v) {
+    return _mm_srli_epi32(v, N);
+  }
+  static V MulHigh16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V InterleaveLow32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
+  static V InterleaveHigh32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
 };
 #endif
 
@@ -198,6 +208,23 @@ struct PortableLanes {
     }
     return bits;
   }
+  static V AndNot(V a, V b) {
+    return Map(a, b, [](int x, int y) { return ~x & y; });
+  }
+  template <int N>
+  static V Shr32(V v) {
+    for (size_t i = 0; i < 8; i += 2) {
+      const uint32_t word = (uint32_t(v.lane[i + 1]) << 16 | v.lane[i]) >> N;
+      v.lane[i] = uint16_t(word);
+      v.lane[i + 1] = uint16_t(word >> 16);
+    }
+    return v;
+  }
+  static V MulHigh16(V a, V b) {
+    return Map(a, b, [](int x, int y) { return int(uint32_t(x) * uint32_t(y) >> 16); });
+  }
+  static V InterleaveLow32(V a, V b) { return Interleave32(a, b, 0); }
+  static V InterleaveHigh32(V a, V b) { return Interleave32(a, b, 4); }
 
  private:
   template <class F>
@@ -218,6 +245,18 @@ struct PortableLanes {
       x[i] = uint8_t(f(x[i], y[i]));
     }
     return Load(x.data());
+  }
+
+  // 32-bit lanes first/2 and first/2 + 1 of a and b, alternating.
+  static V Interleave32(V a, V b, size_t first) {
+    V v;
+    for (size_t i = 0; i < 4; i += 2) {
+      for (size_t half = 0; half < 2; ++half) {
+        v.lane[2 * i + half] = a.lane[first + i + half];
+        v.lane[2 * i + 2 + half] = b.lane[first + i + half];
+      }
+    }
+    return v;
   }
 
   static V Widen(V v, size_t firstByte) {

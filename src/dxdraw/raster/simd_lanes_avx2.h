@@ -72,6 +72,15 @@ struct Avx2Lanes {
   }
   static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
   static uint32_t SignBits8(V v) { return uint32_t(_mm256_movemask_epi8(v)); }
+  static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+  template <int N>
+  static V Shr32(V v) {
+    return _mm256_srli_epi32(v, N);
+  }
+  static V MulHigh16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  // Within each 128-bit half, as the widening.
+  static V InterleaveLow32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+  static V InterleaveHigh32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
 };
 
 }  // namespace TOVI_RASTER_ISA
