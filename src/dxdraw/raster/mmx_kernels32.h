@@ -143,15 +143,22 @@ typename L::V Colour32(typename L::V s, typename L::V d, typename L::V rule, con
       return L::Xor(d, s);
     }
   } else if constexpr (Slot == BLTOP_BLEND && Transparent) {
-    // The weight w(Q(o_s, L)) of PairColour32, formed once per pixel instead of once per lane: the
-    // opacity o_s = 255 - A in the high byte of both 16-bit halves of the pixel's 32-bit lane, where
-    // the high half of its product with L is (o_s * L) >> 8 exactly; then spread to the pixel's four
-    // lanes of each widened half. The same weights, so the same bytes.
+    // PairColour32's blend, laid out by byte parity instead of widened halves: blue and red in the low
+    // bytes of each pixel's two 16-bit lanes, green (and alpha) in the high bytes. Its weight w(Q(o_s,
+    // L)) is formed once per pixel, in both lanes: the opacity o_s = 255 - A in the high byte of each
+    // lane, where the high half of its product with L is (o_s * L) >> 8 exactly. Every sum is the
+    // mix's own, so the same bytes come out.
     using M = MmxMath32<L>;
     const auto opacity = L::AndNot(s, p.alphaBytes);
     const auto weight = M::Weight(L::MulHigh16(L::Or(opacity, L::template Shr32<16>(opacity)), p.levelWeight));
-    return L::Narrow16(M::Mix(L::WidenLow8(s), L::WidenLow8(d), L::InterleaveLow32(weight, weight)),
-                       M::Mix(L::WidenHigh8(s), L::WidenHigh8(d), L::InterleaveHigh32(weight, weight)));
+    const auto lowBytes = L::Splat16(0x00FF);
+    const auto highBytes = L::Splat16(0xFF00);
+    const auto even = M::Mix(L::And(s, lowBytes), L::And(d, lowBytes), weight);
+    // The high bytes' mix left in place: (y << 8) is d's high byte as it stands.
+    const auto odd = L::And(L::Add16(L::And(d, highBytes),
+                                     L::Mul16(L::Sub16(L::template Shr16<8>(s), L::template Shr16<8>(d)), weight)),
+                            highBytes);
+    return L::Or(even, odd);
   } else {
     auto pair = [&](auto widen) {
       return PairColour32<L, Slot, Transparent>(widen(s), widen(d), Slot == BLTOP_RULE ? widen(rule) : rule, p);
