@@ -67,6 +67,18 @@ struct MmxMath32 {
   // w(a): 0 for 0, a + 1 otherwise (the compare gives -1 where a > 0).
   static V Weight(V a) { return L::Sub16(a, L::Greater16(a, L::Splat16(0))); }
 
+  // Mix on the unwidened pixels with one weight per pixel in both of its 16-bit lanes: blue and red
+  // in the low bytes of the lanes, green and alpha in the high bytes, each mixed where it stands
+  // ((y << 8) of a high byte is the byte in place); the sums are Mix's own.
+  static V MixBytes(V x, V y, V wx) {
+    const V lowBytes = L::Splat16(0x00FF);
+    const V highBytes = L::Splat16(0xFF00);
+    const V low = Mix(L::And(x, lowBytes), L::And(y, lowBytes), wx);
+    const V high = L::Add16(L::And(y, highBytes),
+                            L::Mul16(L::Sub16(L::template Shr16<8>(x), L::template Shr16<8>(y)), wx));
+    return L::Or(low, L::And(high, highBytes));
+  }
+
   // The alpha byte of each pixel in all four of its lanes, and the opacity 255 - A.
   static V Alpha(V pixels) { return L::template Broadcast4<3>(pixels); }
   static V Opacity(V pixels) { return L::Xor(Alpha(pixels), L::Splat16(0xFF)); }
@@ -142,23 +154,22 @@ typename L::V Colour32(typename L::V s, typename L::V d, typename L::V rule, con
       static_assert(Slot == BLTOP_XOR);
       return L::Xor(d, s);
     }
-  } else if constexpr (Slot == BLTOP_BLEND && Transparent) {
-    // PairColour32's blend, laid out by byte parity instead of widened halves: blue and red in the low
-    // bytes of each pixel's two 16-bit lanes, green (and alpha) in the high bytes. Its weight w(Q(o_s,
-    // L)) is formed once per pixel, in both lanes: the opacity o_s = 255 - A in the high byte of each
-    // lane, where the high half of its product with L is (o_s * L) >> 8 exactly. Every sum is the
-    // mix's own, so the same bytes come out.
+  } else if constexpr (Transparent && (Slot == BLTOP_BLEND || Slot == BLTOP_COPY)) {
+    // PairColour32's blend and copy over the destination, with each pixel's weight formed once, in both
+    // of its 16-bit lanes, and the bytes mixed in place (MixBytes). The blend's w(Q(o_s, L)) takes the
+    // opacity o_s = 255 - A in the high byte of each lane, where the high half of its product with L
+    // is (o_s * L) >> 8 exactly; the copy's w(A) takes A itself. The same weights and sums, so the
+    // same bytes.
     using M = MmxMath32<L>;
-    const auto opacity = L::AndNot(s, p.alphaBytes);
-    const auto weight = M::Weight(L::MulHigh16(L::Or(opacity, L::template Shr32<16>(opacity)), p.levelWeight));
-    const auto lowBytes = L::Splat16(0x00FF);
-    const auto highBytes = L::Splat16(0xFF00);
-    const auto even = M::Mix(L::And(s, lowBytes), L::And(d, lowBytes), weight);
-    // The high bytes' mix left in place: (y << 8) is d's high byte as it stands.
-    const auto odd = L::And(L::Add16(L::And(d, highBytes),
-                                     L::Mul16(L::Sub16(L::template Shr16<8>(s), L::template Shr16<8>(d)), weight)),
-                            highBytes);
-    return L::Or(even, odd);
+    if constexpr (Slot == BLTOP_BLEND) {
+      const auto opacity = L::AndNot(s, p.alphaBytes);
+      const auto high = L::Or(opacity, L::template Shr32<16>(opacity));
+      return M::MixBytes(s, d, M::Weight(L::MulHigh16(high, p.levelWeight)));
+    } else {
+      const auto alpha = L::And(s, p.alphaBytes);
+      const auto high = L::Or(alpha, L::template Shr32<16>(alpha));
+      return M::MixBytes(d, s, M::Weight(L::template Shr16<8>(high)));
+    }
   } else {
     auto pair = [&](auto widen) {
       return PairColour32<L, Slot, Transparent>(widen(s), widen(d), Slot == BLTOP_RULE ? widen(rule) : rule, p);
