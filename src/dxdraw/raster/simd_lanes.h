@@ -29,9 +29,8 @@ inline namespace TOVI_RASTER_ISA {
 //   with unsigned saturation of the signed values), AddSat8 / SubSat8 (unsigned saturating bytes),
 //   Broadcast4<i>(v) (in each group of four 16-bit lanes, lane i copied to all four), AllZero(v) (no bit
 //   set), SignBits8(v) (the top bit of byte i as bit i), AndNot(a, b) = ~a & b, Shr32<n> (logical, on
-//   32-bit lanes), MulHigh16 (high 16 bits of the unsigned product), InterleaveLow32 / InterleaveHigh32
-//   (32-bit lanes 0-1 or 2-3 of a and b, alternating: a0 b0 a1 b1). A policy wider than 128 bits widens and narrows each 128-bit half on its own; Narrow16 undoes
-//   WidenLow8 and WidenHigh8 either way.
+//   32-bit lanes), MulHigh16 (high 16 bits of the unsigned product). A policy wider than 128 bits widens
+//   and narrows each 128-bit half on its own; Narrow16 undoes WidenLow8 and WidenHigh8 either way.
 
 #if defined(__SSE2__)
 struct SseLanes {
@@ -89,8 +88,6 @@ struct SseLanes {
     return _mm_srli_epi32(v, N);
   }
   static V MulHigh16(V a, V b) { return _mm_mulhi_epu16(a, b); }
-  static V InterleaveLow32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
-  static V InterleaveHigh32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
 };
 #endif
 
@@ -223,8 +220,6 @@ struct PortableLanes {
   static V MulHigh16(V a, V b) {
     return Map(a, b, [](int x, int y) { return int(uint32_t(x) * uint32_t(y) >> 16); });
   }
-  static V InterleaveLow32(V a, V b) { return Interleave32(a, b, 0); }
-  static V InterleaveHigh32(V a, V b) { return Interleave32(a, b, 4); }
 
  private:
   template <class F>
@@ -245,18 +240,6 @@ struct PortableLanes {
       x[i] = uint8_t(f(x[i], y[i]));
     }
     return Load(x.data());
-  }
-
-  // 32-bit lanes first/2 and first/2 + 1 of a and b, alternating.
-  static V Interleave32(V a, V b, size_t first) {
-    V v;
-    for (size_t i = 0; i < 4; i += 2) {
-      for (size_t half = 0; half < 2; ++half) {
-        v.lane[2 * i + half] = a.lane[first + i + half];
-        v.lane[2 * i + 2 + half] = b.lane[first + i + half];
-      }
-    }
-    return v;
   }
 
   static V Widen(V v, size_t firstByte) {

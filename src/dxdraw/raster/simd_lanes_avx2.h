@@ -78,9 +78,6 @@ struct Avx2Lanes {
     return _mm256_srli_epi32(v, N);
   }
   static V MulHigh16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-  // Within each 128-bit half, as the widening.
-  static V InterleaveLow32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-  static V InterleaveHigh32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
 };
 
 }  // namespace TOVI_RASTER_ISA
