@@ -18,6 +18,7 @@
 #include "platform/text_codec.h"
 #include "platform/window.h"
 #include "script/app/frame.h"
+#include "script/app/game_config.h"
 #include "script/app/game_data.h"
 #include "script/app/options.h"
 #include "script/present/picture_presenters.h"
@@ -108,6 +109,8 @@ GameWorld::GameWorld() {
   std::filesystem::create_directories(save_folder_);
   g_SaveDatabase.SetFolder(Platform::Utf8ToUtf16(save_folder_.string() + "/"));
   LoadSystemData(g_SystemRecords);
+  // The configuration's figure positions and names, as the start-up reads them.
+  ReadConfigXml(g_GameData.script, g_SystemRecords.common);
 }
 
 bool GameWorld::BoxShown() { return !Platform::Headless::MessageBoxTranscript().empty(); }
@@ -176,11 +179,12 @@ void BuildTwoFigurePage(bool window_text) {
   TextScript::DxMessView2* view = window->GetTextLayer();
   view->Clear(0);
   view->SetPen(0, 0);
-  // Four lines of 24 full-width characters: the text layer's whole width and height at the font of 32.
+  // Four lines of 23 full-width characters: the most that a line of the window holds beside its
+  // buttons, and the most lines its text layer holds at the font of 32.
   const char16_t* text =
-      u"【ミナ】「来てくれると思ってた！　ねえ、今日は海\n"
-      u"まで競争しよう！　負けたほうが、かき氷おごりね。\n"
-      u"　ソラは少しだけ笑って、空の色を紙にうつしている\n"
+      u"【ミナ】「来てくれると思ってた！　ねえ、今日は\n"
+      u"海まで競争しよう！　負けたほうがかき氷おごり。\n"
+      u"　ソラは少し笑って、空の色を紙にうつしている。\n"
       u"　夕方の光が、ふたりの影を長くのばしていった。";
   view->SetText(0, 0xFFFFFF, 0, text, nullptr, nullptr, 0);
 }

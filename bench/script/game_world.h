@@ -1,8 +1,8 @@
 // The game's world for the benchmarks, headless and on the demo data, set up as the program's start-up
 // sets it: a main window, the display, the input devices, the ACT levels with a virtual clock that moves
 // on 17 ms a frame, a root group holding the 800 x 600 screen surface that presents into a framebuffer,
-// the demo's script archive and window-part picture, the text reveal installed and "save.dat" in a
-// temporary folder. Every frame presents (no frame skipping). One world at a time; main thread only.
+// the demo's script archive, configuration and window-part picture, the text reveal installed and
+// "save.dat" in a temporary folder. Every frame presents (no frame skipping). One world at a time; main thread only.
 #pragma once
 
 #include <filesystem>
@@ -51,7 +51,7 @@ class GameWorld {
 // scene, background BGA0000 (GRP), the right-hand figure B000101 (CHR) and the left-hand figure
 // A000101 (CHL) composed and shown, with their media records; the music record BGM03; page 7 and a
 // page snapshot of the story's variables. With `window_text`, the message window is shown holding a
-// full page of text (four lines of 24 characters, as wide as the window's text layer takes).
+// full page of text (four lines of 23 full-width characters).
 void BuildTwoFigurePage(bool window_text);
 // The page of a background alone (BGA0001, which has a save thumbnail picture), otherwise as above.
 void BuildBackgroundPage();

@@ -33,17 +33,14 @@ class PageFrame {
     Frame();
   }
 
-  // One character more at the end of the last line, as the reveal draws it; the line starts again
-  // when it is full.
+  // One character drawn into the last line, as the reveal draws it, moving along the line (over the
+  // page's own text, so that the page stays full).
   void OneCharacterFrame() {
     state_.PauseTiming();
     TextScript::DxMessView2* view = g_Scene.message_window->GetTextLayer();
-    if (column_ == 0) {
-      view->Clear(0);
-    }
     view->SetPen(column_ * 32, 3 * 35);
     view->SetText(0, 0xFFFFFF, 0, (column_ & 1) ? u"空" : u"海", nullptr, nullptr, 0);
-    column_ = (column_ + 1) % 23;
+    column_ = (column_ + 1) % 22;
     state_.ResumeTiming();
     Frame();
   }
