@@ -85,9 +85,11 @@ struct MmxMath32 {
 };
 
 // The colour lanes of one widened pixel pair; the alpha lanes are ignored by the caller. s is already
-// masked; rule holds the widened rule pixels (rule slot only).
+// masked; rule holds the widened rule pixels (rule slot only). The copy and the blend over the
+// destination with source transparency mix in place instead (Colour32).
 template <class L, uint32_t Slot, bool Transparent>
 typename L::V PairColour32(typename L::V s, typename L::V d, typename L::V rule, const MmxParams32<L>& p) {
+  static_assert(Slot != BLTOP_COPY && !(Transparent && Slot == BLTOP_BLEND), "mixed in place by Colour32");
   using M = MmxMath32<L>;
   using V = typename L::V;
   // w(Q(o_s, L)): the source's opacity scaled by the level, as a weight.
@@ -96,14 +98,11 @@ typename L::V PairColour32(typename L::V s, typename L::V d, typename L::V rule,
   auto brightness = [&] { return L::template Shr16<8>(L::Add16(L::Mul16(s, p.brightWeight), p.brightLift)); };
   auto overDest = [&](V c) { return M::Mix(d, c, M::Weight(M::Alpha(s))); };
 
-  if constexpr (Slot == BLTOP_COPY) {
-    static_assert(Transparent, "the opaque copy needs no widening");
-    return overDest(s);
-  } else if constexpr (Slot == BLTOP_BRIGHTNESS) {
+  if constexpr (Slot == BLTOP_BRIGHTNESS) {
     return Transparent ? overDest(brightness()) : brightness();
   } else if constexpr (Slot == BLTOP_BLEND) {
     // Levels above 256 run the brightness slot instead (see RunMmxSlot32).
-    return Transparent ? M::Mix(s, d, scaledOpacityWeight()) : M::Mix(s, d, p.levelWeight);
+    return M::Mix(s, d, p.levelWeight);
   } else if constexpr (Slot == BLTOP_ADD || Slot == BLTOP_SUB || Slot == BLTOP_XOR) {
     const V weight = Transparent ? scaledOpacityWeight() : p.levelWeight;
     if constexpr (Slot == BLTOP_ADD) {
@@ -155,8 +154,9 @@ typename L::V Colour32(typename L::V s, typename L::V d, typename L::V rule, con
       return L::Xor(d, s);
     }
   } else if constexpr (Transparent && (Slot == BLTOP_BLEND || Slot == BLTOP_COPY)) {
-    // PairColour32's blend and copy over the destination, with each pixel's weight formed once, in both
-    // of its 16-bit lanes, and the bytes mixed in place (MixBytes). The blend's w(Q(o_s, L)) takes the
+    // The blend and the copy over the destination, w(Q(o_s, L)) and w(A) as the other slots form their
+    // weights, but with each pixel's weight formed once, in both of its 16-bit lanes, and the bytes
+    // mixed in place (MixBytes). The blend's w(Q(o_s, L)) takes the
     // opacity o_s = 255 - A in the high byte of each lane, where the high half of its product with L
     // is (o_s * L) >> 8 exactly; the copy's w(A) takes A itself. The same weights and sums, so the
     // same bytes.

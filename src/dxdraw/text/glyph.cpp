@@ -255,8 +255,7 @@ win::SIZE DxTextContext::GetCharSize(const Platform::TextDC* hdc, char32_t chara
   // A negative height (the em square's) measures as its size.
   const int32_t height = pFont ? static_cast<int32_t>(std::min<int64_t>(std::llabs(pFont->GetLogFont().lfHeight), INT32_MAX)) : 0;
   if (!(flags & kProportional)) {
-    const bool full_width = character >= 256 && !(character >= 0xFF61 && character <= 0xFF9F);
-    return {full_width ? height : height / 2, height};
+    return {CodePointCells(character) == 2 ? height : height / 2, height};
   }
   char16_t text[2];
   const int32_t length = EncodeUtf16(text, character);

@@ -333,13 +333,16 @@ void RunEffectTask(ACT* task) {
   RunToEnd(task);
 }
 
-intptr_t WindowOpenProc(ACT* act, uint32_t message, intptr_t, intptr_t) {
+namespace {
+// The window effect's task: made by `Create`, stepped by `Step` until finished, its state freed at the end.
+template <void (*Create)(ACT*), void (*Step)(ACT*)>
+intptr_t WindowEffectProc(ACT* act, uint32_t message) {
   switch (message) {
     case ACTMSG_CREATE:
-      CreateOpen(act);
+      Create(act);
       break;
     case ACTMSG_RUN:
-      if (act->state != kACTStateFinished) RunOpen(act);
+      if (act->state != kACTStateFinished) Step(act);
       break;
     case ACTMSG_DESTROY:
       FreeState<WindowEffectState>(act);
@@ -349,22 +352,14 @@ intptr_t WindowOpenProc(ACT* act, uint32_t message, intptr_t, intptr_t) {
   }
   return 0;
 }
+}  // namespace
+
+intptr_t WindowOpenProc(ACT* act, uint32_t message, intptr_t, intptr_t) {
+  return WindowEffectProc<&CreateOpen, &RunOpen>(act, message);
+}
 
 intptr_t WindowCloseProc(ACT* act, uint32_t message, intptr_t, intptr_t) {
-  switch (message) {
-    case ACTMSG_CREATE:
-      CreateClose(act);
-      break;
-    case ACTMSG_RUN:
-      if (act->state != kACTStateFinished) RunClose(act);
-      break;
-    case ACTMSG_DESTROY:
-      FreeState<WindowEffectState>(act);
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return WindowEffectProc<&CreateClose, &RunClose>(act, message);
 }
 
 ACT* StartWaitIcon(DxMessView2* view, int32_t effect, int32_t channel) {
