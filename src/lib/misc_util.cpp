@@ -52,8 +52,7 @@ void SwapMemory(void* a, void* b, size_t bytes) {
 int FindRectAtPoint(const win::RECT* rects, int count, int x, int y) {
   if (rects == nullptr) return -1;
   for (int i = 0; i < count; ++i) {
-    const win::RECT& r = rects[i];
-    if (r.left <= x && x < r.right && r.top <= y && y < r.bottom) return i;
+    if (RectHoldsPoint(rects[i], x, y)) return i;
   }
   return -1;
 }

@@ -14,5 +14,9 @@ void SafeSeed(uint32_t seed);  // for tests that need a fixed sequence
 // Exchanges two non-overlapping blocks of `bytes` bytes.
 void SwapMemory(void* a, void* b, size_t bytes);
 
-// Index of the first rectangle holding the point (right and bottom edges excluded), or -1.
+// Whether the rectangle holds the point (right and bottom edges excluded).
+inline bool RectHoldsPoint(const win::RECT& r, int x, int y) {
+  return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+}
+// Index of the first rectangle holding the point, or -1.
 int FindRectAtPoint(const win::RECT* rects, int count, int x, int y);

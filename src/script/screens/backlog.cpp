@@ -7,6 +7,7 @@
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
 #include "lib/error.h"
+#include "lib/misc_util.h"
 #include "lib/utf16.h"
 #include "script/app/assert_box.h"
 #include "script/app/frame.h"
@@ -55,10 +56,6 @@ constexpr uint32_t kLeaveButtons = GB_MOUSE_R | GB_CANCEL;
 
 constexpr const char* kFaceCheck = "BackLog";
 constexpr const char16_t* kFaceCheckText = u"ボイス番号が規定外です";
-
-bool Holds(const win::RECT& rect, int32_t x, int32_t y) {
-  return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-}
 
 // The layers that carry their own surfaces go with their last reference.
 using FaceLayerRef = std::unique_ptr<DxDraw::DxSurfaceSprite32, Screens::SurfaceRelease>;
@@ -263,7 +260,7 @@ void BacklogScreen::MoveThumb(int32_t top) {
 bool BacklogScreen::StartsDrag() const {
   const win::RECT thumb{kThumbX, thumb_top_, kThumbX + Layout::kBacklogScrollThumb.width,
                         thumb_top_ + Layout::kBacklogScrollThumb.height};
-  return thumb_ && (g_Input.repeat & GB_MOUSE_L) && Holds(thumb, g_Input.cursor_x, g_Input.cursor_y);
+  return thumb_ && (g_Input.repeat & GB_MOUSE_L) && RectHoldsPoint(thumb, g_Input.cursor_x, g_Input.cursor_y);
 }
 
 // The thumb follows the cursor inside the bar and the page follows the thumb. A thumb that has not
@@ -292,7 +289,7 @@ bool BacklogScreen::HandleInput() {
 // skip key held. A press anywhere else stops the voice.
 void BacklogScreen::ReplayVoice() {
   for (const BacklogVoiceSpot& spot : layout_.spots) {
-    if (IsShown(spot) && Holds(ScreenRect(spot), g_Input.cursor_x, g_Input.cursor_y)) {
+    if (IsShown(spot) && RectHoldsPoint(ScreenRect(spot), g_Input.cursor_x, g_Input.cursor_y)) {
       const std::u16string name(spot.voice);
       PlayBgmOrVoice(kVoiceChannel, name.c_str(), false);
       return;
@@ -306,12 +303,12 @@ bool BacklogScreen::Scroll() {
   const int32_t x = g_Input.cursor_x;
   const int32_t y = g_Input.cursor_y;
   bool scrolled = false;
-  if (first_ > 0 && ((g_Input.repeat & GB_UP) || (left_repeat && Holds(kScrollUpButton, x, y)) || g_Input.wheel > 0)) {
+  if (first_ > 0 && ((g_Input.repeat & GB_UP) || (left_repeat && RectHoldsPoint(kScrollUpButton, x, y)) || g_Input.wheel > 0)) {
     --first_;
     scrolled = true;
   }
   if (first_ + kBacklogPageLines < LineCount() &&
-      ((g_Input.repeat & GB_DOWN) || (left_repeat && Holds(kScrollDownButton, x, y)) || g_Input.wheel < 0)) {
+      ((g_Input.repeat & GB_DOWN) || (left_repeat && RectHoldsPoint(kScrollDownButton, x, y)) || g_Input.wheel < 0)) {
     ++first_;
     scrolled = true;
   }

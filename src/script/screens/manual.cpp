@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "lib/misc_util.h"
 #include "lib/wide_format.h"
 #include "script/app/frame.h"
 #include "script/app/input_map.h"
@@ -37,14 +38,10 @@ win::RECT HitRect(ManualButton button) {
 
 // The first button whose square holds the cursor.
 ManualButton ButtonUnderCursor() {
-  for (int32_t i = 0; i < kButtonCount; ++i) {
-    const win::RECT hit = HitRect(static_cast<ManualButton>(i));
-    if (g_Input.cursor_x >= hit.left && g_Input.cursor_x < hit.right && g_Input.cursor_y >= hit.top &&
-        g_Input.cursor_y < hit.bottom) {
-      return static_cast<ManualButton>(i);
-    }
-  }
-  return kNoButton;
+  win::RECT hits[kButtonCount];
+  for (int32_t i = 0; i < kButtonCount; ++i) hits[i] = HitRect(static_cast<ManualButton>(i));
+  const int found = FindRectAtPoint(hits, kButtonCount, g_Input.cursor_x, g_Input.cursor_y);
+  return found < 0 ? kNoButton : static_cast<ManualButton>(found);
 }
 
 // The screen's pictures and sprites; the sprites go first, buttons before the page, on every way
