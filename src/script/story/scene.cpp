@@ -26,10 +26,11 @@ constexpr int32_t kTextBottom = 16;
 constexpr int32_t kFontSize = 32;
 constexpr int32_t kFontMargin = 3;
 
-DxDraw::DxSurface32* MakeBlackSurface() {
+// A new 800 x 600 surface filled with an opaque colour, with one reference.
+DxDraw::DxSurface32* MakeFilledSurface(uint32_t rgb) {
   auto* surface = new DxDraw::DxSurface32;
   surface->Create(kSceneWidth, kSceneHeight);
-  surface->FillRect(nullptr, 0x000000, 255);
+  surface->FillRect(nullptr, rgb, 255);
   return surface;
 }
 
@@ -65,10 +66,10 @@ void BuildScene() {
   g_Scene.top = new DxDraw::DxDrawGroup;
   if (screen) screen->AddChild(g_Scene.top);
 
-  g_Scene.picture_surface = MakeBlackSurface();
+  g_Scene.picture_surface = MakeFilledSurface(0x000000);
   g_Scene.picture = new DxDraw::DxSprite(g_Scene.picture_surface, nullptr, 0);
   g_Scene.layers[kPictureLayer]->AddChild(g_Scene.picture);
-  g_Scene.compose = MakeBlackSurface();
+  g_Scene.compose = MakeFilledSurface(0x000000);
   g_dwPictureState = kPicturePlainColour;
 
   g_Scene.message_window = MakeMessageWindow();
@@ -114,10 +115,7 @@ void SetSpriteBlend(DxDraw::DxSprite* sprite, int32_t level) {
 }
 
 DxDraw::DxSprite* MakeFullScreenSprite(uint32_t rgb) {
-  auto* surface = new DxDraw::DxSurface32;
-  surface->Create(kSceneWidth, kSceneHeight);
-  surface->FillRect(nullptr, rgb, 255);
-  auto* sprite = new DxDraw::DxSprite(surface, nullptr, 0);
+  auto* sprite = new DxDraw::DxSprite(MakeFilledSurface(rgb), nullptr, 0);
   sprite->SetOwnsSource(1);  // takes over the one reference
   return sprite;
 }
