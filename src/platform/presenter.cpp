@@ -72,6 +72,19 @@ void CopyRowStreaming(uint32_t* out, const uint8_t* in, size_t count) {
   if (x < count) std::memcpy(out + x, in + x * 4, (count - x) * 4);
 }
 
+// Adds rect to a frame's list; a rectangle that continues the last one straight down (as the bands of
+// one presented rectangle do) joins it.
+void LogRect(std::vector<win::RECT>& frame, const win::RECT& rect) {
+  if (!frame.empty()) {
+    win::RECT& last = frame.back();
+    if (last.left == rect.left && last.right == rect.right && last.bottom == rect.top) {
+      last.bottom = rect.bottom;
+      return;
+    }
+  }
+  frame.push_back(rect);
+}
+
 }  // namespace
 
 FramebufferPresenter::FramebufferPresenter() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0) {}
@@ -92,7 +105,7 @@ bool FramebufferPresenter::CopyRect(const win::RECT& rect, const BitmapDC& sourc
   const int32_t bottom = std::min({rect.bottom, kHeight, source.height});
   if (left >= right || top >= bottom) return true;
   if (!in_frame_) frames_.emplace_back();  // a copy outside a bracket is a frame of its own
-  frames_.back().push_back({left, top, right, bottom});
+  LogRect(frames_.back(), {left, top, right, bottom});
   const auto count = static_cast<size_t>(right - left);
   for (int32_t y = top; y < bottom; ++y) {
     const uint8_t* row = source.top_row + static_cast<ptrdiff_t>(y) * source.pitch + left * 4;

@@ -23,6 +23,27 @@ struct Bitmap {
   std::vector<uint32_t> pixels;
 };
 
+TEST(FramebufferPresenter, LogsBandsOfOneRectangleAsOne) {
+  FramebufferPresenter presenter;
+  Bitmap bitmap(800, 600);
+  presenter.BeginPresent();
+  presenter.CopyRect({10, 0, 500, 40}, bitmap.dc());
+  presenter.CopyRect({10, 40, 500, 80}, bitmap.dc());   // continues it straight down
+  presenter.CopyRect({10, 80, 500, 90}, bitmap.dc());   // and again
+  presenter.CopyRect({10, 95, 500, 100}, bitmap.dc());  // a gap above: a rectangle of its own
+  presenter.CopyRect({20, 100, 500, 120}, bitmap.dc()); // another left edge
+  presenter.EndPresent();
+  presenter.BeginPresent();
+  presenter.CopyRect({20, 120, 500, 130}, bitmap.dc());  // the next frame starts its own list
+  presenter.EndPresent();
+
+  ASSERT_EQ(presenter.FrameLog().size(), 2u);
+  EXPECT_EQ(presenter.FrameLog()[0],
+            std::vector<win::RECT>({{10, 0, 500, 90}, {10, 95, 500, 100}, {20, 100, 500, 120}}));
+  EXPECT_EQ(presenter.FrameLog()[1], std::vector<win::RECT>({{20, 120, 500, 130}}));
+  EXPECT_EQ(presenter.Pixel(10, 85), 85010u);
+}
+
 TEST(FramebufferPresenter, CopiesRectanglesAndLogsThemPerFrame) {
   FramebufferPresenter presenter;
   Bitmap bitmap(800, 600);

@@ -1,5 +1,7 @@
 #include "dxdraw/surface/screen_surface.h"
 
+#include <algorithm>
+
 #include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/sprite.h"
 
@@ -68,15 +70,29 @@ void DxScreenSurface::Present(Platform::PresentTarget* target, int32_t full, Dra
   Platform::PresentTarget* destination = copy && dc ? target : nullptr;
   if (destination) destination->BeginPresent();
   guard.target = destination;
+  const int32_t band_rows = BandRows();
   for (int32_t i = 0; i < list_->count; ++i) {
-    win::RECT& rect = list_->rects[i];
-    rect = IntersectRects(rect, screen_rect_);
+    // A copy: a view may add dirty rectangles to the list while it draws.
+    const win::RECT rect = list_->rects[i] = IntersectRects(list_->rects[i], screen_rect_);
     if (IsRectEmpty(rect)) continue;
-    context->clip = rect;
-    back_surface_->FillRect(&rect, 0, 0);
-    DrawGroup::Draw(context);
-    if (destination) destination->CopyRect(rect, *dc);
+    // Each band of rows is cleared, drawn and copied while it is still in the processor's cache.
+    // Every view draws only inside the clip, so the pixels are those of one pass over the rectangle.
+    for (int32_t top = rect.top; top < rect.bottom; top += band_rows) {
+      win::RECT band = rect;
+      band.top = top;
+      band.bottom = std::min(rect.bottom, top + band_rows);
+      context->clip = band;
+      back_surface_->FillRect(&band, 0, 0);
+      DrawGroup::Draw(context);
+      if (destination) destination->CopyRect(band, *dc);
+    }
   }
+}
+
+int32_t DxScreenSurface::BandRows() const {
+  constexpr int32_t kBandBytes = 128 * 1024;
+  const int32_t row_bytes = std::max(screen_rect_.right, 1) * 4;
+  return std::max(kBandBytes / row_bytes, 1);
 }
 
 intptr_t DxScreenSurface::OnMessage(uint32_t message, intptr_t a, intptr_t b) {

@@ -1,6 +1,7 @@
 // The screen surface: the display group at the top of every scene. It owns the back surface into
 // which the tree is drawn, collects the screen rectangles that changed since the last presented
-// frame, redraws only those and copies them to the presentation target, skipping frames as set.
+// frame, redraws only those, band by band, and copies them to the presentation target, skipping
+// frames as set.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,8 @@ class DxScreenSurface : public DxDrawGroup {
 
  protected:
   ~DxScreenSurface() override;
+  // The rows of one band of a presentation: about 128 KiB of the back surface.
+  int32_t BandRows() const;
 
   DxSurface* cursor_surface_;
   DxSprite* cursor_ = nullptr;
