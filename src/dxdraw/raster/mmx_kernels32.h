@@ -162,13 +162,9 @@ typename L::V Colour32(typename L::V s, typename L::V d, typename L::V rule, con
     // same bytes.
     using M = MmxMath32<L>;
     if constexpr (Slot == BLTOP_BLEND) {
-      const auto opacity = L::AndNot(s, p.alphaBytes);
-      const auto high = L::Or(opacity, L::template Shr32<16>(opacity));
-      return M::MixBytes(s, d, M::Weight(L::MulHigh16(high, p.levelWeight)));
+      return M::MixBytes(s, d, M::Weight(L::MulHigh16(L::OpacityHigh16(s), p.levelWeight)));
     } else {
-      const auto alpha = L::And(s, p.alphaBytes);
-      const auto high = L::Or(alpha, L::template Shr32<16>(alpha));
-      return M::MixBytes(d, s, M::Weight(L::template Shr16<8>(high)));
+      return M::MixBytes(d, s, M::Weight(L::AlphaLow16(s)));
     }
   } else {
     auto pair = [&](auto widen) {

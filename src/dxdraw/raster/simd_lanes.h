@@ -29,8 +29,10 @@ inline namespace TOVI_RASTER_ISA {
 //   with unsigned saturation of the signed values), AddSat8 / SubSat8 (unsigned saturating bytes),
 //   Broadcast4<i>(v) (in each group of four 16-bit lanes, lane i copied to all four), AllZero(v) (no bit
 //   set), SignBits8(v) (the top bit of byte i as bit i), AndNot(a, b) = ~a & b, Shr32<n> (logical, on
-//   32-bit lanes), MulHigh16 (high 16 bits of the unsigned product). A policy wider than 128 bits widens
-//   and narrows each 128-bit half on its own; Narrow16 undoes WidenLow8 and WidenHigh8 either way.
+//   32-bit lanes), MulHigh16 (high 16 bits of the unsigned product), OpacityHigh16 / AlphaLow16 (each
+//   pixel's opacity 255 - A in the high bytes, or its alpha byte A in the low bytes, of both of its 16-bit
+//   lanes; the other bytes zero). A policy wider than 128 bits widens and narrows each 128-bit half on
+//   its own; Narrow16 undoes WidenLow8 and WidenHigh8 either way.
 
 #if defined(__SSE2__)
 struct SseLanes {
@@ -88,6 +90,14 @@ struct SseLanes {
     return _mm_srli_epi32(v, N);
   }
   static V MulHigh16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V OpacityHigh16(V v) {
+    const V opacity = AndNot(v, Splat32(0xFF000000u));
+    return Or(opacity, Shr32<16>(opacity));
+  }
+  static V AlphaLow16(V v) {
+    const V alpha = And(v, Splat32(0xFF000000u));
+    return Shr16<8>(Or(alpha, Shr32<16>(alpha)));
+  }
 };
 #endif
 
@@ -219,6 +229,18 @@ struct PortableLanes {
   }
   static V MulHigh16(V a, V b) {
     return Map(a, b, [](int x, int y) { return int(uint32_t(x) * uint32_t(y) >> 16); });
+  }
+  static V OpacityHigh16(V v) {
+    for (size_t i = 0; i < 8; i += 2) {
+      v.lane[i] = v.lane[i + 1] = uint16_t((255 - (v.lane[i + 1] >> 8)) << 8);
+    }
+    return v;
+  }
+  static V AlphaLow16(V v) {
+    for (size_t i = 0; i < 8; i += 2) {
+      v.lane[i] = v.lane[i + 1] = uint16_t(v.lane[i + 1] >> 8);
+    }
+    return v;
   }
 
  private:

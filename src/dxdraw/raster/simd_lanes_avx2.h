@@ -78,6 +78,20 @@ struct Avx2Lanes {
     return _mm256_srli_epi32(v, N);
   }
   static V MulHigh16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  // One byte shuffle each: the alpha byte (byte 3 of each pixel) into the high or the low byte of
+  // both of the pixel's 16-bit lanes, the other bytes zero.
+  static V OpacityHigh16(V v) {
+    constexpr char z = char(0x80);
+    const V order = _mm256_setr_epi8(z, 3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z, 3, z, 3, z, 7, z, 7, z, 11,
+                                     z, 11, z, 15, z, 15);
+    return _mm256_xor_si256(_mm256_shuffle_epi8(v, order), Splat16(0xFF00));
+  }
+  static V AlphaLow16(V v) {
+    constexpr char z = char(0x80);
+    const V order = _mm256_setr_epi8(3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z, 3, z, 3, z, 7, z, 7, z, 11, z,
+                                     11, z, 15, z, 15, z);
+    return _mm256_shuffle_epi8(v, order);
+  }
 };
 
 }  // namespace TOVI_RASTER_ISA
