@@ -24,39 +24,41 @@ void PoolChunk::Init(void* mem, size_t bytes, size_t block_size, size_t alignmen
   block_count = first_block <= memory + size ? usable / stride : 0;
   end = first_block + block_count * stride;
   free_count = block_count;
-  is_free.assign(block_count, true);
+  is_free.assign(block_count, 1);
   free_head = nullptr;
-  untouched = first_block;
+  untouched = 0;
 }
 
 void* PoolChunk::Allocate(size_t bytes) {
   if (bytes > stride) return nullptr;
   void* block;
+  size_t index;
   if (free_head != nullptr) {
     block = free_head;
     std::memcpy(&free_head, block, sizeof(free_head));
-  } else if (untouched < end) {
-    block = untouched;
-    untouched += stride;
+    index = static_cast<size_t>(static_cast<unsigned char*>(block) - first_block) / stride;
+  } else if (untouched < block_count) {
+    index = untouched++;
+    block = first_block + index * stride;
   } else {
     return nullptr;
   }
   --free_count;
-  is_free[static_cast<size_t>(static_cast<unsigned char*>(block) - first_block) / stride] = false;
+  is_free[index] = 0;
   return block;
 }
 
-bool PoolChunk::Holds(const void* block) const {
-  auto* p = static_cast<const unsigned char*>(block);
-  return p >= first_block && p < end && static_cast<size_t>(p - first_block) % stride == 0;
+size_t PoolChunk::IndexOf(const void* block) const {
+  if (!Spans(block)) return kNoBlock;
+  size_t offset = static_cast<size_t>(static_cast<const unsigned char*>(block) - first_block);
+  size_t index = offset / stride;
+  return index * stride == offset ? index : kNoBlock;
 }
 
-bool PoolChunk::Free(void* block) {
-  size_t offset = static_cast<size_t>(static_cast<unsigned char*>(block) - first_block);
-  if (offset % stride != 0) return false;  // not the start of a block
-  size_t index = offset / stride;
+bool PoolChunk::Free(size_t index) {
   if (is_free[index]) return false;
-  is_free[index] = true;
+  is_free[index] = 1;
+  void* block = first_block + index * stride;
   std::memcpy(block, &free_head, sizeof(free_head));
   free_head = block;
   ++free_count;
@@ -105,18 +107,22 @@ void FixedBlockPool::AddChunk(PoolChunk* chunk) {
 }
 
 void FixedBlockPool::RemoveChunk(PoolChunk* chunk) {
+  if (last_found_ == chunk) last_found_ = nullptr;
   chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
   by_address_.erase(std::find(by_address_.begin(), by_address_.end(), chunk));
 }
 
-PoolChunk* FixedBlockPool::ChunkAround(const void* block) const {
+PoolChunk* FixedBlockPool::ChunkAround(const void* block) {
+  if (last_found_ && last_found_->Spans(block)) return last_found_;
   // The last chunk that starts at or before the block; the chunks' ranges do not overlap.
   auto* p = static_cast<const unsigned char*>(block);
   auto after = std::upper_bound(by_address_.begin(), by_address_.end(), p,
                                 [](const unsigned char* at, const PoolChunk* c) { return at < c->first_block; });
   if (after == by_address_.begin()) return nullptr;
   PoolChunk* chunk = *(after - 1);
-  return p < chunk->end ? chunk : nullptr;
+  if (!chunk->Spans(block)) return nullptr;
+  last_found_ = chunk;
+  return chunk;
 }
 
 void* FixedBlockPool::Allocate(size_t size) {
@@ -143,8 +149,9 @@ bool FixedBlockPool::Free(void* block) {
   if (block == nullptr) return false;
   std::lock_guard<PoolLock> guard(lock_);
   PoolChunk* chunk = ChunkAround(block);
-  if (chunk == nullptr || !chunk->Holds(block)) return false;
-  bool freed = chunk->Free(block);
+  size_t index = chunk ? chunk->IndexOf(block) : PoolChunk::kNoBlock;
+  if (index == PoolChunk::kNoBlock) return false;
+  bool freed = chunk->Free(index);
   TOVI_ASSERT(freed && "block freed twice");
   if (!freed) return false;
   if (hint_ == chunk) hint_ = nullptr;

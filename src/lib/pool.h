@@ -1,8 +1,8 @@
 // Fixed-block memory pools: blocks of one size handed out from chunks of many blocks, each chunk
 // with its own free list, for the engine's many small objects of a few sizes. Allocation is one
-// lock, the hint chunk and one pop; a release is one lock, a binary search for the chunk by address
-// and one push. The pool's lock guards the pool and all its chunks, so pools may be used from any
-// thread.
+// lock, the hint chunk and one pop; a release is one lock, finding the chunk by address (the chunk
+// of the previous release first, else a binary search) and one push. The pool's lock guards the
+// pool and all its chunks, so pools may be used from any thread.
 #pragma once
 
 #include <atomic>
@@ -30,15 +30,19 @@ class PoolLock {
 // One chunk of a pool's blocks. Its operations run under the lock of the pool that owns it.
 class PoolChunk {
  public:
+  static constexpr size_t kNoBlock = static_cast<size_t>(-1);
+
   // Carves `size` bytes at `memory` into blocks, all free. The blocks are handed out in address
   // order at first and the most recently freed one first afterwards: the free list holds the blocks
   // given back, and the blocks from `untouched` on, never handed out, follow it in address order
   // without being linked.
   void Init(void* memory, size_t size, size_t block_size, size_t alignment);
   void* Allocate(size_t size);  // null when size exceeds the stride or no block is free
-  bool Holds(const void* block) const;  // a block of this chunk starts at `block`
-  // Pushes a block back; false (nothing changed) for a block that is already free.
-  bool Free(void* block);
+  bool Spans(const void* address) const { return address >= first_block && address < end; }
+  // The index of the block that starts at `block`; kNoBlock when no block of this chunk does.
+  size_t IndexOf(const void* block) const;
+  // Pushes back the block at `index`; false (nothing changed) for a block that is already free.
+  bool Free(size_t index);
 
   unsigned char* memory = nullptr;
   size_t size = 0;
@@ -48,8 +52,8 @@ class PoolChunk {
   size_t block_count = 0;
   size_t free_count = 0;
   void* free_head = nullptr;  // each block on the free list holds the next one in its first word
-  unsigned char* untouched = nullptr;  // the first block never handed out; `end` when none is left
-  std::vector<bool> is_free;  // one flag a block, so that a double free is caught
+  size_t untouched = 0;       // the index of the first block never handed out; block_count when none is left
+  std::vector<uint8_t> is_free;  // one flag a block, so that a double free is caught
 };
 
 class FixedBlockPool {
@@ -76,8 +80,9 @@ class FixedBlockPool {
  private:
   PoolChunk* NewChunk();
   static void ReleaseChunk(PoolChunk* chunk);
-  // The chunk whose blocks span `block`'s address, or null.
-  PoolChunk* ChunkAround(const void* block) const;
+  // The chunk whose blocks span `block`'s address, or null. Blocks are mostly given back near the
+  // one given back before, so the chunk found last is tried first.
+  PoolChunk* ChunkAround(const void* block);
   void AddChunk(PoolChunk* chunk);
   void RemoveChunk(PoolChunk* chunk);
 
@@ -87,6 +92,7 @@ class FixedBlockPool {
   size_t alignment_;
   size_t blocks_per_chunk_;
   PoolChunk* hint_ = nullptr;
+  PoolChunk* last_found_ = nullptr;  // the chunk of the last block given back, while it exists
   mutable PoolLock lock_;
 };
 

@@ -39,10 +39,15 @@ TEST(FixedBlockPool, GrowsByWholeChunksAndReleasesEmptyOnes) {
   EXPECT_EQ(pool.ChunkCount(), 2u);
   for (int i = 0; i < 9; ++i) second.push_back(pool.Allocate(24));
 
-  for (void* p : second) EXPECT_TRUE(pool.Free(p));
+  // Blocks given back in turn to both chunks: each is found in its own chunk.
+  for (size_t i = 0; i < second.size(); ++i) {
+    EXPECT_TRUE(pool.Free(first[i]));
+    EXPECT_TRUE(pool.Free(second[i]));
+  }
   EXPECT_EQ(pool.ChunkCount(), 1u);  // the second chunk was wholly free: released
+  EXPECT_FALSE(pool.Free(second.back()));  // a block of the released chunk is no longer the pool's
 
-  for (void* p : first) EXPECT_TRUE(pool.Free(p));
+  for (size_t i = second.size(); i < first.size(); ++i) EXPECT_TRUE(pool.Free(first[i]));
   EXPECT_EQ(pool.ChunkCount(), 1u);  // never the last chunk
 }
 
