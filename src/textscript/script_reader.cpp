@@ -106,17 +106,25 @@ void ScriptReader::ReadToLineEnd(std::string* bytes) {
 template <typename Unit, typename Predicate>
 size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
   size_t stored = 0;
-  // Straight from the text while nothing is pushed back: the run's bytes are neither CR nor LF, so
-  // GetChar would hand them out unchanged.
-  while (push_back_count_ == 0 && read_ < end_ && in_run(static_cast<uint8_t>(*read_))) {
-    if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(static_cast<uint8_t>(*read_));
-    ++read_;
-  }
-  uint32_t c;
-  while (in_run(c = GetChar())) {
+  auto store = [&](uint32_t c) {
     if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(c);
+  };
+  // Pushed-back bytes first; one that ends the run goes back.
+  bool ended = false;
+  while (push_back_count_ > 0 && !ended) {
+    uint32_t c = GetChar();
+    if (in_run(c)) {
+      store(c);
+    } else {
+      UngetChar(c);
+      ended = true;
+    }
   }
-  UngetChar(c);
+  // Then straight over the text: the run's bytes are neither CR nor LF, so GetChar would hand them
+  // out unchanged, and the byte that ends the run is left where it is, to be read next.
+  if (!ended) {
+    while (read_ < end_ && in_run(static_cast<uint8_t>(*read_))) store(static_cast<uint8_t>(*read_++));
+  }
   if (capacity > 0) buffer[stored] = 0;
   return stored;
 }
