@@ -170,12 +170,12 @@ class Parser {
     }
     if (candidate_count == 0) SyntaxError();
 
-    // The texts are copied into strings kept from statement to statement, so that they keep their
-    // storage: the token's own text keeps its storage for the next token too.
+    // The texts are swapped out of the token value into strings kept from statement to statement:
+    // nothing is copied, and every string keeps its storage for the next token that needs it.
     std::u16string* params = params_;
     int param_count = 0;
     uint8_t op = 0;
-    if (token_ == TEXT) params[param_count++] = value_.text;
+    if (token_ == TEXT) params[param_count++].swap(value_.text);
 
     const StatementForm* matched = nullptr;
     for (int position = 0; matched == nullptr; ++position) {
@@ -187,7 +187,7 @@ class Parser {
       candidate_count = kept;
       if (candidate_count == 0) SyntaxError();
       if (token_ == NL) matched = candidates[0];
-      else if (token_ == WORD || token_ == TEXT) params[param_count++] = value_.text;
+      else if (token_ == WORD || token_ == TEXT) params[param_count++].swap(value_.text);
       else op = static_cast<uint8_t>(token_);
     }
 

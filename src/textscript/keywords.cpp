@@ -1,8 +1,6 @@
 #include "textscript/keywords.h"
 
-#include <algorithm>
 #include <array>
-#include <compare>
 #include <cstdint>
 
 #include "textscript/text_util.h"
@@ -25,7 +23,7 @@ namespace {
 struct PackedName {
   uint64_t units = 0;
   size_t length = 0;  // 0: empty or longer than any row, so no row
-  auto operator<=>(const PackedName&) const = default;
+  bool operator==(const PackedName&) const = default;
 };
 
 PackedName Pack(std::u16string_view name) {
@@ -37,27 +35,42 @@ PackedName Pack(std::u16string_view name) {
 }
 
 struct PackedRow {
-  PackedName name;
-  Token token;
+  PackedName name;  // length 0: an empty slot
+  Token token = TOKEN_END;
 };
+
+// An open hash table of the rows: a row stands in the slot of its packed name's hash or, when
+// that is taken, in the first free slot after it. Half the slots or more stay free, so a search
+// ends after a probe or two.
+constexpr size_t kSlotBits = 7;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+static_assert(kKeywordCount * 2 <= kSlots);
+
+size_t SlotOf(const PackedName& name) {
+  return static_cast<size_t>((name.units * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+}
 
 }  // namespace
 
 Token FindKeyword(std::u16string_view name) {
   // Every row is upper-case, one to four units long and unlike every other, so comparing packed
-  // names is the same as comparing the names without regard to case; the rows are sorted by their
-  // packed names once and searched by halves.
-  static const auto sortedRows = [] {
-    std::array<PackedRow, kKeywordCount> rows{};
-    for (size_t i = 0; i < kKeywordCount; ++i) rows[i] = {Pack(g_KeywordTable[i].name), g_KeywordTable[i].token};
-    std::sort(rows.begin(), rows.end(), [](const PackedRow& a, const PackedRow& b) { return a.name < b.name; });
-    return rows;
+  // names is the same as comparing the names without regard to case.
+  static const auto slots = [] {
+    std::array<PackedRow, kSlots> table{};
+    for (const Keyword& keyword : g_KeywordTable) {
+      const PackedName packed = Pack(keyword.name);
+      size_t slot = SlotOf(packed);
+      while (table[slot].name.length != 0) slot = (slot + 1) % kSlots;
+      table[slot] = {packed, keyword.token};
+    }
+    return table;
   }();
   const PackedName packed = Pack(name);
   if (packed.length == 0) return TOKEN_END;
-  auto row = std::lower_bound(sortedRows.begin(), sortedRows.end(), packed,
-                              [](const PackedRow& a, const PackedName& b) { return a.name < b; });
-  return row != sortedRows.end() && row->name == packed ? row->token : TOKEN_END;
+  for (size_t slot = SlotOf(packed); slots[slot].name.length != 0; slot = (slot + 1) % kSlots) {
+    if (slots[slot].name == packed) return slots[slot].token;
+  }
+  return TOKEN_END;
 }
 
 }  // namespace TextScript

@@ -140,6 +140,10 @@ TEST(Lexer, UnknownKeywordIsAnErrorWithItsLine) {
   // A name that only starts like a keyword, and a dot before an underscore, are errors too.
   EXPECT_THROW(Lex(".JM x\n"), ScriptError2);
   EXPECT_THROW(Lex("._GRP\n"), ScriptError2);
+  // Names of every length one letter or digit away from keywords.
+  for (const char* name : {"E", "EN", "S1", "END3", "ENDS", "S1C", "S3A", "GRPP", "GRPXY"}) {
+    EXPECT_THROW(Lex(std::string(".") + name + "\n"), ScriptError2) << name;
+  }
 }
 
 // Runs longer than the fixed buffers are consumed whole and stored cut; nothing overflows.
