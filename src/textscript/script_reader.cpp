@@ -20,31 +20,6 @@ void ScriptReader::BeginText(const char* text, size_t length) {
   line_ = 1;
 }
 
-uint32_t ScriptReader::GetChar() {
-  uint32_t c;
-  if (push_back_count_ > 0) {
-    --push_back_count_;
-    c = push_back_[push_back_count_];
-    push_back_[push_back_count_] = 0xFF;
-  } else {
-    if (read_ >= end_) return 0;
-    c = static_cast<uint8_t>(*read_++);
-    if (c == '\r') {
-      if (read_ < end_ && *read_ == '\n') ++read_;
-      c = '\n';
-    }
-  }
-  if (c == '\n') ++line_;
-  return c;
-}
-
-void ScriptReader::UngetChar(uint32_t c) {
-  TOVI_ASSERT(push_back_count_ < kPushBackSlots);
-  if (push_back_count_ >= kPushBackSlots) return;
-  push_back_[push_back_count_++] = static_cast<uint8_t>(c);
-  if (c == '\n') --line_;
-}
-
 void ScriptReader::SkipBlanks() {
   if (push_back_count_ == 0) {
     // Straight over the text: blanks are neither CR nor LF, so GetChar would hand them out

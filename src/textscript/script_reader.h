@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/error.h"
+
 namespace TextScript {
 
 // Bytes skipped at the start of a text whose first byte is zero (such a text carries a header).
@@ -76,5 +78,31 @@ class ScriptReader {
   int32_t push_back_count_ = 0;
   int32_t line_ = 1;
 };
+
+// The byte readers are inline: the lexer calls them for almost every token.
+inline uint32_t ScriptReader::GetChar() {
+  uint32_t c;
+  if (push_back_count_ > 0) {
+    --push_back_count_;
+    c = push_back_[push_back_count_];
+    push_back_[push_back_count_] = 0xFF;
+  } else {
+    if (read_ >= end_) return 0;
+    c = static_cast<uint8_t>(*read_++);
+    if (c == '\r') {
+      if (read_ < end_ && *read_ == '\n') ++read_;
+      c = '\n';
+    }
+  }
+  if (c == '\n') ++line_;
+  return c;
+}
+
+inline void ScriptReader::UngetChar(uint32_t c) {
+  TOVI_ASSERT(push_back_count_ < kPushBackSlots);
+  if (push_back_count_ >= kPushBackSlots) return;
+  push_back_[push_back_count_++] = static_cast<uint8_t>(c);
+  if (c == '\n') --line_;
+}
 
 }  // namespace TextScript
