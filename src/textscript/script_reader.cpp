@@ -13,8 +13,7 @@ void ScriptReader::BeginText(const char* text, size_t length) {
   size_t start = length > 0 && text[0] == 0 ? kTextHeaderBytes : 0;
   if (start > length) start = length;
   read_ = text + start;
-  const void* zero = length > start ? std::memchr(read_, 0, length - start) : nullptr;
-  end_ = zero ? static_cast<const char*>(zero) : text + length;
+  end_ = text + length;  // a zero byte before it is met as the text is read
   std::memset(push_back_, 0xFF, sizeof(push_back_));
   push_back_count_ = 0;
   line_ = 1;
@@ -66,9 +65,10 @@ void ScriptReader::ReadToLineEnd(std::string* bytes) {
   uint32_t c;
   for (;;) {
     if (push_back_count_ == 0) {
-      // Straight from the text up to the next CR or LF: GetChar would hand out these bytes unchanged.
+      // Straight from the text up to the next CR, LF or zero: GetChar would hand out these bytes
+      // unchanged.
       const char* start = read_;
-      while (read_ < end_ && *read_ != '\r' && *read_ != '\n') ++read_;
+      while (read_ < end_ && *read_ != '\r' && *read_ != '\n' && *read_ != 0) ++read_;
       if (bytes) bytes->append(start, read_);
     }
     c = GetChar();

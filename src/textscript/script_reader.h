@@ -73,7 +73,7 @@ class ScriptReader {
 
   const char* base_ = nullptr;
   const char* read_ = nullptr;
-  const char* end_ = nullptr;
+  const char* end_ = nullptr;  // the end of the length given; the text may end earlier at a zero byte
   uint8_t push_back_[kPushBackSlots] = {0xFF, 0xFF, 0xFF, 0xFF};  // a free slot holds 0xFF
   int32_t push_back_count_ = 0;
   int32_t line_ = 1;
@@ -87,7 +87,7 @@ inline uint32_t ScriptReader::GetChar() {
     c = push_back_[push_back_count_];
     push_back_[push_back_count_] = 0xFF;
   } else {
-    if (read_ >= end_) return 0;
+    if (read_ >= end_ || *read_ == 0) return 0;
     c = static_cast<uint8_t>(*read_++);
     if (c == '\r') {
       if (read_ < end_ && *read_ == '\n') ++read_;

@@ -44,6 +44,27 @@ TEST_F(Reader, EndIsSticky) {
   EXPECT_EQ(reader_.GetChar(), 0u);
 }
 
+// A zero byte ends the text for every kind of reading, and nothing reads past it.
+TEST_F(Reader, ZeroByteEndsTheText) {
+  const std::string text("ab \0 cd\n", 8);
+  Begin(text);
+  EXPECT_EQ(ReadAll(), "ab ");
+  EXPECT_EQ(reader_.GetChar(), 0u);
+
+  Begin(text);
+  char name[8];
+  EXPECT_EQ(reader_.ReadName(name, sizeof(name)), 2u);
+  reader_.SkipWhite();
+  std::string line;
+  reader_.ReadToLineEnd(&line);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(reader_.ReadName(name, sizeof(name)), 0u);
+  reader_.SkipLine();
+  EXPECT_EQ(reader_.GetCharSkipComment(), 0u);
+  EXPECT_EQ(reader_.ReadPointer(), text_.data() + 3);  // at the zero
+  EXPECT_EQ(reader_.Line(), 1);
+}
+
 TEST_F(Reader, PushBackIsLastInFirstOutAndKeepsTheLine) {
   Begin("x");
   reader_.UngetChar('a');

@@ -46,7 +46,8 @@ TEST(ScriptText, RandomBytesGiveTheConvertersUnits) {
 
 // ReadToLineEnd against GetChar byte by byte up to the line end, which both push back.
 TEST(ScriptText, ReadToLineEndLeavesTheReaderAsByteReadingDoes) {
-  const std::string texts[] = {"abc\r\ndef", "abc\rdef", "abc\ndef", "abc", "", "\r\n", "x\x82\xa0y\n"};
+  const std::string texts[] = {"abc\r\ndef", "abc\rdef", "abc\ndef", "abc", "", "\r\n", "x\x82\xa0y\n",
+                               std::string("ab\0c\n", 5)};
   for (const std::string& text : texts) {
     for (int pushed = 0; pushed < 3; ++pushed) {
       ScriptReader fast, slow;
