@@ -24,7 +24,7 @@ void PoolChunk::Init(void* mem, size_t bytes, size_t block_size, size_t alignmen
   block_count = first_block <= memory + size ? usable / stride : 0;
   end = first_block + block_count * stride;
   free_count = block_count;
-  is_free.assign(block_count, 1);
+  is_free.assign(block_count, true);
   free_head = nullptr;
   untouched = 0;
 }
@@ -44,7 +44,7 @@ void* PoolChunk::Allocate(size_t bytes) {
     return nullptr;
   }
   --free_count;
-  is_free[index] = 0;
+  is_free[index] = false;
   return block;
 }
 
@@ -57,7 +57,7 @@ size_t PoolChunk::IndexOf(const void* block) const {
 
 bool PoolChunk::Free(size_t index) {
   if (is_free[index]) return false;
-  is_free[index] = 1;
+  is_free[index] = true;
   void* block = first_block + index * stride;
   std::memcpy(block, &free_head, sizeof(free_head));
   free_head = block;
