@@ -23,7 +23,9 @@ void ScriptReader::SkipBlanks() {
   if (push_back_count_ == 0) {
     // Straight over the text: blanks are neither CR nor LF, so GetChar would hand them out
     // unchanged, and the byte after them stays to be read either way.
-    while (read_ < end_ && IsBlank(static_cast<uint8_t>(*read_))) ++read_;
+    const char* p = read_;
+    while (p < end_ && IsBlank(static_cast<uint8_t>(*p))) ++p;
+    read_ = p;
     return;
   }
   uint32_t c;
@@ -66,10 +68,16 @@ void ScriptReader::ReadToLineEnd(std::string* bytes) {
   for (;;) {
     if (push_back_count_ == 0) {
       // Straight from the text up to the next CR, LF or zero: GetChar would hand out these bytes
-      // unchanged.
-      const char* start = read_;
-      while (read_ < end_ && *read_ != '\r' && *read_ != '\n' && *read_ != 0) ++read_;
-      if (bytes) bytes->append(start, read_);
+      // unchanged. All three are below 0x0E, so most bytes are passed after one comparison.
+      const char* const start = read_;
+      const char* p = start;
+      while (p < end_) {
+        const auto byte = static_cast<uint8_t>(*p);
+        if (byte < 0x0E && (byte == '\r' || byte == '\n' || byte == 0)) break;
+        ++p;
+      }
+      read_ = p;
+      if (bytes) bytes->append(start, p);
     }
     c = GetChar();
     if (c == '\n' || c == 0) break;
@@ -98,7 +106,10 @@ size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
   // Then straight over the text: the run's bytes are neither CR nor LF, so GetChar would hand them
   // out unchanged, and the byte that ends the run is left where it is, to be read next.
   if (!ended) {
-    while (read_ < end_ && in_run(static_cast<uint8_t>(*read_))) store(static_cast<uint8_t>(*read_++));
+    const char* p = read_;
+    const char* const end = end_;
+    while (p < end && in_run(static_cast<uint8_t>(*p))) store(static_cast<uint8_t>(*p++));
+    read_ = p;
   }
   if (capacity > 0) buffer[stored] = 0;
   return stored;
@@ -106,22 +117,26 @@ size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
 
 namespace {
 
-bool IsDigitByte(uint32_t c) { return IsDigit(c); }
-bool IsNameByte(uint32_t c) { return IsNameChar(c); }
+struct DigitByte {
+  bool operator()(uint32_t c) const { return IsDigit(c); }
+};
+struct NameByte {
+  bool operator()(uint32_t c) const { return IsNameChar(c); }
+};
 
 }  // namespace
 
-size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, IsDigitByte); }
+size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, DigitByte()); }
 
-size_t ScriptReader::ReadName(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, IsNameByte); }
+size_t ScriptReader::ReadName(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, NameByte()); }
 
 // The wide runs are cut where the narrow ones are.
 size_t ScriptReader::ReadNumberToken(char16_t* destination, size_t capacity) {
-  return ReadRun(destination, std::min(capacity, kRunBufferBytes), IsDigitByte);
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), DigitByte());
 }
 
 size_t ScriptReader::ReadNameToken(char16_t* destination, size_t capacity) {
-  return ReadRun(destination, std::min(capacity, kRunBufferBytes), IsNameByte);
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), NameByte());
 }
 
 }  // namespace TextScript

@@ -21,29 +21,31 @@ constexpr size_t kLeadBytes = 31 + 29;  // 0x81-0x9F and 0xE0-0xFC
 
 class CharacterTable {
  public:
-  // The units of the character at bytes[at], which is one byte or a lead byte and its trail; kWhole
-  // when it is not exactly one unit of its own.
-  uint32_t Lookup(std::string_view bytes, size_t at, size_t* length) {
-    const auto first = static_cast<uint8_t>(bytes[at]);
-    if (!IsLeadByte(first)) {
-      *length = 1;
-      // Single bytes outside ASCII and the half-width katakana (0xA1-0xDF) may be read differently
-      // next to other bytes: leave them to the converter.
-      if (first >= 0x80 && !(first >= 0xA1 && first <= 0xDF)) return kWhole;
-      return Entry(singles_[first], bytes.substr(at, 1));
+  CharacterTable() {
+    // Single bytes outside ASCII and the half-width katakana (0xA1-0xDF) may be read differently
+    // next to other bytes: leave them to the converter.
+    for (uint32_t byte = 0x80; byte < 0x100; ++byte) {
+      if (!IsLeadByte(byte) && !(byte >= 0xA1 && byte <= 0xDF)) singles_[byte] = kWhole;
     }
-    *length = 2;
-    if (at + 1 >= bytes.size()) return kWhole;
-    const size_t lead = first <= 0x9F ? first - 0x81 : first - 0xE0 + 31;
-    return Entry(pairs_[lead * 256 + static_cast<uint8_t>(bytes[at + 1])], bytes.substr(at, 2));
+  }
+
+  // The unit of the single byte at `p`, or of the lead byte at `p` and its trail; kWhole when the
+  // character is not exactly one unit of its own.
+  uint32_t Single(const uint8_t* p) {
+    uint32_t& entry = singles_[*p];
+    return entry != kUnknown ? entry : Learn(entry, p, 1);
+  }
+  uint32_t Pair(const uint8_t* p) {
+    const size_t lead = p[0] <= 0x9F ? p[0] - 0x81u : p[0] - 0xE0u + 31;
+    uint32_t& entry = pairs_[lead * 256 + p[1]];
+    return entry != kUnknown ? entry : Learn(entry, p, 2);
   }
 
  private:
-  static uint32_t Entry(uint32_t& entry, std::string_view character) {
-    if (entry == kUnknown) {
-      const std::u16string units = AnsiToWideString(character);
-      entry = units.size() == 1 ? kKnown | units[0] : kWhole;
-    }
+  // A character's first use: the converter gives its units.
+  [[gnu::noinline]] static uint32_t Learn(uint32_t& entry, const uint8_t* p, size_t length) {
+    const std::u16string units = AnsiToWideString({reinterpret_cast<const char*>(p), length});
+    entry = units.size() == 1 ? kKnown | units[0] : kWhole;
     return entry;
   }
 
@@ -64,15 +66,24 @@ void ScriptTextToWide(std::string_view bytes, std::u16string* wide) {
   // Never more units than bytes; the exact count is set at the end.
   wide->resize(bytes.size());
   char16_t* out = wide->data();
-  for (size_t at = 0; at < bytes.size();) {
-    size_t length = 1;
-    const uint32_t entry = table.Lookup(bytes, at, &length);
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    uint32_t entry;
+    if (!IsLeadByte(*p)) {
+      entry = table.Single(p);
+      p += 1;
+    } else if (end - p >= 2) {
+      entry = table.Pair(p);
+      p += 2;
+    } else {
+      entry = kWhole;  // a lead byte without its trail
+    }
     if (entry == kWhole) {
       *wide = AnsiToWideString(bytes);
       return;
     }
     *out++ = static_cast<char16_t>(entry & 0xFFFF);
-    at += length;
   }
   wide->resize(static_cast<size_t>(out - wide->data()));
 }
