@@ -69,8 +69,8 @@ int32_t ReadKeyword(ScriptReader& reader) {
   return token;
 }
 
+// A number or a name, whose first byte is still to be read.
 int32_t ReadWord(ScriptReader& reader, TokenValue* value, uint32_t first) {
-  reader.UngetChar(first);
   const size_t length = IsDigit(first) ? reader.ReadNumberToken(g_szToken, kTokenUnits) : ReadUpperName(reader);
   value->text.assign(g_szToken, length);
   return WORD;
@@ -78,18 +78,17 @@ int32_t ReadWord(ScriptReader& reader, TokenValue* value, uint32_t first) {
 
 }  // namespace
 
-size_t ReadUpperName(ScriptReader& reader) {
-  const size_t length = reader.ReadNameToken(g_szToken, kTokenUnits);
-  for (size_t i = 0; i < length; ++i) g_szToken[i] = ToUpperAscii(g_szToken[i]);
-  return length;
-}
+size_t ReadUpperName(ScriptReader& reader) { return reader.ReadUpperNameToken(g_szToken, kTokenUnits); }
 
 int32_t yylex(TokenValue* value, ScriptReader* reader) {
   ScriptReader& r = *reader;
   value->text.clear();
   for (;;) {
     r.SkipBlanks();
-    uint32_t c = r.GetChar();
+    // A number or a name is read from its first byte on.
+    uint32_t c = r.PeekChar();
+    if (IsDigit(c) || IsLetter(c)) return ReadWord(r, value, c);
+    c = r.GetChar();
     if (c == 0) return TOKEN_END;
     if (c == kSharpLead) {
       uint32_t c2 = r.GetChar();
@@ -121,14 +120,11 @@ int32_t yylex(TokenValue* value, ScriptReader* reader) {
     }
     if (c == '.') {
       // A keyword; otherwise the dot is dropped and the next byte is taken as it stands.
-      uint32_t c2 = r.GetChar();
-      if (IsLetter(c2) || c2 == '_') {
-        r.UngetChar(c2);
-        return ReadKeyword(r);
-      }
-      c = c2;
+      const uint32_t c2 = r.PeekChar();
+      if (IsLetter(c2) || c2 == '_') return ReadKeyword(r);
+      if (IsDigit(c2)) return ReadWord(r, value, c2);
+      c = r.GetChar();
     }
-    if (IsDigit(c) || IsLetter(c)) return ReadWord(r, value, c);
     return c;
   }
 }

@@ -1,6 +1,7 @@
 #include "textscript/script_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "lib/error.h"
@@ -86,18 +87,18 @@ void ScriptReader::ReadToLineEnd(std::string* bytes) {
   UngetChar(c);
 }
 
-template <typename Unit, typename Predicate>
-size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
+template <typename Unit, typename UnitOf>
+size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, UnitOf unit_of) {
   size_t stored = 0;
-  auto store = [&](uint32_t c) {
-    if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(c);
+  auto store = [&](uint32_t unit) {
+    if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(unit);
   };
   // Pushed-back bytes first; one that ends the run goes back.
   bool ended = false;
   while (push_back_count_ > 0 && !ended) {
-    uint32_t c = GetChar();
-    if (in_run(c)) {
-      store(c);
+    const uint32_t c = GetChar();
+    if (const uint32_t unit = unit_of(c)) {
+      store(unit);
     } else {
       UngetChar(c);
       ended = true;
@@ -108,7 +109,11 @@ size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
   if (!ended) {
     const char* p = read_;
     const char* const end = end_;
-    while (p < end && in_run(static_cast<uint8_t>(*p))) store(static_cast<uint8_t>(*p++));
+    for (; p < end; ++p) {
+      const uint32_t unit = unit_of(static_cast<uint8_t>(*p));
+      if (unit == 0) break;
+      store(unit);
+    }
     read_ = p;
   }
   if (capacity > 0) buffer[stored] = 0;
@@ -117,26 +122,45 @@ size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, Predicate in_run) {
 
 namespace {
 
-struct DigitByte {
-  bool operator()(uint32_t c) const { return IsDigit(c); }
-};
-struct NameByte {
-  bool operator()(uint32_t c) const { return IsNameChar(c); }
+// The unit stored for each byte of a run, 0 for the bytes that end it: one table load a byte.
+using RunUnits = std::array<uint8_t, 256>;
+
+template <typename Unit>
+constexpr RunUnits MakeRunUnits(Unit unit_of) {
+  RunUnits units{};
+  for (uint32_t c = 0; c < units.size(); ++c) units[c] = static_cast<uint8_t>(unit_of(c));
+  return units;
+}
+
+constexpr RunUnits kDigitUnits = MakeRunUnits([](uint32_t c) { return IsDigit(c) ? c : 0; });
+constexpr RunUnits kNameUnits = MakeRunUnits([](uint32_t c) { return IsNameChar(c) ? c : 0; });
+constexpr RunUnits kUpperNameUnits = MakeRunUnits([](uint32_t c) -> uint32_t {
+  if (!IsNameChar(c)) return 0;
+  return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+});
+
+struct UnitOf {
+  const RunUnits& units;
+  uint32_t operator()(uint32_t c) const { return c < units.size() ? units[c] : 0; }
 };
 
 }  // namespace
 
-size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, DigitByte()); }
+size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, UnitOf{kDigitUnits}); }
 
-size_t ScriptReader::ReadName(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, NameByte()); }
+size_t ScriptReader::ReadName(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, UnitOf{kNameUnits}); }
 
 // The wide runs are cut where the narrow ones are.
 size_t ScriptReader::ReadNumberToken(char16_t* destination, size_t capacity) {
-  return ReadRun(destination, std::min(capacity, kRunBufferBytes), DigitByte());
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), UnitOf{kDigitUnits});
 }
 
 size_t ScriptReader::ReadNameToken(char16_t* destination, size_t capacity) {
-  return ReadRun(destination, std::min(capacity, kRunBufferBytes), NameByte());
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), UnitOf{kNameUnits});
+}
+
+size_t ScriptReader::ReadUpperNameToken(char16_t* destination, size_t capacity) {
+  return ReadRun(destination, std::min(capacity, kRunBufferBytes), UnitOf{kUpperNameUnits});
 }
 
 }  // namespace TextScript

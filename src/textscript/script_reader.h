@@ -19,12 +19,12 @@ constexpr size_t kTextHeaderBytes = 128;
 // stored cut.
 constexpr size_t kRunBufferBytes = 1024;
 
-inline bool IsBlank(uint32_t c) { return c == ' ' || c == '\t'; }
-inline bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
-inline bool IsNameChar(uint32_t c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '@'; }
+constexpr bool IsBlank(uint32_t c) { return c == ' ' || c == '\t'; }
+constexpr bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+constexpr bool IsNameChar(uint32_t c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '@'; }
 // First byte of a double-byte character of code page 932.
-inline bool IsLeadByte(uint32_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool IsLeadByte(uint32_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 class ScriptReader {
  public:
@@ -40,6 +40,8 @@ class ScriptReader {
   // Pushes one byte back (last in, first out); pushing LF takes 1 from the line. The lexer never
   // needs more than two; a push onto a full stack is dropped and fails an assertion.
   void UngetChar(uint32_t c);
+  // The byte that GetChar would hand out next, left to be read; the line does not change.
+  uint32_t PeekChar() const;
 
   void SkipBlanks();  // past spaces and tabs; the next byte stays to be read
   void SkipWhite();   // past spaces, tabs and line ends
@@ -60,6 +62,8 @@ class ScriptReader {
   // the narrow runs; return the units stored.
   size_t ReadNumberToken(char16_t* destination, size_t capacity);
   size_t ReadNameToken(char16_t* destination, size_t capacity);
+  // ReadNameToken with the name's ASCII letters stored upper-cased.
+  size_t ReadUpperNameToken(char16_t* destination, size_t capacity);
 
   int32_t Line() const { return line_; }
   const char* TextBase() const { return base_; }
@@ -67,9 +71,10 @@ class ScriptReader {
 
  private:
   // Digits and name characters are ASCII, which code page 932 maps to the same units, so a run is
-  // stored byte for unit in either kind of buffer.
-  template <typename Unit, typename Predicate>
-  size_t ReadRun(Unit* buffer, size_t capacity, Predicate in_run);
+  // stored byte for unit in either kind of buffer. `unit_of` gives the unit stored for a byte of
+  // the run, and 0 for a byte that ends it.
+  template <typename Unit, typename UnitOf>
+  size_t ReadRun(Unit* buffer, size_t capacity, UnitOf unit_of);
 
   const char* base_ = nullptr;
   const char* read_ = nullptr;
@@ -96,6 +101,13 @@ inline uint32_t ScriptReader::GetChar() {
   }
   if (c == '\n') ++line_;
   return c;
+}
+
+inline uint32_t ScriptReader::PeekChar() const {
+  if (push_back_count_ > 0) return push_back_[push_back_count_ - 1];
+  if (read_ >= end_ || *read_ == 0) return 0;
+  const auto c = static_cast<uint8_t>(*read_);
+  return c == '\r' ? '\n' : c;
 }
 
 inline void ScriptReader::UngetChar(uint32_t c) {
