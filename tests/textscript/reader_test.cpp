@@ -133,6 +133,30 @@ TEST_F(Reader, RunsAreReadWholeAndStoredCut) {
   reader_.ReadNumberToken(name, 16);  // no run: an empty token
   EXPECT_EQ(name[0], u'\0');
   EXPECT_EQ(reader_.GetChar(), uint32_t{'-'});
+
+  // Upper-cased as read, pushed-back bytes first, and cut like the others.
+  Begin("b_c@9zq-");
+  reader_.UngetChar('a');
+  EXPECT_EQ(reader_.ReadUpperNameToken(name, 6), 5u);
+  EXPECT_EQ(std::u16string(name), u"AB_C@");
+  EXPECT_EQ(reader_.GetChar(), uint32_t{'-'});
+}
+
+// Peeking shows what GetChar hands out next and changes nothing.
+TEST_F(Reader, PeekShowsTheNextByte) {
+  Begin("a\r\nb");
+  EXPECT_EQ(reader_.PeekChar(), uint32_t{'a'});
+  EXPECT_EQ(reader_.GetChar(), uint32_t{'a'});
+  EXPECT_EQ(reader_.PeekChar(), uint32_t{'\n'});  // CR LF is one LF
+  EXPECT_EQ(reader_.Line(), 1);
+  EXPECT_EQ(reader_.GetChar(), uint32_t{'\n'});
+  EXPECT_EQ(reader_.Line(), 2);
+  reader_.UngetChar('x');
+  EXPECT_EQ(reader_.PeekChar(), uint32_t{'x'});
+  EXPECT_EQ(reader_.GetChar(), uint32_t{'x'});
+  EXPECT_EQ(reader_.GetChar(), uint32_t{'b'});
+  EXPECT_EQ(reader_.PeekChar(), 0u);  // the end
+  EXPECT_EQ(reader_.GetChar(), 0u);
 }
 
 TEST_F(Reader, HeaderAndNullText) {
