@@ -16,9 +16,7 @@ ExprNode::~ExprNode() {
 }
 
 ExprNode* MakeExprNode(int32_t kind, std::u16string_view text, ExprNode* left, ExprNode* right) {
-  ExprNode* node = new ExprNode;
-  node->kind = kind;
-  node->text = CStringW(text);
+  ExprNode* node = new ExprNode(kind, text);
   node->left = left;
   node->right = right;
   if (left) left->parent = node;

@@ -15,7 +15,7 @@ constexpr int32_t kExprWord = 1;  // a word or a text: the only kind the compile
 
 class ExprNode : public PoolAllocated<ExprNode> {
  public:
-  ExprNode() = default;
+  ExprNode(int32_t node_kind, std::u16string_view node_text) : kind(node_kind), text(node_text) {}
   ExprNode(const ExprNode&) = delete;
   ExprNode& operator=(const ExprNode&) = delete;
   // Frees the chain hanging off this node and both subtrees.

@@ -20,21 +20,6 @@ void ScriptReader::BeginText(const char* text, size_t length) {
   line_ = 1;
 }
 
-void ScriptReader::SkipBlanks() {
-  if (push_back_count_ == 0) {
-    // Straight over the text: blanks are neither CR nor LF, so GetChar would hand them out
-    // unchanged, and the byte after them stays to be read either way.
-    const char* p = read_;
-    while (p < end_ && IsBlank(static_cast<uint8_t>(*p))) ++p;
-    read_ = p;
-    return;
-  }
-  uint32_t c;
-  do c = GetChar();
-  while (IsBlank(c));
-  UngetChar(c);
-}
-
 void ScriptReader::SkipWhite() {
   uint32_t c;
   do c = GetChar();

@@ -84,7 +84,7 @@ class ScriptReader {
   int32_t line_ = 1;
 };
 
-// The byte readers are inline: the lexer calls them for almost every token.
+// The byte readers and the blank skip are inline: the lexer calls them for almost every token.
 inline uint32_t ScriptReader::GetChar() {
   uint32_t c;
   if (push_back_count_ > 0) {
@@ -101,6 +101,21 @@ inline uint32_t ScriptReader::GetChar() {
   }
   if (c == '\n') ++line_;
   return c;
+}
+
+inline void ScriptReader::SkipBlanks() {
+  if (push_back_count_ == 0) {
+    // Straight over the text: blanks are neither CR nor LF, so GetChar would hand them out
+    // unchanged, and the byte after them stays to be read either way.
+    const char* p = read_;
+    while (p < end_ && IsBlank(static_cast<uint8_t>(*p))) ++p;
+    read_ = p;
+    return;
+  }
+  uint32_t c;
+  do c = GetChar();
+  while (IsBlank(c));
+  UngetChar(c);
 }
 
 inline uint32_t ScriptReader::PeekChar() const {

@@ -15,6 +15,12 @@ inline bool StartsWithDigit(std::u16string_view text) { return !text.empty() && 
 std::u16string UpperCased(std::u16string_view text);
 
 // Equality with ASCII letters compared without regard to case.
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace TextScript
