@@ -62,13 +62,31 @@ VariableTable::VariableTable() {
 
 VariableTable::~VariableTable() { Clear(); }
 
+size_t VariableTable::NameHash::operator()(std::u16string_view name) const {
+  // FNV-1a over the upper-cased units.
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (char16_t unit : name) hash = (hash ^ ToUpperAscii(unit)) * 0x100000001B3u;
+  return static_cast<size_t>(hash);
+}
+
+bool VariableTable::NameEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  return EqualsNoCase(a, b);
+}
+
 ScriptVariable* VariableTable::Find(VariableType type, std::u16string_view name) const {
-  auto [first, last] = entries_.equal_range(HashName(name));
-  for (auto it = first; it != last; ++it) {
-    ScriptVariable* variable = it->second;
-    if (variable->type == type && EqualsNoCase(variable->name.View(), name)) return variable;
+  auto found = first_of_name_.find(name);
+  if (found == first_of_name_.end()) return nullptr;
+  switch (type) {
+    case kVariableInteger: return found->second.integer;
+    case kVariableText: return found->second.text;
   }
   return nullptr;
+}
+
+VariableTable::FirstOfName& VariableTable::IndexEntry(std::u16string_view name) {
+  auto found = first_of_name_.find(name);
+  if (found == first_of_name_.end()) found = first_of_name_.emplace(name, FirstOfName()).first;
+  return found->second;
 }
 
 ScriptVariable* VariableTable::Set(std::u16string_view name, int32_t value) {
@@ -82,17 +100,24 @@ ScriptVariable* VariableTable::Set(std::u16string_view name, int32_t value) {
   return variable;
 }
 
-void VariableTable::Insert(ScriptVariable* variable) { entries_.emplace(variable->hash, variable); }
+void VariableTable::Insert(ScriptVariable* variable) {
+  // The index entry is made first: if either step fails, the table and its index still agree.
+  FirstOfName& first_of_name = IndexEntry(variable->name.View());
+  entries_.emplace(variable->hash, variable);
+  ScriptVariable*& first = variable->type == kVariableText ? first_of_name.text : first_of_name.integer;
+  if (first == nullptr) first = variable;
+}
 
 void VariableTable::Clear() {
   for (auto& entry : entries_) delete entry.second;
   entries_.clear();
+  first_of_name_.clear();
 }
 
 void VariableTable::CopyFrom(const VariableTable& source) {
   if (&source == this) return;
   Clear();
-  for (const auto& entry : source.entries_) entries_.emplace_hint(entries_.end(), entry.first, new ScriptVariable(*entry.second));
+  for (const auto& entry : source.entries_) Insert(new ScriptVariable(*entry.second));
 }
 
 void VariableTable::ResetWhere(char16_t initial, bool same_initial) {

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "lib/cstringw.h"
 #include "lib/pool.h"
@@ -75,7 +77,27 @@ class VariableTable {
  private:
   void ResetWhere(char16_t initial, bool same_initial);
 
+  // Names compared and hashed without regard to ASCII case; a name may be looked up as a view.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const;
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+  };
+  // The first integer and the first text variable of a name, in table order.
+  struct FirstOfName {
+    ScriptVariable* integer = nullptr;
+    ScriptVariable* text = nullptr;
+  };
+
+  FirstOfName& IndexEntry(std::u16string_view name);  // made empty when the name is new
+
   std::multimap<uint32_t, ScriptVariable*> entries_;  // equal keys keep their insertion order
+  // Find's index over entries_: variables of equal names have equal hashes, so the first inserted
+  // is also the first in table order.
+  std::unordered_map<std::u16string, FirstOfName, NameHash, NameEqual> first_of_name_;
 };
 
 extern VariableTable g_LiveVariables;

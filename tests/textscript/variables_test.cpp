@@ -60,6 +60,35 @@ TEST_F(Variables, SetFindAndCase) {
   EXPECT_EQ(g_LiveVariables.Find(kVariableText, u"A1"), nullptr);  // the type must match too
 }
 
+// Among variables of one name and type the first in table order is found, whatever the case of
+// the name asked for; one of the other type is told apart; many names of one initial (one hash)
+// are each found.
+TEST_F(Variables, FindTakesTheFirstOfANameAndType) {
+  ScriptVariable* first = g_LiveVariables.Set(u"Flag", 1);
+  g_LiveVariables.Insert(new ScriptVariable(u"FLAG", 2));
+  ScriptVariable* text = new ScriptVariable(u"flag", "t");
+  g_LiveVariables.Insert(text);
+  g_LiveVariables.Insert(new ScriptVariable(u"fLaG", "u"));
+  EXPECT_EQ(g_LiveVariables.Find(kVariableInteger, u"fLAG"), first);
+  EXPECT_EQ(g_LiveVariables.Find(kVariableText, u"FLAG"), text);
+  EXPECT_EQ(g_LiveVariables.Set(u"flag", 7), first);
+
+  for (int i = 0; i < 300; ++i) g_LiveVariables.Set(u"F" + std::u16string(i + 1, u'x'), i);
+  for (int i = 0; i < 300; ++i) {
+    const ScriptVariable* found = g_LiveVariables.Find(kVariableInteger, u"f" + std::u16string(i + 1, u'X'));
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(found->value.number, i);
+  }
+
+  SnapshotVariables();  // the copy finds its own variables, in the same order
+  EXPECT_EQ(g_PageSnapshot.Find(kVariableInteger, u"FLAG")->value.number, 7);
+  EXPECT_NE(g_PageSnapshot.Find(kVariableInteger, u"FLAG"), first);
+  EXPECT_STREQ(g_PageSnapshot.Find(kVariableText, u"flag")->value.text, "t");
+  g_LiveVariables.Clear();
+  EXPECT_EQ(g_LiveVariables.Find(kVariableInteger, u"FLAG"), nullptr);
+  EXPECT_EQ(g_LiveVariables.Find(kVariableText, u"flag"), nullptr);
+}
+
 // Order: by hash, then by insertion among equal hashes.
 TEST_F(Variables, TableOrder) {
   for (const char16_t* name : {u"B1", u"A2", u"B0", u"A1", u"\u3042"}) g_LiveVariables.Set(name, 1);
