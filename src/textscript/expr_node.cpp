@@ -1,6 +1,18 @@
 #include "textscript/expr_node.h"
 
+#include <algorithm>
+
 namespace TextScript {
+
+ExprText::ExprText(std::u16string_view text) {
+  if (text.size() <= kInlineUnits) {
+    std::copy(text.begin(), text.end(), short_);
+    short_[text.size()] = 0;
+  } else {
+    short_[0] = 0;
+    long_ = CStringW(text);
+  }
+}
 
 ExprNode::~ExprNode() {
   // The chain is freed in a loop, so a long chain needs no deep recursion.

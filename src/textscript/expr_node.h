@@ -3,6 +3,7 @@
 // Both come from fixed-block pools sized for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +13,23 @@
 namespace TextScript {
 
 constexpr int32_t kExprWord = 1;  // a word or a text: the only kind the compiler makes
+
+// The text of an expression node, owned by it: most parameters are short words, which are kept in
+// the node itself; a longer text is kept in a string of its own.
+class ExprText {
+ public:
+  static constexpr size_t kInlineUnits = 11;  // the most units kept in the node, terminator excluded
+
+  explicit ExprText(std::u16string_view text);
+  ExprText(const ExprText&) = delete;
+  ExprText& operator=(const ExprText&) = delete;
+
+  const char16_t* GetString() const { return long_.IsEmpty() ? short_ : long_.GetString(); }
+
+ private:
+  CStringW long_;                     // a long text; empty when the text is short
+  char16_t short_[kInlineUnits + 1];  // a short text, terminated; empty when the text is long
+};
 
 class ExprNode : public PoolAllocated<ExprNode> {
  public:
@@ -26,7 +44,7 @@ class ExprNode : public PoolAllocated<ExprNode> {
   ExprNode* right = nullptr;
   ExprNode* next = nullptr;  // a further chain of nodes hanging off this one
   int32_t kind = 0;
-  CStringW text;
+  ExprText text;
 };
 
 // A node of the given kind with a copy of the text, with the children linked under it.

@@ -132,6 +132,19 @@ TEST(ScriptModel, DeletingFreesNodesCellsAndExpressions) {
   EXPECT_EQ(ParamCell::Pool().ChunkCount(), cell_chunks);
 }
 
+// Short texts are kept in the node and long ones apart; either way the node gives back its copy.
+TEST(ScriptModel, ExpressionTextsOfEveryLength) {
+  for (size_t length = 0; length <= 3 * ExprText::kInlineUnits; ++length) {
+    std::u16string expected;
+    for (size_t i = 0; i < length; ++i) expected += static_cast<char16_t>(i % 2 ? u'\u3042' + i : u'A' + i);
+    std::u16string text = expected;
+    ExprNode* node = MakeExprNode(kExprWord, text);
+    text.assign(text.size(), u'x');  // the node holds a copy
+    EXPECT_EQ(std::u16string(node->text.GetString()), expected) << length;
+    delete node;
+  }
+}
+
 TEST(ScriptModel, ExpressionTreesAreFreedWhole) {
   size_t chunks = ExprNode::Pool().ChunkCount();
   std::vector<ExprNode*> roots;
