@@ -48,7 +48,8 @@ void CStringW::Release(Data* data) noexcept {
   if (data == reinterpret_cast<Data*>(&g_empty)) return;  // the static empty string is never counted
   // The only holder needs no atomic decrement: no other string can copy it meanwhile. The acquire
   // load orders the frees of the holders that let go before it ahead of ours.
-  if (data->refs.load(std::memory_order_acquire) == 1 || data->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  if (data->refs.load(std::memory_order_acquire) == 1 ||
+      data->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     data->~Data();
     std::free(data);
   }

@@ -52,7 +52,7 @@ class PoolChunk {
   size_t block_count = 0;
   size_t free_count = 0;
   void* free_head = nullptr;  // each block on the free list holds the next one in its first word
-  size_t untouched = 0;       // the index of the first block never handed out; block_count when none is left
+  size_t untouched = 0;       // index of the first block never handed out; block_count when none is left
   std::vector<bool> is_free;  // one flag a block, so that a double free is caught
 };
 

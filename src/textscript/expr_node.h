@@ -18,7 +18,7 @@ constexpr int32_t kExprWord = 1;  // a word or a text: the only kind the compile
 // the node itself; a longer text is kept in a string of its own.
 class ExprText {
  public:
-  static constexpr size_t kInlineUnits = 11;  // the most units kept in the node, terminator excluded
+  static constexpr size_t kInlineUnits = 11;  // most units kept in the node, terminator excluded
 
   explicit ExprText(std::u16string_view text);
   ExprText(const ExprText&) = delete;

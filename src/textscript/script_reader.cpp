@@ -131,9 +131,13 @@ struct UnitOf {
 
 }  // namespace
 
-size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, UnitOf{kDigitUnits}); }
+size_t ScriptReader::ReadDigits(char* buffer, size_t capacity) {
+  return ReadRun(buffer, capacity, UnitOf{kDigitUnits});
+}
 
-size_t ScriptReader::ReadName(char* buffer, size_t capacity) { return ReadRun(buffer, capacity, UnitOf{kNameUnits}); }
+size_t ScriptReader::ReadName(char* buffer, size_t capacity) {
+  return ReadRun(buffer, capacity, UnitOf{kNameUnits});
+}
 
 // The wide runs are cut where the narrow ones are.
 size_t ScriptReader::ReadNumberToken(char16_t* destination, size_t capacity) {

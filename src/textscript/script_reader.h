@@ -78,7 +78,7 @@ class ScriptReader {
 
   const char* base_ = nullptr;
   const char* read_ = nullptr;
-  const char* end_ = nullptr;  // the end of the length given; the text may end earlier at a zero byte
+  const char* end_ = nullptr;  // the end of the length given; a zero byte may end the text sooner
   uint8_t push_back_[kPushBackSlots] = {0xFF, 0xFF, 0xFF, 0xFF};  // a free slot holds 0xFF
   int32_t push_back_count_ = 0;
   int32_t line_ = 1;

@@ -104,7 +104,8 @@ void VariableTable::Insert(ScriptVariable* variable) {
   // The index entry is made first: if either step fails, the table and its index still agree.
   FirstOfName& first_of_name = IndexEntry(variable->name.View());
   entries_.emplace(variable->hash, variable);
-  ScriptVariable*& first = variable->type == kVariableText ? first_of_name.text : first_of_name.integer;
+  ScriptVariable*& first =
+      variable->type == kVariableText ? first_of_name.text : first_of_name.integer;
   if (first == nullptr) first = variable;
 }
 

@@ -136,7 +136,7 @@ TEST(ScriptModel, DeletingFreesNodesCellsAndExpressions) {
 TEST(ScriptModel, ExpressionTextsOfEveryLength) {
   for (size_t length = 0; length <= 3 * ExprText::kInlineUnits; ++length) {
     std::u16string expected;
-    for (size_t i = 0; i < length; ++i) expected += static_cast<char16_t>(i % 2 ? u'\u3042' + i : u'A' + i);
+    for (size_t i = 0; i < length; ++i) expected += static_cast<char16_t>((i % 2 ? u'\u3042' : u'A') + i);
     std::u16string text = expected;
     ExprNode* node = MakeExprNode(kExprWord, text);
     text.assign(text.size(), u'x');  // the node holds a copy

@@ -75,7 +75,8 @@ TEST_F(Variables, FindTakesTheFirstOfANameAndType) {
 
   for (int i = 0; i < 300; ++i) g_LiveVariables.Set(u"F" + std::u16string(i + 1, u'x'), i);
   for (int i = 0; i < 300; ++i) {
-    const ScriptVariable* found = g_LiveVariables.Find(kVariableInteger, u"f" + std::u16string(i + 1, u'X'));
+    const std::u16string name = u"f" + std::u16string(i + 1, u'X');
+    const ScriptVariable* found = g_LiveVariables.Find(kVariableInteger, name);
     ASSERT_NE(found, nullptr) << i;
     EXPECT_EQ(found->value.number, i);
   }
