@@ -5,7 +5,6 @@
 #include "lib/wide.h"
 #include "textscript/script_error.h"
 #include "textscript/script_text.h"
-#include "textscript/text_util.h"
 
 namespace TextScript {
 

@@ -72,8 +72,8 @@ void ScriptReader::ReadToLineEnd(std::string* bytes) {
   UngetChar(c);
 }
 
-template <typename Unit, typename UnitOf>
-size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, UnitOf unit_of) {
+template <typename Unit, typename UnitOfByte>
+size_t ScriptReader::ReadRun(Unit* buffer, size_t capacity, UnitOfByte unit_of) {
   size_t stored = 0;
   auto store = [&](uint32_t unit) {
     if (stored + 1 < capacity) buffer[stored++] = static_cast<Unit>(unit);
@@ -110,8 +110,8 @@ namespace {
 // The unit stored for each byte of a run, 0 for the bytes that end it: one table load a byte.
 using RunUnits = std::array<uint8_t, 256>;
 
-template <typename Unit>
-constexpr RunUnits MakeRunUnits(Unit unit_of) {
+template <typename UnitOfByte>
+constexpr RunUnits MakeRunUnits(UnitOfByte unit_of) {
   RunUnits units{};
   for (uint32_t c = 0; c < units.size(); ++c) units[c] = static_cast<uint8_t>(unit_of(c));
   return units;

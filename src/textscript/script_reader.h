@@ -73,8 +73,8 @@ class ScriptReader {
   // Digits and name characters are ASCII, which code page 932 maps to the same units, so a run is
   // stored byte for unit in either kind of buffer. `unit_of` gives the unit stored for a byte of
   // the run, and 0 for a byte that ends it.
-  template <typename Unit, typename UnitOf>
-  size_t ReadRun(Unit* buffer, size_t capacity, UnitOf unit_of);
+  template <typename Unit, typename UnitOfByte>
+  size_t ReadRun(Unit* buffer, size_t capacity, UnitOfByte unit_of);
 
   const char* base_ = nullptr;
   const char* read_ = nullptr;
