@@ -12,6 +12,7 @@
 #include "script/app/options.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_test_util.h"
+#include "textscript/script_exception.h"
 
 namespace FrameTest {
 namespace {
@@ -186,6 +187,15 @@ void FrameFixture::ExpectQuitRequest(const std::function<void()>& body) {
     EXPECT_EQ(std::u16string(error.Message), u"Quit");
     EXPECT_EQ(std::u16string(error.Source), u"main");
     EXPECT_EQ(error.Ptr, 0);
+  }
+}
+
+void FrameFixture::ExpectScriptRequest(uint32_t code, const std::function<void()>& body) {
+  try {
+    body();
+    ADD_FAILURE() << "no request";
+  } catch (const ScriptException& request) {
+    EXPECT_EQ(request.code, code);
   }
 }
 

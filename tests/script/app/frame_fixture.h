@@ -65,6 +65,8 @@ class FrameFixture : public testing::Test {
 
   // Runs `body`, expecting the quit request to come out of it.
   static void ExpectQuitRequest(const std::function<void()>& body);
+  // Runs `body`, expecting a script request with the given code to come out of it.
+  static void ExpectScriptRequest(uint32_t code, const std::function<void()>& body);
 
   win::HWND window = nullptr;
   DxDisplay display;

@@ -170,12 +170,7 @@ TEST_F(ScreenEffectsTest, InterruptedFadeLeavesThePictureAndNoFadeSprite) {
     EachFrame([&frame] {
       if (++frame == 3) g_nRequest = kRequestLoadSlot;
     });
-    try {
-      effect();
-      ADD_FAILURE() << "no request came out";
-    } catch (const ScriptException& request) {
-      EXPECT_EQ(request.code, kScriptExceptionLoadSlot);
-    }
+    ExpectScriptRequest(kScriptExceptionLoadSlot, effect);
     ClearWatches();
     EXPECT_TRUE(FadeSprites().empty());
     EXPECT_EQ(g_Scene.picture->BltParam().dwFlags, 0u);

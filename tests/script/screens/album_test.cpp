@@ -267,12 +267,7 @@ TEST_P(AlbumRequest, RemovesEverythingAndThrowsTheRequestOn) {
   g_SystemRecords.album = {u"EVA"};
   ClickAt(5, Inside(kEntryA));  // in the full view
   AtFrame(8, [] { g_nRequest = GetParam().request; });
-  try {
-    ShowCgAlbum();
-    ADD_FAILURE() << "no request";
-  } catch (const ScriptException& request) {
-    EXPECT_EQ(request.code, GetParam().code);
-  }
+  ExpectScriptRequest(GetParam().code, [] { ShowCgAlbum(); });
   ExpectNothingLeft();
 }
 

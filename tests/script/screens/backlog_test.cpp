@@ -407,12 +407,7 @@ TEST_F(BacklogTest, RequestRemovesEverythingAndPassesOn) {
   EachFrame([&] {
     if (++frame == 3) g_nRequest = kRequestTitle;
   });
-  try {
-    ShowBacklog();
-    ADD_FAILURE() << "no request";
-  } catch (const ScriptException& request) {
-    EXPECT_EQ(request.code, kScriptExceptionTitle);
-  }
+  ExpectScriptRequest(kScriptExceptionTitle, [] { ShowBacklog(); });
   ClearWatches();
   ExpectNothingLeftBehind();
 }

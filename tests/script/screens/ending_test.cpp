@@ -198,12 +198,7 @@ TEST_F(EndingTest, RequestRemovesThePictureAndPassesOn) {
   EachFrame([&] {
     if (++frame == 30) g_nRequest = kRequestTitle;
   });
-  try {
-    ShowEnding();
-    ADD_FAILURE() << "no request";
-  } catch (const ScriptException& request) {
-    EXPECT_EQ(request.code, kScriptExceptionTitle);
-  }
+  ExpectScriptRequest(kScriptExceptionTitle, [] { ShowEnding(); });
   ClearWatches();
   ExpectNothingLeftBehind();
 }

@@ -151,12 +151,7 @@ TEST_F(ManualTest, BackToTitleRequestPassesThrough) {
   EachFrame([&] {
     if (++frame == 3) g_nRequest = kRequestTitle;
   });
-  try {
-    ShowManual();
-    ADD_FAILURE() << "no request";
-  } catch (const ScriptException& request) {
-    EXPECT_EQ(request.code, kScriptExceptionTitle);
-  }
+  ExpectScriptRequest(kScriptExceptionTitle, [] { ShowManual(); });
   ClearWatches();
   ExpectNothingLeftBehind();
   // The manual opens again.

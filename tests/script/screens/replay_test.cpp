@@ -237,12 +237,7 @@ TEST_F(Replay, F12InAReplayEndsTheProgram) {
 
 TEST_F(Replay, RequestsOnTheScreenRemoveItAndGoOn) {
   AtFrame(5, [] { g_nRequest = kRequestTitle; });
-  try {
-    ShowScenePlay();
-    ADD_FAILURE() << "no request";
-  } catch (const ScriptException& request) {
-    EXPECT_EQ(request.code, kScriptExceptionTitle);
-  }
+  ExpectScriptRequest(kScriptExceptionTitle, [] { ShowScenePlay(); });
   EXPECT_EQ(screen->GetFirstChild(), nullptr);
 }
 

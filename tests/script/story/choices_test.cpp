@@ -410,12 +410,7 @@ TEST_F(ChoicesTest, TheViewsGoWhenARequestOrTheQuitRequestPasses) {
     if (quit) {
       ExpectQuitRequest([&] { group.Head()->Execute(); });
     } else {
-      try {
-        group.Head()->Execute();
-        ADD_FAILURE() << "no request";
-      } catch (const ScriptException& request) {
-        EXPECT_EQ(request.code, 0u);
-      }
+      ExpectScriptRequest(0, [&] { group.Head()->Execute(); });
     }
     EXPECT_FALSE(ChoiceMenuShown());
     EXPECT_EQ(TopLayerViews().children, children) << "only the message window";
