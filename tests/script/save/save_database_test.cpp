@@ -11,6 +11,7 @@
 
 #include "lib/error.h"
 #include "platform/text_codec.h"
+#include "script/save/save_file_sql.h"
 #include "temp_folder.h"
 #include "textscript/variables.h"
 
@@ -85,14 +86,8 @@ class SaveDatabaseTest : public ::testing::Test {
     return rows;
   }
 
-  void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder.Path() / "save.dat").c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
+  // Runs SQL on a connection of its own.
+  void Exec(const std::string& sql) { SaveTest::ExecOnFile(folder.Path() / "save.dat", sql); }
 
   static std::unique_ptr<SaveData2> Header(int32_t page, const char* comment = "") {
     auto record = std::make_unique<SaveData2>();

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "script/app/shell_hooks.h"
 #include "script/save/save_database.h"
+#include "script/save/save_file_sql.h"
 #include "script/save/save_slots.h"
 #include "script/story/story_state.h"
 #include "temp_folder.h"
@@ -183,14 +184,7 @@ class SaveLoadDialogTest : public ::testing::Test {
   }
 
   // Runs SQL on a connection of its own.
-  void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(SavePath().c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
+  void Exec(const std::string& sql) { SaveTest::ExecOnFile(SavePath(), sql); }
   std::filesystem::path SavePath() const { return folder.Path() / "save.dat"; }
 
   static bool Transcribed(const std::string& line) {

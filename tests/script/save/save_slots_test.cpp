@@ -13,6 +13,7 @@
 #include "lib/error.h"
 #include "platform/text_codec.h"
 #include "script/save/save_database.h"
+#include "script/save/save_file_sql.h"
 #include "temp_folder.h"
 #include "textscript/variables.h"
 
@@ -57,14 +58,7 @@ class SaveSlotsTest : public ::testing::Test {
   }
 
   // Runs SQL on a connection of its own.
-  void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder.Path() / "save.dat").c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
+  void Exec(const std::string& sql) { SaveTest::ExecOnFile(folder.Path() / "save.dat", sql); }
 
   std::vector<uint8_t> FileBytes() const {
     std::ifstream in(folder.Path() / "save.dat", std::ios::binary);
