@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "platform/scoped_env.h"
 #include "temp_folder.h"
@@ -17,18 +18,9 @@ namespace {
 
 using namespace Platform;
 using namespace std::string_literals;
+using TestSupport::Bytes;
 using TestSupport::ScopedEnv;
-
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
-  return bytes;
-}
+using TestSupport::Utf16Le;
 
 std::string ReadBytes(const std::u16string& path) {
   std::ifstream in(NativePath(path.c_str()), std::ios::binary);

@@ -7,22 +7,15 @@
 #include <string>
 
 #include "lib/wide.h"
+#include "platform/file_bytes.h"
 #include "platform/scoped_env.h"
 #include "platform/text_codec.h"
 #include "temp_folder.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
-  return bytes;
-}
+using TestSupport::Bytes;
+using TestSupport::Utf16Le;
 
 class OptionsTest : public testing::Test {
  protected:
