@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_actions.h"
 #include "platform/input_device.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -16,8 +17,8 @@ namespace {
 
 using namespace win;
 using Platform::DialogAction;
+using namespace DialogActions;
 using Kind = Platform::ControlKind;
-using Action = DialogAction::Kind;
 
 constexpr int32_t kSettingsId = 113;
 constexpr int32_t kListId = 118;
@@ -122,18 +123,6 @@ class DialogControlsTest : public testing::Test {
     Platform::Headless::ResetInput();
     g_log.clear();
   }
-  static void Hold(int32_t dialog, std::vector<DialogAction> actions) {
-    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(dialog, action);
-  }
-  static DialogAction Act(Action kind, int32_t control, int32_t code = 0, int32_t index = -1, std::u16string text = {}) {
-    DialogAction action;
-    action.kind = kind;
-    action.control = control;
-    action.code = code;
-    action.index = index;
-    action.text = std::move(text);
-    return action;
-  }
   static INT_PTR Run() { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, SettingsProc, 0); }
 };
 
@@ -148,8 +137,8 @@ INT_PTR RecordChecks(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam
 
 TEST_F(DialogControlsTest, RadioButtonsClearTheirGroupOnlyAndCheckBoxesToggle) {
   g_checks.clear();
-  Hold(kSettingsId, {Act(Action::Check, 1029), Act(Action::Check, 1043), Act(Action::Check, 1043),
-                     Act(Action::Check, 1043), Act(Action::Check, IDOK), Act(Action::Press, IDOK)});
+  Hold(kSettingsId, {Check(1029), Check(1043), Check(1043),
+                     Check(1043), Check(IDOK), Press(IDOK)});
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, RecordChecks, 0), IDOK);
   // 1029 took the check from 1028 and left the other group alone; three clicks leave 1043 checked.
   EXPECT_EQ(g_checks, (std::vector<bool>{false, true, false, true, true}));
@@ -187,8 +176,8 @@ TEST_F(DialogControlsTest, TrackbarsMoveByTheirCodesWithinTheRangeAndNotifyByDir
   for (const Case& c : cases) {
     Reset();
     Platform::RegisterDialogTemplate(SettingsDialog());
-    DialogAction start = Act(Action::Scroll, c.control, TB_THUMBPOSITION, c.start);
-    Hold(kSettingsId, {start, Act(Action::Scroll, c.control, c.code, c.position), Act(Action::Press, IDOK)});
+    DialogAction start = Scroll(c.control, TB_THUMBPOSITION, c.start);
+    Hold(kSettingsId, {start, Scroll(c.control, c.code, c.position), Press(IDOK)});
     struct Seen {
       static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
         if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
@@ -244,16 +233,16 @@ TEST_F(DialogControlsTest, TheUpDownWritesPlainDigitsIntoItsBuddyAndReadsItBack)
   };
   // 5 from the procedure; up 6; typed 2046, up to the top 2047 and no further; a number outside
   // the range in the buddy is not taken: down from the up-down's own 2047.
-  Hold(kSettingsId, {Act(Action::Spin, 1026, 1), Act(Action::Press, IDOK)});
+  Hold(kSettingsId, {Spin(1026, 1), Press(IDOK)});
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
   // No EN_CHANGE from the written text: the edit's only notification is its focus.
   EXPECT_EQ(g_log, (std::vector<std::string>{"1027:256 focus 1027", "v 1026 4 6 focus 1027", "1027:512 focus 1",
                                              "buddy 6", "1:0 focus 1"}));
   Reset();
   Platform::RegisterDialogTemplate(SettingsDialog());
-  Hold(kSettingsId, {Act(Action::Text, 1027, 0, -1, u"2046"), Act(Action::Spin, 1026, 1), Act(Action::Spin, 1026, 1),
-                     Act(Action::Text, 1027, 0, -1, u"5000"), Act(Action::Spin, 1026, -1),
-                     Act(Action::Text, 1027, 0, -1, u"1x"), Act(Action::Press, IDOK)});
+  Hold(kSettingsId, {Text(1027, u"2046"), Spin(1026, 1), Spin(1026, 1),
+                     Text(1027, u"5000"), Spin(1026, -1),
+                     Text(1027, u"1x"), Press(IDOK)});
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
   std::vector<std::string> scrolls;
   for (const std::string& line : g_log) {
@@ -281,8 +270,8 @@ TEST_F(DialogControlsTest, InputMethodCommitsFollowTheTextUpToTheLimitAndCodeSet
       return SettingsProc(dialog, message, wparam, lparam);
     }
   };
-  Hold(kSettingsId, {Act(Action::Ime, 1061, 0, -1, u"田"), Act(Action::Ime, 1061, 0, -1, u"太郎です"),
-                     Act(Action::Ime, 1027, 0, -1, u"五"), Act(Action::Press, IDOK)});
+  Hold(kSettingsId, {Ime(1061, u"田"), Ime(1061, u"太郎です"),
+                     Ime(1027, u"五"), Press(IDOK)});
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
   // Setting the text in WM_INITDIALOG sent nothing; each commit sent EN_CHANGE.
   EXPECT_EQ(g_log, (std::vector<std::string>{"1061:256 focus 1061", "1061:768 focus 1061", "1061:768 focus 1061",
@@ -293,10 +282,8 @@ TEST_F(DialogControlsTest, InputMethodCommitsFollowTheTextUpToTheLimitAndCodeSet
 }
 
 TEST_F(DialogControlsTest, ADialogRunFromAnotherTakesItsOwnActionsAndGivesTheFocusBack) {
-  Hold(kSettingsId, {Act(Action::Press, 1074), Act(Action::Press, IDOK)});
-  DialogAction escape = Act(Action::Key, 1071);
-  escape.key = DialogAction::Key::Escape;
-  Hold(kListId, {escape});
+  Hold(kSettingsId, {Press(1074), Press(IDOK)});
+  Hold(kListId, {KeyOn(1071, DialogAction::Key::Escape)});
   EXPECT_EQ(Run(), IDOK);
   EXPECT_EQ(g_log, (std::vector<std::string>{"1074:0 focus 1074", "list init, owner enabled 0",
                                              "list 0 focus 1074, enabled 1", "1:0 focus 1"}));

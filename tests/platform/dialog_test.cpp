@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/dialog_actions.h"
 #include "platform/font.h"
 #include "platform/input_device.h"
 #include "platform/signals.h"
@@ -14,6 +15,7 @@ namespace {
 
 using namespace win;
 using Platform::DialogAction;
+using namespace DialogActions;
 
 // A dialog like the save dialog: a list, an edit, two buttons, OK and Cancel, a picture.
 Platform::DialogTemplate SlotDialog() {
@@ -83,32 +85,16 @@ class DialogTest : public testing::Test {
     Platform::Headless::ResetInput();
     Platform::TakeTerminationRequest();
   }
-  static void Hold(std::vector<DialogAction> actions) {
-    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(110, action);
-  }
-  static DialogAction Act(DialogAction::Kind kind, int32_t control, int32_t index = -1, std::u16string text = {}) {
-    DialogAction action;
-    action.kind = kind;
-    action.control = control;
-    action.index = index;
-    action.text = std::move(text);
-    return action;
-  }
-  static DialogAction Key(int32_t control, DialogAction::Key key) {
-    DialogAction action = Act(DialogAction::Kind::Key, control);
-    action.key = key;
-    return action;
-  }
+  static void Hold(const std::vector<DialogAction>& actions) { DialogActions::Hold(110, actions); }
   INT_PTR Run(HWND owner = nullptr) { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(110), owner, ProbeProc, 0); }
 
   Probe probe_;
 };
 
-using Kind = DialogAction::Kind;
 
 TEST_F(DialogTest, AClickFocusesTheButtonBeforeItsNotification) {
   probe_.on_init = [](HWND dialog) { SetFocus(GetDlgItem(dialog, 1023)); };
-  Hold({Act(Kind::Press, 1024), Act(Kind::Press, IDOK)});
+  Hold({Press(1024), Press(IDOK)});
   EXPECT_EQ(Run(), 7);
   // The edit hears its focus go first; the button has it when its click arrives.
   EXPECT_EQ(probe_.log, (std::vector<std::string>{"init", "1023:256 focus 1023", "1023:512 focus 1024",
@@ -119,8 +105,8 @@ TEST_F(DialogTest, EnterSendsTheDefaultIdAndLeavesTheFocusWhereItIs) {
   probe_.on_command = [](HWND dialog, int id, int) {
     if (id == IDCANCEL) EndDialog(dialog, -1);
   };
-  Hold({Act(Kind::Focus, 1023), Key(1023, DialogAction::Key::Enter), Key(1024, DialogAction::Key::Enter),
-        Key(1021, DialogAction::Key::Escape)});
+  Hold({Focus(1023), KeyOn(1023, DialogAction::Key::Enter), KeyOn(1024, DialogAction::Key::Enter),
+        KeyOn(1021, DialogAction::Key::Escape)});
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(probe_.log, (std::vector<std::string>{"init", "1023:256 focus 1023", "1:0 focus 1023",
                                                   // Enter on a focused push button presses it.
@@ -135,8 +121,8 @@ TEST_F(DialogTest, EscapeTheCloseBoxAndAnUnansweredDialogAllCancel) {
     std::vector<DialogAction> actions;
   };
   const Case cases[] = {
-      {"escape", {Key(1021, DialogAction::Key::Escape)}},
-      {"close box", {Act(Kind::Close, 0)}},
+      {"escape", {KeyOn(1021, DialogAction::Key::Escape)}},
+      {"close box", {Close()}},
       {"unanswered", {}},
   };
   for (const Case& c : cases) {
@@ -164,7 +150,7 @@ TEST_F(DialogTest, ListSelectionsNotifyButSettingTheSelectionDoesNot) {
     if (id == 1021 && code == LBN_DBLCLK) EndDialog(dialog, SendDlgItemMessageW(dialog, 1021, LB_GETCURSEL, 0, 0));
     if (id == 1021 && code == LBN_SELCHANGE) selected = static_cast<int32_t>(SendDlgItemMessageW(dialog, 1021, LB_GETCURSEL, 0, 0));
   };
-  Hold({Act(Kind::Select, 1021, 7), Act(Kind::Select, 1021, 0), Act(Kind::DoubleClick, 1021, 1)});
+  Hold({Select(1021, 7), Select(1021, 0), DoubleClick(1021, 1)});
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(selected, 1);
   EXPECT_EQ(probe_.log, (std::vector<std::string>{"init", "1021:1 focus 1021", "1021:1 focus 1021", "1021:2 focus 1021"}));
@@ -205,7 +191,7 @@ TEST_F(DialogTest, ListAndDropDownMessages) {
     if (id == 1030 && code == CBN_SELCHANGE) chosen = static_cast<int32_t>(SendDlgItemMessageW(dialog, 1030, CB_GETCURSEL, 0, 0));
     if (id == IDOK) EndDialog(dialog, 1);
   };
-  Hold({Act(Kind::Select, 1030, 2), Act(Kind::DoubleClick, 1030, 0), Act(Kind::Press, IDOK)});
+  Hold({Select(1030, 2), DoubleClick(1030, 0), Press(IDOK)});
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(chosen, 2);
   EXPECT_EQ(Platform::Headless::DialogTranscript()[2], "110 dblclick 1030 0 ignored (not a list)");
@@ -234,7 +220,7 @@ TEST_F(DialogTest, EditLimitsCountUtf16UnitsAndKeepPairsWhole) {
   };
   for (const Case& c : cases) {
     read = u"?";
-    Hold({Act(Kind::Text, 1023, -1, c.typed), Act(Kind::Press, IDOK)});
+    Hold({Text(1023, c.typed), Press(IDOK)});
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(read, c.kept);
   }
@@ -257,7 +243,7 @@ TEST_F(DialogTest, DisabledAndDestroyedControlsTakeNoActionsAndRenamesShow) {
     }
     if (id == 1025) EndDialog(dialog, 25);
   };
-  Hold({Act(Kind::Press, 1025), Act(Kind::Press, 1024), Act(Kind::Press, IDOK), Act(Kind::Press, 1025)});
+  Hold({Press(1025), Press(1024), Press(IDOK), Press(1025)});
   EXPECT_EQ(Run(), 25);
   EXPECT_EQ(Platform::Headless::DialogTranscript(),
             (std::vector<std::string>{"110 open \"セーブ\"", "110 press 1025 ignored (disabled)",
@@ -267,7 +253,7 @@ TEST_F(DialogTest, DisabledAndDestroyedControlsTakeNoActionsAndRenamesShow) {
 
 TEST_F(DialogTest, EnterWithADisabledDefaultButtonSendsNothing) {
   probe_.on_init = [](HWND dialog) { EnableWindow(GetDlgItem(dialog, IDOK), 0); };
-  Hold({Key(1021, DialogAction::Key::Enter)});
+  Hold({KeyOn(1021, DialogAction::Key::Enter)});
   EXPECT_EQ(Run(), -1);  // then unanswered: cancelled
   EXPECT_EQ(Platform::Headless::DialogTranscript()[1], "110 key 1021 enter ignored (default button disabled)");
 }
@@ -297,7 +283,7 @@ TEST_F(DialogTest, BoxesRaisedInADialogAreOwnedByItAndTakeTheNextAnswer) {
     if (id != IDOK) return;
     if (Platform::MessageBox(dialog, u"上書き?", u"上書き", Platform::MB_YESNO) == Platform::IDYES) EndDialog(dialog, 3);
   };
-  Hold({Act(Kind::Press, IDOK), Act(Kind::Press, IDOK)});
+  Hold({Press(IDOK), Press(IDOK)});
   EXPECT_EQ(Run(), 3);
   const auto boxes = Platform::Headless::MessageBoxTranscript();
   ASSERT_EQ(boxes.size(), 2u);
@@ -335,7 +321,7 @@ TEST_F(DialogTest, AnExceptionClosesTheDialogAndLeavesDialogBox) {
   probe_.on_command = [](HWND, int id, int) {
     if (id == 1024) throw std::runtime_error("slot write failed");
   };
-  Hold({Act(Kind::Press, 1024), Act(Kind::Press, IDOK)});
+  Hold({Press(1024), Press(IDOK)});
   const int windows = Platform::Headless::WindowCount();
   EXPECT_THROW(Run(), std::runtime_error);
   EXPECT_EQ(Platform::Headless::WindowCount(), windows);
@@ -348,7 +334,7 @@ TEST_F(DialogTest, AnExceptionClosesTheDialogAndLeavesDialogBox) {
 
 TEST_F(DialogTest, ATerminationRequestCancelsOpenDialogsAndBoxes) {
   Platform::RequestTermination();
-  Hold({Act(Kind::Press, IDOK)});
+  Hold({Press(IDOK)});
   EXPECT_EQ(Run(), -1);
   Platform::Headless::QueueMessageBoxAnswer(Platform::IDYES);
   EXPECT_EQ(Platform::MessageBox(nullptr, u"終了?", u"終了", Platform::MB_YESNO), Platform::IDCANCEL);
@@ -378,7 +364,7 @@ TEST_F(DialogTest, NumberEditsAndDialogNumbers) {
     SetDlgItemInt(dialog, 1027, 2047, 0);
     value = GetDlgItemInt(dialog, 1027, &translated, 0);
   };
-  DialogAction letters = Act(Kind::Text, 1027, -1, u"12a");
+  DialogAction letters = Text(1027, u"12a");
   Platform::Headless::HoldDialogAction(112, letters);
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(112), nullptr, ProbeProc, 0), -1);
   EXPECT_EQ(value, 2047u);

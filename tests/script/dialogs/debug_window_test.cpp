@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_actions.h"
 #include "platform/font.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -24,17 +25,8 @@
 namespace {
 
 using Platform::DialogAction;
-using Action = DialogAction::Kind;
+using namespace DialogActions;
 
-DialogAction Act(Action kind, int32_t control, std::u16string text = {}) {
-  DialogAction action;
-  action.kind = kind;
-  action.control = control;
-  action.text = std::move(text);
-  return action;
-}
-DialogAction Press(int32_t control) { return Act(Action::Press, control); }
-DialogAction Text(int32_t control, const std::u16string& text) { return Act(Action::Text, control, text); }
 
 // The texts of the window's controls when its procedure saw `close` (IDCANCEL).
 std::map<int32_t, std::u16string> g_texts;
@@ -99,9 +91,6 @@ class DebugWindowTest : public testing::Test {
     g_SystemRecords.scene_names.clear();
     g_texts.clear();
     g_list.clear();
-  }
-  static void Hold(int32_t dialog, const std::vector<DialogAction>& actions) {
-    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(dialog, action);
   }
   win::INT_PTR Run() {
     return win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(kDebugWindowId), nullptr, &WatchedDebugWindow,

@@ -9,6 +9,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/dialog.h"
+#include "platform/dialog_actions.h"
 #include "platform/message_box.h"
 #include "script/app/frame.h"
 #include "script/app/frame_fixture.h"
@@ -27,28 +28,10 @@
 namespace {
 
 using Platform::DialogAction;
-using Action = DialogAction::Kind;
+using namespace DialogActions;
 
-DialogAction Act(Action kind, int32_t control, int32_t code = 0, int32_t index = -1, std::u16string text = {}) {
-  DialogAction action;
-  action.kind = kind;
-  action.control = control;
-  action.code = code;
-  action.index = index;
-  action.text = std::move(text);
-  return action;
-}
-DialogAction Press(int32_t control) { return Act(Action::Press, control); }
-DialogAction Escape() {
-  DialogAction action = Act(Action::Key, Platform::IDOK);
-  action.key = DialogAction::Key::Escape;
-  return action;
-}
-DialogAction Enter(int32_t control) {
-  DialogAction action = Act(Action::Key, control);
-  action.key = DialogAction::Key::Enter;
-  return action;
-}
+DialogAction Escape() { return KeyOn(Platform::IDOK, DialogAction::Key::Escape); }
+DialogAction Enter(int32_t control) { return KeyOn(control, DialogAction::Key::Enter); }
 
 class SettingsDialogsTest : public FrameTest::SoundFrameFixture {
  protected:
@@ -77,9 +60,6 @@ class SettingsDialogsTest : public FrameTest::SoundFrameFixture {
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
     SoundFrameFixture::TearDown();
-  }
-  static void Hold(int32_t dialog, const std::vector<DialogAction>& actions) {
-    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(dialog, action);
   }
   static int32_t ChannelVolume(int channel) {
     int32_t value = 1;
@@ -114,10 +94,10 @@ TEST_F(SettingsDialogsTest, SystemSettingsOkActsOnWhatChanged) {
       {"nothing", {}, 0, 0},
       {"full screen", {Press(kFullScreenModeId)}, 0, 40001},
       {"fast display", {Press(kFastDisplayId)}, kConfigDisplaySpeed, 0},
-      {"skip at unread", {Act(Action::Check, kStopAtUnreadId)}, kConfigTextSkip1, 0},
-      {"skip at choice", {Act(Action::Check, kStopAtChoiceId)}, kConfigTextSkip2, 0},
-      {"font", {Act(Action::Select, kFontListId, 0, 2)}, kConfigFont, 0},
-      {"colour", {Act(Action::Scroll, kRedTrackbarId, win::TB_LINEUP)}, 0, 0},
+      {"skip at unread", {Check(kStopAtUnreadId)}, kConfigTextSkip1, 0},
+      {"skip at choice", {Check(kStopAtChoiceId)}, kConfigTextSkip2, 0},
+      {"font", {Select(kFontListId, 2)}, kConfigFont, 0},
+      {"colour", {Scroll(kRedTrackbarId, win::TB_LINEUP)}, 0, 0},
   };
   for (const Case& c : cases) {
     g_Options = GameOptions{};
@@ -135,10 +115,10 @@ TEST_F(SettingsDialogsTest, SystemSettingsOkActsOnWhatChanged) {
 }
 
 TEST_F(SettingsDialogsTest, SystemSettingsCancelChangesNothing) {
-  for (const DialogAction& cancel : {Escape(), Act(Action::Close, 0)}) {
+  for (const DialogAction& cancel : {Escape(), Close()}) {
     g_dwConfigChanged = 0;
-    Hold(kSystemSettingsDialogId, {Press(kFullScreenModeId), Press(kFastDisplayId), Act(Action::Check, kStopAtUnreadId),
-                                   Act(Action::Select, kFontListId, 0, 0), Press(kDefaultColourId), cancel});
+    Hold(kSystemSettingsDialogId, {Press(kFullScreenModeId), Press(kFastDisplayId), Check(kStopAtUnreadId),
+                                   Select(kFontListId, 0), Press(kDefaultColourId), cancel});
     ShowSystemSettingsDialog();
     EXPECT_EQ(g_dwConfigChanged, 0u);
     EXPECT_EQ(g_nRequest, 0u);
@@ -164,7 +144,7 @@ TEST_F(SettingsDialogsTest, ColourTrackbarsStepAndClampWithTheirTopAt255) {
   for (const Case& c : cases) {
     g_Options = GameOptions{};
     g_Options.BaseColor[2] = c.start;  // blue
-    Hold(kSystemSettingsDialogId, {Act(Action::Scroll, kRedTrackbarId + 2, c.code, c.position), Press(Platform::IDOK)});
+    Hold(kSystemSettingsDialogId, {Scroll(kRedTrackbarId + 2, c.code, c.position), Press(Platform::IDOK)});
     ShowSystemSettingsDialog();
     EXPECT_EQ(g_Options.BaseColor[2], c.expected) << int{c.start} << " code " << c.code;
     EXPECT_EQ(g_Options.BaseColor[0], 64);
@@ -176,7 +156,7 @@ TEST_F(SettingsDialogsTest, DefaultColourAndAnUnknownFontName) {
   std::u16string long_name(40, u'x');
   g_FontList.push_back(long_name);
   std::copy_n(u"NoSuchFace", 11, g_Options.szFontName);
-  Hold(kSystemSettingsDialogId, {Act(Action::Scroll, kRedTrackbarId + 3, win::TB_TOP), Press(kDefaultColourId),
+  Hold(kSystemSettingsDialogId, {Scroll(kRedTrackbarId + 3, win::TB_TOP), Press(kDefaultColourId),
                                  Press(Platform::IDOK)});
   ShowSystemSettingsDialog();
   EXPECT_EQ(std::vector<int>(g_Options.BaseColor, g_Options.BaseColor + 4), (std::vector<int>{32, 32, 240, 160}));
@@ -192,7 +172,7 @@ TEST_F(SettingsDialogsTest, DefaultColourAndAnUnknownFontName) {
   EXPECT_EQ(std::u16string(g_Options.szFontName), u"IPAGothic") << "found without regard to case";
   g_FontList = {long_name};
   std::copy_n(u"Other", 6, g_Options.szFontName);
-  Hold(kSystemSettingsDialogId, {Act(Action::Select, kFontListId, 0, 0), Press(Platform::IDOK)});
+  Hold(kSystemSettingsDialogId, {Select(kFontListId, 0), Press(Platform::IDOK)});
   ShowSystemSettingsDialog();
   EXPECT_EQ(std::u16string(g_Options.szFontName), u"ＭＳ 明朝") << "a name too long for the field is not offered";
 }
@@ -204,9 +184,9 @@ TEST_F(SettingsDialogsTest, SoundTrackbarsAreHeardAtOnceAndCancelPutsTheOptionsB
   g_Options.bEnableBgm = 0;  // music muted
   ApplyBgmVolume(0);
   // While the dialog is open: music at 100 (heard although muted), voice down a page, effects at 0.
-  Hold(kSoundSettingsDialogId, {Act(Action::Scroll, kBgmVolumeId, win::TB_THUMBPOSITION, 100),
-                                Act(Action::Scroll, kVoiceVolumeId, win::TB_PAGEUP),
-                                Act(Action::Scroll, kSeVolumeId, win::TB_TOP), Escape()});
+  Hold(kSoundSettingsDialogId, {Scroll(kBgmVolumeId, win::TB_THUMBPOSITION, 100),
+                                Scroll(kVoiceVolumeId, win::TB_PAGEUP),
+                                Scroll(kSeVolumeId, win::TB_TOP), Escape()});
   ShowSoundSettings();
   // Cancel: the options as they were, music silent again through its switch.
   EXPECT_EQ(g_Options.nBgmVolume, 50);
@@ -218,10 +198,10 @@ TEST_F(SettingsDialogsTest, SoundTrackbarsAreHeardAtOnceAndCancelPutsTheOptionsB
 
 TEST_F(SettingsDialogsTest, SoundOkKeepsMutedChannelsSilentAndTakesTheNewVolumes) {
   PlayOnEveryChannel();
-  Hold(kSoundSettingsDialogId, {Press(kBgmOffId), Act(Action::Scroll, kBgmVolumeId, win::TB_LINEDOWN),
-                                Act(Action::Scroll, kSeVolumeId, win::TB_PAGEDOWN),
-                                Act(Action::Scroll, kVoiceVolumeId, win::TB_BOTTOM),
-                                Act(Action::Scroll, kMainVolumeId, win::TB_LINEUP), Press(Platform::IDOK)});
+  Hold(kSoundSettingsDialogId, {Press(kBgmOffId), Scroll(kBgmVolumeId, win::TB_LINEDOWN),
+                                Scroll(kSeVolumeId, win::TB_PAGEDOWN),
+                                Scroll(kVoiceVolumeId, win::TB_BOTTOM),
+                                Scroll(kMainVolumeId, win::TB_LINEUP), Press(Platform::IDOK)});
   ShowSoundSettings();
   EXPECT_EQ(g_Options.bEnableBgm, 0);
   EXPECT_EQ(g_Options.nBgmVolume, 51);
@@ -245,7 +225,7 @@ TEST_F(SettingsDialogsTest, SoundTrackbarsClampAtTheirEnds) {
                         {50, win::TB_BOTTOM, 0, 100},   {50, win::TB_ENDTRACK, 0, 50}};
   for (const Case& c : cases) {
     g_Options.nSeVolume = c.start;
-    Hold(kSoundSettingsDialogId, {Act(Action::Scroll, kSeVolumeId, c.code, c.position), Press(Platform::IDOK)});
+    Hold(kSoundSettingsDialogId, {Scroll(kSeVolumeId, c.code, c.position), Press(Platform::IDOK)});
     ShowSoundSettings();
     EXPECT_EQ(g_Options.nSeVolume, c.expected) << int{c.start} << " code " << c.code;
   }
@@ -256,7 +236,7 @@ TEST_F(SettingsDialogsTest, TheTestSoundsPlayOnTheirChannels) {
   // Voices switched off: the test still plays, at the options' volume, then at the dialog's.
   g_Options.bEnableVoice = 0;
   g_Options.nVoiceVolume = 40;
-  Hold(kSoundSettingsDialogId, {Act(Action::Scroll, kVoiceVolumeId, win::TB_THUMBTRACK, 80), Press(kVoiceTestId),
+  Hold(kSoundSettingsDialogId, {Scroll(kVoiceVolumeId, win::TB_THUMBTRACK, 80), Press(kVoiceTestId),
                                 Press(Platform::IDOK)});
   ShowSoundSettings();
   EXPECT_EQ(g_Options.bEnableVoice, 0) << "the switch is put back";
@@ -287,15 +267,15 @@ TEST_F(SettingsDialogsTest, TheNameDialogTakesOnlyTwoNamesAndCancelKeepsThem) {
   std::copy_n(u"山田", 3, common.first_name);
   std::copy_n(u"太郎", 3, common.second_name);
   // An empty given name cannot be accepted; then a name of more than 8 characters is cut.
-  Hold(kHeroNameDialogId, {Act(Action::Text, kGivenNameId, 0, -1, u""), Press(Platform::IDOK),
-                           Act(Action::Ime, kFamilyNameId, 0, -1, u"川"),
-                           Act(Action::Text, kGivenNameId, 0, -1, u"一二三四五六七八九"), Press(Platform::IDOK)});
+  Hold(kHeroNameDialogId, {Text(kGivenNameId, u""), Press(Platform::IDOK),
+                           Ime(kFamilyNameId, u"川"),
+                           Text(kGivenNameId, u"一二三四五六七八九"), Press(Platform::IDOK)});
   ShowHeroNameDialog();
   EXPECT_EQ(std::u16string(common.first_name), u"山田川");
   EXPECT_EQ(std::u16string(common.second_name), u"一二三四五六七八");
   const auto transcript = Platform::Headless::DialogTranscript();
   EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(), [](const std::string& line) { return line == "116 press 1"; }), 2);
-  Hold(kHeroNameDialogId, {Act(Action::Text, kFamilyNameId, 0, -1, u"別"), Press(Platform::IDCANCEL)});
+  Hold(kHeroNameDialogId, {Text(kFamilyNameId, u"別"), Press(Platform::IDCANCEL)});
   ShowHeroNameDialog();
   EXPECT_EQ(std::u16string(common.first_name), u"山田川");
   common = saved;
@@ -304,17 +284,17 @@ TEST_F(SettingsDialogsTest, TheNameDialogTakesOnlyTwoNamesAndCancelKeepsThem) {
 TEST_F(SettingsDialogsTest, TheFlagNumberDialogKeepsTheFocusRuleAndStoresNumbers) {
   g_nFlagNumber = 10;
   // Enter in the edit moves the focus to "閉じる"; the second Enter stores and closes.
-  Hold(kFlagNumberDialogId, {Act(Action::Spin, kFlagSpinId, 1), Enter(kFlagEditId), Enter(Platform::IDOK)});
+  Hold(kFlagNumberDialogId, {Spin(kFlagSpinId, 1), Enter(kFlagEditId), Enter(Platform::IDOK)});
   ShowFlagNumberDialog();
   EXPECT_EQ(g_nFlagNumber, 11);
   const auto transcript = Platform::Headless::DialogTranscript();
   EXPECT_EQ(transcript, (std::vector<std::string>{"112 open \"ﾀﾞｲｱﾛｸﾞ\"", "112 spin 1026 up", "112 key 1027 enter",
                                                   "112 key 1 enter", "112 end 1"}));
   // Esc stores a valid number too; an empty edit stores nothing; the radio buttons do nothing.
-  Hold(kFlagNumberDialogId, {Act(Action::Text, kFlagEditId, 0, -1, u"2047"), Press(kFlagOffId), Escape()});
+  Hold(kFlagNumberDialogId, {Text(kFlagEditId, u"2047"), Press(kFlagOffId), Escape()});
   ShowFlagNumberDialog();
   EXPECT_EQ(g_nFlagNumber, 2047);
-  Hold(kFlagNumberDialogId, {Act(Action::Text, kFlagEditId, 0, -1, u""), Press(Platform::IDOK)});
+  Hold(kFlagNumberDialogId, {Text(kFlagEditId, u""), Press(Platform::IDOK)});
   ShowFlagNumberDialog();
   EXPECT_EQ(g_nFlagNumber, 2047);
   g_nFlagNumber = 0;

@@ -15,6 +15,7 @@
 
 #include "lib/utf16.h"
 #include "platform/dialog.h"
+#include "platform/dialog_actions.h"
 #include "platform/input_device.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -30,7 +31,7 @@
 namespace {
 
 using Platform::DialogAction;
-using Kind = DialogAction::Kind;
+using namespace DialogActions;
 
 constexpr int kYes = Platform::IDYES;
 constexpr int kNo = Platform::IDNO;
@@ -135,29 +136,15 @@ class SaveLoadDialogTest : public ::testing::Test {
     Platform::Headless::ResetInput();
   }
 
-  static DialogAction Act(Kind kind, int32_t control, int32_t index = -1, std::u16string text = {}) {
-    DialogAction action;
-    action.kind = kind;
-    action.control = control;
-    action.index = index;
-    action.text = std::move(text);
-    return action;
-  }
-  static DialogAction Select(int32_t index) { return Act(Kind::Select, kSlotListId, index); }
-  static DialogAction DoubleClick(int32_t index) { return Act(Kind::DoubleClick, kSlotListId, index); }
-  static DialogAction Press(int32_t id) { return Act(Kind::Press, id); }
-  static DialogAction Type(std::u16string text) { return Act(Kind::Text, kSlotCommentId, -1, std::move(text)); }
-  static DialogAction Key(int32_t control, DialogAction::Key key) {
-    DialogAction action = Act(Kind::Key, control);
-    action.key = key;
-    return action;
-  }
-  static DialogAction Escape() { return Key(kSlotListId, DialogAction::Key::Escape); }
+  static DialogAction Select(int32_t index) { return DialogActions::Select(kSlotListId, index); }
+  static DialogAction DoubleClick(int32_t index) { return DialogActions::DoubleClick(kSlotListId, index); }
+  static DialogAction Type(std::u16string text) { return DialogActions::Text(kSlotCommentId, std::move(text)); }
+  static DialogAction Escape() { return KeyOn(kSlotListId, DialogAction::Key::Escape); }
 
   int32_t Run(SaveLoadMode mode, uint32_t last_chosen, const std::vector<DialogAction>& actions,
               std::deque<int> box_answers = {}) {
     g_SystemRecords.common.last_slot = last_chosen;
-    for (const DialogAction& action : actions) Platform::Headless::HoldDialogAction(kSaveLoadDialogId, action);
+    Hold(kSaveLoadDialogId, actions);
     answers = std::move(box_answers);
     return ShowSaveLoadDialog(mode);
   }
@@ -306,7 +293,7 @@ TEST_F(SaveLoadDialogTest, LoadTakesOnlyAStoredSlot) {
   };
   const Way ways[] = {
       {"OK", {Select(0), Press(Platform::IDOK)}},
-      {"Enter on the list", {Select(0), Key(kSlotListId, DialogAction::Key::Enter)}},
+      {"Enter on the list", {Select(0), KeyOn(kSlotListId, DialogAction::Key::Enter)}},
       {"double click", {DoubleClick(0)}},
       {"OK on the slot it opened on", {Press(Platform::IDOK)}},
   };
@@ -328,9 +315,9 @@ TEST_F(SaveLoadDialogTest, UpdatingACommentKeepsTheSlotChosen) {
   const int32_t result = Run(SaveLoadMode::kLoad, kNoSlotChosen,
                              {Select(3), Type(u"新しい"), Press(kUpdateCommentId),
                               Press(kDeleteSlotId),  // a box to look; answered no
-                              Act(Kind::Focus, kSlotCommentId), Type(u"by enter"),
-                              Key(kSlotCommentId, DialogAction::Key::Enter),
-                              Key(kSlotPreviewId, DialogAction::Key::Enter)},  // Enter where the focus is
+                              Focus(kSlotCommentId), Type(u"by enter"),
+                              KeyOn(kSlotCommentId, DialogAction::Key::Enter),
+                              KeyOn(kSlotPreviewId, DialogAction::Key::Enter)},  // Enter where the focus is
                              {kNo});
   EXPECT_EQ(result, 3);
   EXPECT_EQ(StoredComment(4), u"by enter");
