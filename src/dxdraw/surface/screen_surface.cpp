@@ -6,6 +6,15 @@
 #include "dxdraw/surface/sprite.h"
 
 namespace DxDraw {
+namespace {
+
+// The rows of one band of a presentation: about 128 KiB of a 32-bit back surface this wide.
+int32_t BandRows(int32_t width) {
+  constexpr int32_t kBandBytes = 128 * 1024;
+  return std::max(kBandBytes / (std::max(width, 1) * 4), 1);
+}
+
+}  // namespace
 
 int32_t g_ShowSystemCursor = 1;
 
@@ -70,7 +79,7 @@ void DxScreenSurface::Present(Platform::PresentTarget* target, int32_t full, Dra
   Platform::PresentTarget* destination = copy && dc ? target : nullptr;
   if (destination) destination->BeginPresent();
   guard.target = destination;
-  const int32_t band_rows = BandRows();
+  const int32_t band_rows = BandRows(screen_rect_.right);
   for (int32_t i = 0; i < list_->count; ++i) {
     // A copy: a view may add dirty rectangles to the list while it draws.
     const win::RECT rect = list_->rects[i] = IntersectRects(list_->rects[i], screen_rect_);
@@ -87,12 +96,6 @@ void DxScreenSurface::Present(Platform::PresentTarget* target, int32_t full, Dra
       if (destination) destination->CopyRect(band, *dc);
     }
   }
-}
-
-int32_t DxScreenSurface::BandRows() const {
-  constexpr int32_t kBandBytes = 128 * 1024;
-  const int32_t row_bytes = std::max(screen_rect_.right, 1) * 4;
-  return std::max(kBandBytes / row_bytes, 1);
 }
 
 intptr_t DxScreenSurface::OnMessage(uint32_t message, intptr_t a, intptr_t b) {

@@ -51,8 +51,6 @@ class DxScreenSurface : public DxDrawGroup {
 
  protected:
   ~DxScreenSurface() override;
-  // The rows of one band of a presentation: about 128 KiB of the back surface.
-  int32_t BandRows() const;
 
   DxSurface* cursor_surface_;
   DxSprite* cursor_ = nullptr;
