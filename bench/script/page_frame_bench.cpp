@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "dxdraw/surface/screen_surface.h"
-#include "script/app/frame.h"
+#include "script/base/frame.h"
 #include "script/game_world.h"
-#include "script/story/scene.h"
+#include "script/present/scene.h"
 #include "script/text/message_window.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "script/game_world.h"
-#include "script/save/slot_scene.h"
+#include "script/story/slot_scene.h"
 
 namespace {
 

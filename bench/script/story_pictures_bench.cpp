@@ -11,7 +11,7 @@
 #include "lib/archive/archive.h"
 #include "platform/presenter.h"
 #include "platform/text_codec.h"
-#include "script/app/game_data.h"
+#include "script/base/game_data.h"
 #include "script/present/picture_presenters.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "lib/archive/archive.h"
 #include "lib/error.h"
 #include "platform/text_codec.h"
-#include "script/app/game_config.h"
+#include "script/base/game_config.h"
 #include "script/text/system_picture_layout.h"
 #include "sound/ogg_stream.h"
 #include "sound/sound_engine.h"

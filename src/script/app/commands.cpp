@@ -3,12 +3,12 @@
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/window/window_frame.h"
 #include "platform/message_box.h"
-#include "script/app/frame.h"
 #include "script/app/menus.h"
-#include "script/app/options.h"
-#include "script/app/shell_hooks.h"
-#include "script/app/speeds.h"
-#include "script/story/scene.h"
+#include "script/base/frame.h"
+#include "script/base/options.h"
+#include "script/base/shell_hooks.h"
+#include "script/base/speeds.h"
+#include "script/present/scene.h"
 #include "script/story/story_hooks.h"
 
 namespace {

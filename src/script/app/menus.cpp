@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "script/app/frame.h"
-#include "script/app/shell_hooks.h"
+#include "script/base/frame.h"
+#include "script/base/shell_hooks.h"
 
 win::HMENU g_hMenu = nullptr;
 win::HACCEL g_hAccel = nullptr;

@@ -2,8 +2,8 @@
 
 #include "platform/message_box.h"
 #include "script/app/commands.h"
-#include "script/app/frame.h"
-#include "script/app/input_map.h"
+#include "script/base/frame.h"
+#include "script/base/input_map.h"
 
 namespace {
 

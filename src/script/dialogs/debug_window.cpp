@@ -10,10 +10,10 @@
 #include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/message_box.h"
+#include "script/base/story_state.h"
 #include "script/dialogs/dialog_support.h"
 #include "script/save/save_records.h"
 #include "script/story/game_run.h"
-#include "script/story/story_state.h"
 #include "textscript/script_error.h"
 #include "textscript/variables.h"
 

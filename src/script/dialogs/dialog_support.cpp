@@ -5,7 +5,7 @@
 
 #include "dxdraw/window/window_frame.h"
 #include "platform/message_box.h"
-#include "script/app/frame.h"
+#include "script/base/frame.h"
 
 win::INT_PTR RunGameDialog(int32_t id, win::DLGPROC procedure, win::LPARAM param, win::HWND owner) {
   return win::DialogBoxParamW(GetAppInstance(), win::MAKEINTRESOURCEW(id), owner ? owner : GetFrameTargets().window,

@@ -5,9 +5,9 @@
 
 #include "lib/wide.h"
 #include "platform/dialog.h"
+#include "script/base/story_state.h"
 #include "script/dialogs/dialog_support.h"
 #include "script/save/save_records.h"
-#include "script/story/story_state.h"
 
 int32_t g_nFlagNumber = 0;
 

@@ -1,6 +1,6 @@
 #include "script/dialogs/settings_dialog_hooks.h"
 
-#include "script/app/shell_hooks.h"
+#include "script/base/shell_hooks.h"
 #include "script/dialogs/debug_window.h"
 #include "script/dialogs/name_dialogs.h"
 #include "script/dialogs/sound_settings_dialog.h"

@@ -1,13 +1,13 @@
 #include "script/dialogs/sound_settings_dialog.h"
 
 #include "platform/dialog.h"
-#include "script/app/options.h"
-#include "script/app/utilities.h"
-#include "script/app/volumes.h"
+#include "script/base/options.h"
+#include "script/base/story_state.h"
+#include "script/base/utilities.h"
 #include "script/dialogs/dialog_support.h"
 #include "script/present/sound_presenters.h"
+#include "script/present/volumes.h"
 #include "script/save/save_records.h"
-#include "script/story/story_state.h"
 #include "sound/sound_engine.h"
 
 namespace {

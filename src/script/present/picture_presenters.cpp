@@ -14,10 +14,10 @@
 #include "lib/cstringw.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
-#include "script/app/frame.h"
-#include "script/app/game_config.h"
-#include "script/app/game_data.h"
-#include "script/story/scene.h"
+#include "script/base/frame.h"
+#include "script/base/game_config.h"
+#include "script/base/game_data.h"
+#include "script/present/scene.h"
 #include "textscript/file_history.h"
 
 namespace {

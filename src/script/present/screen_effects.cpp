@@ -2,11 +2,11 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
-#include "script/app/frame.h"
-#include "script/app/game_data.h"
-#include "script/app/options.h"
-#include "script/story/scene.h"
-#include "script/story/story_state.h"
+#include "script/base/frame.h"
+#include "script/base/game_data.h"
+#include "script/base/options.h"
+#include "script/base/story_state.h"
+#include "script/present/scene.h"
 #include "script/text/message_window.h"
 #include "script/text/system_picture_layout.h"
 

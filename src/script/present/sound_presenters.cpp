@@ -1,10 +1,10 @@
 #include "script/present/sound_presenters.h"
 
 #include "lib/cstringw.h"
-#include "script/app/game_data.h"
-#include "script/app/input_map.h"
-#include "script/app/options.h"
-#include "script/story/story_state.h"
+#include "script/base/game_data.h"
+#include "script/base/input_map.h"
+#include "script/base/options.h"
+#include "script/base/story_state.h"
 #include "sound/ogg_stream.h"
 
 SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "script/app/frame.h"
-#include "script/app/game_config.h"
-#include "script/app/game_data.h"
-#include "script/app/input_map.h"
+#include "script/base/frame.h"
+#include "script/base/game_config.h"
+#include "script/base/game_data.h"
+#include "script/base/input_map.h"
+#include "script/base/story_state.h"
 #include "script/present/picture_presenters.h"
+#include "script/present/screen_parts.h"
 #include "script/present/sound_presenters.h"
 #include "script/save/save_slots.h"
 #include "script/screens/gallery_page.h"
-#include "script/screens/screen_parts.h"
-#include "script/story/story_state.h"
 #include "textscript/text_util.h"
 
 namespace {

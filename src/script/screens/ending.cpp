@@ -4,12 +4,12 @@
 #include <string>
 
 #include "lib/wide_format.h"
-#include "script/app/frame.h"
-#include "script/app/game_config.h"
-#include "script/app/utilities.h"
-#include "script/app/waits.h"
+#include "script/base/frame.h"
+#include "script/base/game_config.h"
+#include "script/base/utilities.h"
+#include "script/base/waits.h"
+#include "script/present/screen_parts.h"
 #include "script/present/sound_presenters.h"
-#include "script/screens/screen_parts.h"
 #include "script/story/story_hooks.h"
 #include "sound/sound_engine.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "lib/wide_format.h"
-#include "script/app/frame.h"
-#include "script/app/input_map.h"
+#include "script/base/frame.h"
+#include "script/base/input_map.h"
 
 namespace {
 

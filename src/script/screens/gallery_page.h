@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dxdraw/view/hover_tracker.h"
-#include "script/app/game_config.h"
-#include "script/screens/screen_parts.h"
+#include "script/base/game_config.h"
+#include "script/present/screen_parts.h"
 
 class GalleryScreen {
  public:

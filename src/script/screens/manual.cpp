@@ -5,10 +5,10 @@
 
 #include "lib/misc_util.h"
 #include "lib/wide_format.h"
-#include "script/app/frame.h"
-#include "script/app/input_map.h"
-#include "script/app/shell_hooks.h"
-#include "script/screens/screen_parts.h"
+#include "script/base/frame.h"
+#include "script/base/input_map.h"
+#include "script/base/shell_hooks.h"
+#include "script/present/screen_parts.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "dxdraw/view/hover_tracker.h"
-#include "script/app/frame.h"
-#include "script/app/game_config.h"
-#include "script/app/input_map.h"
-#include "script/app/shell_hooks.h"
-#include "script/app/waits.h"
+#include "script/base/frame.h"
+#include "script/base/game_config.h"
+#include "script/base/input_map.h"
+#include "script/base/shell_hooks.h"
+#include "script/base/story_state.h"
+#include "script/base/waits.h"
+#include "script/present/screen_parts.h"
 #include "script/present/sound_presenters.h"
 #include "script/save/save_records.h"
 #include "script/save/save_slots.h"
 #include "script/screens/album.h"
 #include "script/screens/message_boxes.h"
 #include "script/screens/replay.h"
-#include "script/screens/screen_parts.h"
 #include "script/story/story_hooks.h"
-#include "script/story/story_state.h"
 #include "textscript/script_exception.h"
 
 namespace {

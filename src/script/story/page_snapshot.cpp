@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "script/base/story_state.h"
 #include "script/story/backlog.h"
-#include "script/story/story_state.h"
 #include "textscript/variables.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "lib/utf16.h"
-#include "script/app/frame.h"
+#include "script/base/frame.h"
+#include "script/base/story_state.h"
 #include "script/present/picture_presenters.h"
+#include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
 #include "script/story/game_run.h"
 #include "script/story/page_snapshot.h"
-#include "script/story/scene.h"
-#include "script/story/story_state.h"
 #include "textscript/interpreter.h"
 #include "textscript/script_exception.h"
 

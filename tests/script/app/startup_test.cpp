@@ -18,10 +18,10 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
-#include "script/app/frame.h"
 #include "script/app/menus.h"
-#include "script/app/options.h"
 #include "script/app/win_app.h"
+#include "script/base/frame.h"
+#include "script/base/options.h"
 #include "temp_folder.h"
 
 namespace {

@@ -22,12 +22,12 @@
 #include "platform/presenter.h"
 #include "script/app/commands.h"
 #include "script/app/driver_dialog.h"
-#include "script/app/frame.h"
 #include "script/app/menus.h"
-#include "script/app/options.h"
-#include "script/app/shell_hooks.h"
-#include "script/app/speeds.h"
 #include "script/app/startup.h"
+#include "script/base/frame.h"
+#include "script/base/options.h"
+#include "script/base/shell_hooks.h"
+#include "script/base/speeds.h"
 #include "textscript/script_exception.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "lib/error.h"
 #include "platform/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/font.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
-#include "lib/error.h"
 #include "platform/window.h"
+#include "script/base/story_state.h"
 #include "script/save/save_records.h"
 #include "script/story/game_run.h"
-#include "script/story/story_state.h"
 #include "textscript/variables.h"
 
 namespace {

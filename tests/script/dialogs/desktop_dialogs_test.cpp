@@ -10,14 +10,14 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "script/app/frame.h"
-#include "script/app/options.h"
-#include "script/app/speeds.h"
 #include "script/app/startup.h"
+#include "script/base/frame.h"
+#include "script/base/options.h"
+#include "script/base/speeds.h"
+#include "script/base/story_state.h"
 #include "script/dialogs/name_dialogs.h"
 #include "script/dialogs/sound_settings_dialog.h"
 #include "script/dialogs/system_settings_dialog.h"
-#include "script/story/story_state.h"
 
 namespace {
 

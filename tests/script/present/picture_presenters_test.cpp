@@ -16,9 +16,9 @@
 #include "lib/error.h"
 #include "platform/bitmap.h"
 #include "platform/message_box.h"
-#include "script/app/game_config.h"
-#include "script/app/game_data.h"
-#include "script/story/scene.h"
+#include "script/base/game_config.h"
+#include "script/base/game_data.h"
+#include "script/present/scene.h"
 #include "textscript/file_history.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
-#include "script/app/frame.h"
-#include "script/app/options.h"
+#include "script/base/frame.h"
+#include "script/base/options.h"
+#include "script/base/story_state.h"
+#include "script/present/scene.h"
 #include "script/story/game_fixture.h"
-#include "script/story/scene.h"
-#include "script/story/story_state.h"
 #include "textscript/script_exception.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "lib/act.h"
-#include "script/app/frame.h"
-#include "script/app/game_data.h"
-#include "script/app/frame_fixture.h"
-#include "script/app/input_map.h"
-#include "script/app/options.h"
-#include "script/story/story_state.h"
+#include "script/base/frame.h"
+#include "script/base/frame_fixture.h"
+#include "script/base/game_data.h"
+#include "script/base/input_map.h"
+#include "script/base/options.h"
+#include "script/base/story_state.h"
 
 namespace {
 

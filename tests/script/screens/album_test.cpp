@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "script/app/frame.h"
+#include "script/base/frame.h"
+#include "script/base/story_state.h"
 #include "script/present/sound_presenters.h"
 #include "script/save/save_slots.h"
 #include "script/screens/screen_fixture.h"
-#include "script/story/story_state.h"
 #include "sound/sound_engine.h"
 #include "textscript/script_exception.h"
 

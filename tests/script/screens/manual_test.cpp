@@ -11,8 +11,8 @@
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/surface/surface_fixtures.h"
-#include "script/app/frame.h"
-#include "script/app/shell_hooks.h"
+#include "script/base/frame.h"
+#include "script/base/shell_hooks.h"
 #include "script/story/game_fixture.h"
 #include "textscript/script_exception.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/app/speeds.h"
+#include "script/base/speeds.h"
 #include "script/screens/screen_fixture.h"
 
 namespace ScreenTest {

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "dxdraw/picture/picture_fixtures.h"
-#include "script/app/frame.h"
-#include "script/app/game_config.h"
-#include "script/app/shell_hooks.h"
+#include "script/base/frame.h"
+#include "script/base/game_config.h"
+#include "script/base/shell_hooks.h"
 
 namespace ScreenTest {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "script/app/frame_fixture.h"
+#include "script/base/frame_fixture.h"
 #include "temp_folder.h"
 
 namespace DxDraw {

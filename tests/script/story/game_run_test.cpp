@@ -12,13 +12,13 @@
 #include "lib/error.h"
 #include "platform/menu_state.h"
 #include "platform/message_box.h"
-#include "script/app/frame.h"
+#include "script/base/frame.h"
+#include "script/base/story_state.h"
 #include "script/save/save_database.h"
 #include "script/save/save_slots.h"
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
 #include "script/story/story_hooks.h"
-#include "script/story/story_state.h"
 #include "textscript/variables.h"
 
 namespace {

@@ -1,3 +1,0 @@
-#include "script/app/game_data.h"
-
-GameData g_GameData;

@@ -1,0 +1,149 @@
+#include "script/base/game_config.h"
+
+#include <cstdlib>
+
+#include "lib/error.h"
+#include "lib/wide.h"
+#include "script/base/number_text.h"
+
+SystemConfig g_SystemConfig;
+
+namespace {
+
+constexpr const char16_t* kConfigXml = u"config.xml";
+
+const XmlNode& RequireChild(const XmlNode& parent, const char16_t* name, const CStringW& path) {
+  const XmlNode* child = parent.FindChild(name);
+  if (child == nullptr) {
+    TOVI_RAISE(u"config.xml: no element %s%s%s", path.GetString(), path.IsEmpty() ? u"" : u"/", name);
+  }
+  return *child;
+}
+
+const CStringW& RequireAttribute(const XmlNode& node, const char16_t* name, const CStringW& path) {
+  const XmlAttribute* attribute = node.FindAttribute(name);
+  if (attribute == nullptr) TOVI_RAISE(u"config.xml: no attribute %s of %s", name, path.GetString());
+  return attribute->value;
+}
+
+// "%d" or "%d,%d": the values that scan are stored, the others stay.
+void ScanInto(const CStringW& text, int32_t& value) { ScanIntegers(text.View(), &value, 1); }
+
+void ScanInto(const CStringW& text, win::POINT& point) {
+  int32_t values[2] = {point.x, point.y};
+  ScanIntegers(text.View(), values, 2);
+  point = {values[0], values[1]};
+}
+
+char16_t ToUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c; }
+
+char16_t FirstCharacter(const CStringW& text) { return text.IsEmpty() ? u'\0' : text[0]; }
+
+void ReadFigureTable(const XmlNode& system, const char16_t* side, std::vector<FigurePosition>& table) {
+  CStringW path = CStringW(u"system/") + side;
+  table.clear();
+  for (const XmlNode* pos : RequireChild(system, side, u"system").FindChildren(u"pos")) {
+    char16_t key = FirstCharacter(RequireAttribute(*pos, u"name", path + u"/pos"));
+    int32_t x = WideToInt(RequireAttribute(*pos, u"x", path + u"/pos").View());
+    table.push_back({key == u'*' ? key : ToUpper(key), x});
+  }
+}
+
+GalleryButton ReadButton(const XmlNode& section, const char16_t* name, const CStringW& path) {
+  int32_t v[8] = {};
+  if (ScanIntegers(RequireAttribute(section, name, path).View(), v, 8) != 8) {
+    TOVI_RAISE(u"config.xml: attribute %s of %s needs eight numbers", name, path.GetString());
+  }
+  return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+}
+
+}  // namespace
+
+std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive) {
+  uint64_t size = 0;
+  void* bytes = archive ? ReadArchiveText(archive, kConfigXml, nullptr, &size) : nullptr;
+  if (bytes == nullptr) TOVI_RAISE(u"config.xml: not found");
+  std::unique_ptr<void, decltype(&std::free)> owned(bytes, &std::free);
+  std::unique_ptr<XmlNode> root = ParseXmlDocument(bytes, static_cast<size_t>(size), kXmlTrimText);
+  if (root == nullptr) TOVI_RAISE(u"config.xml: not a well-formed document");
+  return root;
+}
+
+void ReadConfigXml(IArchive* script_archive, CommonRecord& common) {
+  std::unique_ptr<XmlNode> root = LoadConfigXml(script_archive);
+  ReadSystemSection(*root, common, g_SystemConfig);
+}
+
+void ReadSystemSection(const XmlNode& root, CommonRecord& common, SystemConfig& config) {
+  config.rightFigures.clear();
+  config.leftFigures.clear();
+  const XmlNode& system = RequireChild(root, u"system", u"");
+  const XmlNode& name = RequireChild(system, u"name", u"system");
+  CopyToField(common.first_name, RequireAttribute(name, u"first", u"system/name").View());
+  CopyToField(common.second_name, RequireAttribute(name, u"last", u"system/name").View());
+  ScanInto(RequireAttribute(RequireChild(system, u"title", u"system"), u"menu", u"system/title"), config.ptTitleMenu);
+  ScanInto(RequireAttribute(RequireChild(system, u"ending", u"system"), u"credit", u"system/ending"),
+           config.nEndingCount);
+  for (const XmlNode* bgm : system.FindChildren(u"bgm")) {
+    const CStringW& mode = RequireAttribute(*bgm, u"mode", u"system/bgm");
+    if (mode == u"title") {
+      config.strTitleBgm = RequireAttribute(*bgm, u"name", u"system/bgm");
+    } else if (mode == u"cgmode") {
+      config.strAlbumBgm = RequireAttribute(*bgm, u"name", u"system/bgm");
+    }
+  }
+  ReadFigureTable(system, u"chr", config.rightFigures);
+  ReadFigureTable(system, u"chl", config.leftFigures);
+}
+
+int32_t FindFigureX(const std::vector<FigurePosition>& table, char16_t code_first) {
+  char16_t key = ToUpper(code_first);
+  for (const FigurePosition& row : table) {
+    if (row.key == key || row.key == u'*') return row.x;
+  }
+  return 0;
+}
+
+std::vector<BacklogFace> ReadBacklogFaces(const XmlNode& root) {
+  const XmlNode& backlog = RequireChild(RequireChild(root, u"system", u""), u"backlog", u"system");
+  std::vector<BacklogFace> faces;
+  for (const XmlNode* face : backlog.FindChildren(u"face")) {
+    BacklogFace row{ToUpper(FirstCharacter(RequireAttribute(*face, u"chr", u"system/backlog/face"))), 0};
+    ScanInto(RequireAttribute(*face, u"number", u"system/backlog/face"), row.row);
+    faces.push_back(row);
+  }
+  return faces;
+}
+
+GalleryLayout ReadGalleryLayout(const XmlNode& root, const char16_t* section_name) {
+  const XmlNode& section = RequireChild(root, section_name, u"");
+  CStringW path(section_name);
+  GalleryLayout layout;
+  if (const XmlAttribute* width = section.FindAttribute(u"width")) ScanInto(width->value, layout.width);
+  if (const XmlAttribute* height = section.FindAttribute(u"height")) ScanInto(height->value, layout.height);
+  if (const XmlAttribute* thumbsize = section.FindAttribute(u"thumbsize")) {
+    win::POINT lit_and_step{layout.thumbLitX, layout.thumbStep};
+    ScanInto(thumbsize->value, lit_and_step);
+    layout.thumbLitX = lit_and_step.x;
+    layout.thumbStep = lit_and_step.y;
+  }
+  layout.exit = ReadButton(section, u"exit", path);
+  layout.prev = ReadButton(section, u"prev", path);
+  layout.next = ReadButton(section, u"next", path);
+  CStringW cg_path = path + u"/page/cg";
+  int32_t first = 0;
+  for (const XmlNode* page : section.FindChildren(u"page")) {
+    GalleryPage& built = layout.pages.emplace_back();
+    int32_t number = first;
+    for (const XmlNode* cg : page->FindChildren(u"cg")) {
+      GalleryEntry entry{number++, {}, {}, cg->GetText()};
+      ScanInto(RequireAttribute(*cg, u"pos", cg_path), entry.pos);
+      entry.flag = RequireAttribute(*cg, u"flag", cg_path);
+      built.entries.push_back(std::move(entry));
+    }
+    // Every child of a page counts, so a page is expected to hold nothing but cg elements.
+    first += static_cast<int32_t>(page->children.size());
+  }
+  layout.totalEntries = first;
+  return layout;
+}

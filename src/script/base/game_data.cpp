@@ -1,0 +1,3 @@
+#include "script/base/game_data.h"
+
+GameData g_GameData;

@@ -1,0 +1,244 @@
+#include "script/base/game_config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/error.h"
+#include "temp_folder.h"
+
+namespace {
+
+std::u16string FixtureFolder() {
+  std::string folder = TOVI_TEST_DATA_DIR "/script";
+  return std::u16string(folder.begin(), folder.end());
+}
+
+// An archive over a folder holding one "config.xml" with the given bytes.
+class ConfigArchive {
+ public:
+  explicit ConfigArchive(const std::string& xml) {
+    m_temp.WriteFile("config.xml", std::vector<uint8_t>(xml.begin(), xml.end()));
+    m_archive = OpenDirArchive(m_temp.Wide().c_str());
+  }
+  ~ConfigArchive() { m_archive->Release(); }
+  IArchive* Get() const { return m_archive; }
+
+ private:
+  TestSupport::TempFolder m_temp;
+  IArchive* m_archive;
+};
+
+std::unique_ptr<XmlNode> Parse(const std::string& xml) { return ParseXmlDocument(xml.data(), xml.size(), kXmlTrimText); }
+
+// The message of the error object a call raises; empty when it raises none.
+template <typename Call>
+std::u16string RaisedMessage(Call call) {
+  try {
+    call();
+  } catch (const ErrorObject& error) {
+    return error.Message;
+  }
+  return u"";
+}
+
+TEST(GameConfigTest, SystemSectionFromTheArchive) {
+  IArchive* archive = OpenDirArchive(FixtureFolder().c_str());
+  ASSERT_NE(archive, nullptr);
+  CommonRecord common;
+  g_SystemConfig = SystemConfig();
+  g_SystemConfig.rightFigures.push_back({u'Z', 9});  // emptied before the section is read
+  ReadConfigXml(archive, common);
+  archive->Release();
+
+  EXPECT_EQ(std::u16string(common.first_name), u"春日");
+  EXPECT_EQ(std::u16string(common.second_name), u"悠真");
+  EXPECT_EQ(g_SystemConfig.ptTitleMenu, (win::POINT{520, 200}));
+  EXPECT_EQ(g_SystemConfig.nEndingCount, 3);
+  EXPECT_EQ(g_SystemConfig.strTitleBgm, u"bgm02");  // the later title element; "Title" is not "title"
+  EXPECT_EQ(g_SystemConfig.strAlbumBgm, u"bgm07");
+  ASSERT_EQ(g_SystemConfig.rightFigures.size(), 4u);
+  EXPECT_EQ(g_SystemConfig.rightFigures[0].key, u'A');
+  EXPECT_EQ(g_SystemConfig.rightFigures[1].key, u'B');
+  EXPECT_EQ(g_SystemConfig.rightFigures[2].key, u'*');
+  ASSERT_EQ(g_SystemConfig.leftFigures.size(), 1u);
+  EXPECT_EQ(g_SystemConfig.leftFigures[0].x, -40);
+}
+
+TEST(GameConfigTest, FigureLookUp) {
+  const std::vector<FigurePosition> table = {{u'A', 420}, {u'B', 380}, {u'*', 400}, {u'C', 1}};
+  EXPECT_EQ(FindFigureX(table, u'a'), 420);
+  EXPECT_EQ(FindFigureX(table, u'A'), 420);
+  EXPECT_EQ(FindFigureX(table, u'b'), 380);
+  EXPECT_EQ(FindFigureX(table, u'c'), 400);  // the "*" row comes first
+  EXPECT_EQ(FindFigureX(table, u'z'), 400);
+  const std::vector<FigurePosition> star_first = {{u'*', 7}, {u'A', 420}};
+  EXPECT_EQ(FindFigureX(star_first, u'a'), 7);
+  EXPECT_EQ(FindFigureX({{u'K', -40}}, u'x'), 0);
+  EXPECT_EQ(FindFigureX({}, u'a'), 0);
+}
+
+TEST(GameConfigTest, UnscannedValuesKeepTheirTargets) {
+  CommonRecord common;
+  SystemConfig config;
+  config.ptTitleMenu = {5, 6};
+  config.nEndingCount = 2;
+  ReadSystemSection(*Parse("<c><system><name first='' last=''/><title menu='7'/><ending credit='none'/>"
+                           "<chr/><chl/></system></c>"),
+                    common, config);
+  EXPECT_EQ(config.ptTitleMenu, (win::POINT{7, 6}));
+  EXPECT_EQ(config.nEndingCount, 2);
+  ReadSystemSection(*Parse("<c><system><name first='' last=''/><title menu=' -3, 4'/><ending credit='0'/>"
+                           "<chr/><chl/></system></c>"),
+                    common, config);
+  EXPECT_EQ(config.ptTitleMenu, (win::POINT{-3, 4}));
+  EXPECT_EQ(config.nEndingCount, 0);
+}
+
+TEST(GameConfigTest, NamesLongerThanTheirSlotsAreCut) {
+  CommonRecord common;
+  SystemConfig config;
+  std::string long_name(100, 'n');
+  ReadSystemSection(*Parse("<c><system><name first='" + long_name + "' last='" + long_name +
+                           "'/><title menu='0,0'/><ending credit='0'/><chr/><chl/></system></c>"),
+                    common, config);
+  EXPECT_EQ(std::u16string(common.first_name), std::u16string(63, u'n'));
+  EXPECT_EQ(std::u16string(common.second_name), std::u16string(63, u'n'));
+}
+
+TEST(GameConfigTest, BacklogFaces) {
+  ConfigArchive archive("<c><system><backlog><face chr='a' number='2'/><face chr='K' number='x'/>"
+                        "<face chr='*' number='5'/></backlog></system></c>");
+  std::vector<BacklogFace> faces = ReadBacklogFaces(*LoadConfigXml(archive.Get()));
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(faces[0].letter, u'A');
+  EXPECT_EQ(faces[0].row, 2);
+  EXPECT_EQ(faces[1].letter, u'K');
+  EXPECT_EQ(faces[1].row, 0);  // "x" does not scan
+  EXPECT_EQ(faces[2].letter, u'*');
+}
+
+TEST(GameConfigTest, AlbumLayout) {
+  IArchive* archive = OpenDirArchive(FixtureFolder().c_str());
+  ASSERT_NE(archive, nullptr);
+  std::unique_ptr<XmlNode> root = LoadConfigXml(archive);
+  archive->Release();
+
+  GalleryLayout album = ReadGalleryLayout(*root, u"cgalbum");
+  EXPECT_EQ(album.width, 150);
+  EXPECT_EQ(album.height, 105);  // the default
+  EXPECT_EQ(album.thumbLitX, 300);
+  EXPECT_EQ(album.thumbStep, 110);
+  EXPECT_EQ(album.exit.x, 700);
+  EXPECT_EQ(album.exit.ly, 600);
+  EXPECT_EQ(album.next.ny, 680);
+  ASSERT_EQ(album.pages.size(), 3u);  // the empty page still counts
+  ASSERT_EQ(album.pages[0].entries.size(), 2u);
+  EXPECT_TRUE(album.pages[1].entries.empty());
+  ASSERT_EQ(album.pages[2].entries.size(), 1u);
+  const GalleryEntry& first = album.pages[0].entries[0];
+  EXPECT_EQ(first.number, 0);
+  EXPECT_EQ(first.pos, (win::POINT{40, 40}));
+  EXPECT_EQ(first.flag, u"ev01");
+  EXPECT_EQ(first.codes, u"ev01a,ev01b");
+  EXPECT_EQ(album.pages[0].entries[1].number, 1);
+  EXPECT_EQ(album.pages[2].entries[0].number, 2);
+  EXPECT_TRUE(album.pages[2].entries[0].codes.IsEmpty());
+  EXPECT_EQ(album.totalEntries, 3);
+
+  GalleryLayout replay = ReadGalleryLayout(*root, u"sceneplay");
+  EXPECT_EQ(replay.width, 140);
+  EXPECT_EQ(replay.thumbStep, 0);
+  ASSERT_EQ(replay.pages.size(), 1u);
+  EXPECT_EQ(replay.pages[0].entries[0].flag, u"SCENE_A");
+  EXPECT_EQ(replay.totalEntries, 1);
+}
+
+TEST(GameConfigTest, EveryChildOfAPageCountsForTheNumbering) {
+  const char* buttons = " exit='1,2,3,4,5,6,7,8' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'";
+  GalleryLayout layout = ReadGalleryLayout(
+      *Parse(std::string("<c><cgalbum") + buttons +
+             "><page><cg pos='0,0' flag='a'/><note/>text</page><page><cg pos='0,0' flag='b'/></page></cgalbum></c>"),
+      u"cgalbum");
+  EXPECT_EQ(layout.pages[1].entries[0].number, 3);
+  EXPECT_EQ(layout.totalEntries, 4);
+}
+
+// Outside data: a damaged or incomplete file raises an error object that names what is missing,
+// or reads without running past anything; never a crash.
+TEST(GameConfigTest, MalformedConfigFiles) {
+  const std::string system_rest = "<title menu='0,0'/><ending credit='0'/><chr/><chl/>";
+  const std::string buttons = " exit='1,2,3,4,5,6,7,8' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'";
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::u16string message;  // empty: reads without an error
+  };
+  const Case system_cases[] = {
+      {"empty file", "", u"config.xml: not a well-formed document"},
+      {"cut inside a tag", "<c><system><name first='a", u"config.xml: not a well-formed document"},
+      {"lone lead byte at the end", "<c><system/></c>\x82", u"config.xml: no element system/name"},
+      {"only a comment", "<!-- nothing -->", u"config.xml: not a well-formed document"},
+      {"no system", "<c><System/></c>", u"config.xml: no element system"},
+      {"no name", "<c><system>" + system_rest + "</system></c>", u"config.xml: no element system/name"},
+      {"no last name", "<c><system><name first='a'/>" + system_rest + "</system></c>",
+       u"config.xml: no attribute last of system/name"},
+      {"no menu", "<c><system><name first='a' last='b'/><title/></system></c>",
+       u"config.xml: no attribute menu of system/title"},
+      {"bgm without a mode", "<c><system><name first='a' last='b'/>" + system_rest + "<bgm name='x'/></system></c>",
+       u"config.xml: no attribute mode of system/bgm"},
+      {"bgm of another mode without a name",
+       "<c><system><name first='a' last='b'/>" + system_rest + "<bgm mode='other'/></system></c>", u""},
+      {"no chl", "<c><system><name first='a' last='b'/><title menu='0,0'/><ending credit='0'/><chr/></system></c>",
+       u"config.xml: no element system/chl"},
+      {"pos without x",
+       "<c><system><name first='a' last='b'/><title menu='0,0'/><ending credit='0'/><chr><pos name='a'/></chr>"
+       "<chl/></system></c>",
+       u"config.xml: no attribute x of system/chr/pos"},
+      {"pos with an empty name and a huge x",
+       "<c><system><name first='a' last='b'/><title menu='99999999999,-99999999999'/><ending credit='0'/>"
+       "<chr><pos name='' x='-99999999999'/></chr><chl/></system></c>",
+       u""},
+      {"NUL byte inside", std::string("<c><system><name first='a") + '\0' + "b' last='b'/>", u"config.xml: not a well-formed document"},
+  };
+  for (const Case& c : system_cases) {
+    ConfigArchive archive(c.xml);
+    CommonRecord common;
+    EXPECT_EQ(RaisedMessage([&] { ReadConfigXml(archive.Get(), common); }), c.message) << c.name;
+  }
+
+  const Case gallery_cases[] = {
+      {"no section", "<c><sceneplay" + buttons + "/></c>", u"config.xml: no element cgalbum"},
+      {"no exit button", "<c><cgalbum prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'/></c>",
+       u"config.xml: no attribute exit of cgalbum"},
+      {"short button list", "<c><cgalbum exit='1,2,3,4,5,6,7' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'/></c>",
+       u"config.xml: attribute exit of cgalbum needs eight numbers"},
+      {"button list with a gap", "<c><cgalbum exit='1,,2,3,4,5,6,7,8' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'/></c>",
+       u"config.xml: attribute exit of cgalbum needs eight numbers"},
+      {"button list with a blank before a comma",
+       "<c><cgalbum exit='1 ,2,3,4,5,6,7,8' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'/></c>",
+       u"config.xml: attribute exit of cgalbum needs eight numbers"},
+      {"cg without pos", "<c><cgalbum" + buttons + "><page><cg flag='a'/></page></cgalbum></c>",
+       u"config.xml: no attribute pos of cgalbum/page/cg"},
+      {"cg without flag", "<c><cgalbum" + buttons + "><page><cg pos='1,2'/></page></cgalbum></c>",
+       u"config.xml: no attribute flag of cgalbum/page/cg"},
+      {"sizes that do not scan", "<c><cgalbum width='wide' height='-' thumbsize=','" + buttons + "/></c>", u""},
+  };
+  for (const Case& c : gallery_cases) {
+    ConfigArchive archive(c.xml);
+    EXPECT_EQ(RaisedMessage([&] { ReadGalleryLayout(*LoadConfigXml(archive.Get()), u"cgalbum"); }), c.message)
+        << c.name;
+  }
+
+  ConfigArchive no_backlog("<c><system/></c>");
+  EXPECT_EQ(RaisedMessage([&] { ReadBacklogFaces(*LoadConfigXml(no_backlog.Get())); }),
+            u"config.xml: no element system/backlog");
+  TestSupport::TempFolder empty_folder;
+  IArchive* empty = OpenDirArchive(empty_folder.Wide().c_str());
+  EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(empty); }), u"config.xml: not found");
+  empty->Release();
+  EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(nullptr); }), u"config.xml: not found");
+}
+
+}  // namespace

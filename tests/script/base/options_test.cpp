@@ -1,0 +1,241 @@
+#include "script/base/options.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "lib/wide.h"
+#include "platform/file_bytes.h"
+#include "platform/scoped_env.h"
+#include "platform/text_codec.h"
+#include "temp_folder.h"
+
+namespace {
+
+using TestSupport::Bytes;
+using TestSupport::Utf16Le;
+
+class OptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_Options = GameOptions();
+    SetIniPath(m_temp.Wide());
+  }
+
+  void WriteIni(const std::string& body) {
+    std::string bytes = "[tovi]\r\n" + body;
+    m_temp.WriteFile("tovi.ini", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+
+  std::string IniBytes() const {
+    std::ifstream in(m_temp.Path() / "tovi.ini", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  TestSupport::TempFolder m_temp;
+};
+
+// The record with every default.
+void ExpectDefaults() {
+  const GameOptions& o = g_Options;
+  EXPECT_FALSE(o.bFullScreen);
+  EXPECT_EQ(o.nDisplaySpeed, 0);
+  EXPECT_EQ(o.nTextSkip1, 1);
+  EXPECT_EQ(o.nTextSkip2, 1);
+  EXPECT_EQ(std::vector<int>(o.BaseColor, o.BaseColor + 4), (std::vector<int>{64, 64, 240, 160}));
+  EXPECT_EQ(std::u16string(o.szFontName), u"ＭＳ 明朝");
+  EXPECT_EQ(o.bEnableVoice + o.bEnableBgm + o.bEnableSe, 3);
+  EXPECT_EQ(o.nMainVolume + o.nBgmVolume + o.nVoiceVolume + o.nSeVolume, 200);
+  EXPECT_EQ(g_nSkipFrame, 1u);
+  EXPECT_EQ(o.nRefreshRate + o.nSoundFreq + o.nSoundPriority, 0);
+  EXPECT_EQ(o.nStreamSize, 4);
+  EXPECT_EQ(o.nMessageWait, 2);
+  EXPECT_EQ(o.nMessageSkip, 3);
+  EXPECT_TRUE(o.strOptions.IsEmpty());
+}
+
+TEST_F(OptionsTest, MissingFileAndEmptyValuesGiveTheDefaults) {
+  g_nSkipFrame = 9;
+  ReadOptions();
+  ExpectDefaults();
+  WriteIni(
+      "FullScreen=\r\nDisplaySpeed=\r\nTextSkip1=\r\nTextSkip2=\r\nBaseColor=\r\nFontName=\r\nEnableVoice=\r\n"
+      "EnableBgm=\r\nEnableSe=\r\nMainVolume=\r\nBgmVolume=\r\nVoiceVolume=\r\nSeVolume=\r\nSkipFrame=\r\n"
+      "RefreshRate=\r\nSoundFreq=\r\nSoundPriority=\r\nStreamSize=\r\nMessageWait=\r\nMessageSkip=\r\nOptions=\r\n");
+  ReadOptions();
+  ExpectDefaults();
+}
+
+TEST_F(OptionsTest, ValuesAreTakenAsTheTableSays) {
+  struct Case {
+    std::string line;
+    int expected;
+    int (*field)();
+  };
+  auto full = [] { return static_cast<int>(g_Options.bFullScreen); };
+  auto speed = [] { return static_cast<int>(g_Options.nDisplaySpeed); };
+  auto voice = [] { return static_cast<int>(g_Options.bEnableVoice); };
+  auto volume = [] { return static_cast<int>(g_Options.nSeVolume); };
+  auto skip = [] { return static_cast<int>(g_nSkipFrame); };
+  auto stream = [] { return g_Options.nStreamSize; };
+  auto wait = [] { return g_Options.nMessageWait; };
+  auto auto_speed = [] { return g_Options.nMessageSkip; };
+  auto freq = [] { return g_Options.nSoundFreq; };
+  const Case cases[] = {
+      {"FullScreen=1", 1, full},
+      {"FullScreen= \"1\" ", 1, full},  // the profile call drops blanks and quotes first
+      {"FullScreen=01", 0, full},
+      {"FullScreen=true", 0, full},
+      {"FullScreen=2", 0, full},
+      // Switches are on for any value but 0, held as 1; a value past a byte no longer wraps to 0.
+      {"DisplaySpeed=5", 1, speed},
+      {"DisplaySpeed=-1", 1, speed},
+      {"DisplaySpeed=256", 1, speed},
+      {"DisplaySpeed=0", 0, speed},
+      {"EnableVoice=-1", 0, voice},
+      {"EnableVoice=abc", 0, voice},
+      {"EnableVoice=256", 1, voice},
+      // Every number is kept inside what its users take.
+      {"SeVolume=-20", 0, volume},
+      {"SeVolume= +70x", 70, volume},
+      {"SeVolume=150", 100, volume},
+      {"SeVolume=300", 100, volume},
+      {"SkipFrame=3", 3, skip},
+      {"SkipFrame=0", 0, skip},
+      {"SkipFrame=-1", 1, skip},
+      {"SkipFrame=60", 60, skip},
+      {"SkipFrame=99999999999", 60, skip},
+      {"StreamSize=-3", 4, stream},
+      {"StreamSize=0", 4, stream},
+      {"StreamSize=1", 1, stream},
+      {"StreamSize=16", 16, stream},
+      {"StreamSize=99999999999", 16, stream},
+      {"MessageWait=-1", 2, wait},
+      {"MessageWait=3", 3, wait},
+      {"MessageWait=4", 3, wait},
+      {"MessageSkip=-7", 3, auto_speed},
+      {"MessageSkip=4", 4, auto_speed},
+      {"MessageSkip=99", 4, auto_speed},
+      {"SoundFreq=7", 7, freq},
+  };
+  for (const Case& c : cases) {
+    WriteIni(c.line + "\r\n");
+    ReadOptions();
+    EXPECT_EQ(c.field(), c.expected) << c.line;
+  }
+}
+
+TEST_F(OptionsTest, ColourFontAndOptionsText) {
+  struct Case {
+    std::string line;
+    std::vector<int> color;
+  };
+  const Case colors[] = {
+      {"BaseColor=1,2,3,4", {1, 2, 3, 4}},
+      {"BaseColor=1, 2,3,260", {1, 2, 3, 255}},  // each part kept inside a byte
+      {"BaseColor=-1,2,3,4", {0, 2, 3, 4}},
+      {"BaseColor=10,20", {10, 20, 240, 160}},  // parts that do not scan keep the default
+      {"BaseColor=x,1,2,3", {64, 64, 240, 160}},
+      {"BaseColor=1 ,2,3,4", {1, 64, 240, 160}},
+  };
+  for (const Case& c : colors) {
+    WriteIni(c.line + "\r\n");
+    ReadOptions();
+    EXPECT_EQ(std::vector<int>(g_Options.BaseColor, g_Options.BaseColor + 4), c.color) << c.line;
+  }
+  // A name longer than its 31 units is cut.
+  WriteIni("FontName=" + std::string(40, 'F') + "\r\nOptions=-W -D\r\n");
+  ReadOptions();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), std::u16string(31, u'F'));
+  EXPECT_EQ(g_Options.strOptions, u"-W -D");
+}
+
+TEST_F(OptionsTest, WriteBackMakesTheFileTheSystemWrites) {
+  ReadOptions();
+  g_Options.nDisplaySpeed = 5;
+  g_Options.nTextSkip2 = 0;
+  g_Options.BaseColor[3] = 255;
+  g_Options.nSeVolume = 0;
+  g_nSkipFrame = 16;
+  OptionsWriteBack state;
+  state.bFullScreen = true;
+  state.nMessageWait = 0;
+  state.nMessageSkip = 4;
+  ASSERT_TRUE(WriteOptions(state));
+  // A new file is UTF-16LE with its byte-order mark.
+  EXPECT_EQ(IniBytes(),
+            "\xFF\xFE" + Utf16Le(u"[tovi]\r\nFullScreen=1\r\nDisplaySpeed=1\r\nTextSkip1=1\r\nTextSkip2=0\r\n"
+                                 u"BaseColor=64,64,240,255\r\nFontName=ＭＳ 明朝\r\nEnableVoice=1\r\nEnableBgm=1\r\n"
+                                 u"EnableSe=1\r\nMainVolume=50\r\nBgmVolume=50\r\nVoiceVolume=50\r\nSeVolume=0\r\n"
+                                 u"SkipFrame=16\r\nRefreshRate=0\r\nSoundFreq=0\r\nSoundPriority=0\r\nStreamSize=4\r\n"
+                                 u"MessageWait=0\r\nMessageSkip=4\r\n"));
+  // What was written reads back as it was held.
+  GameOptions held = g_Options;
+  g_Options = GameOptions();
+  ReadOptions();
+  EXPECT_EQ(g_Options.nDisplaySpeed, 1);
+  EXPECT_EQ(g_Options.BaseColor[3], held.BaseColor[3]);
+  EXPECT_EQ(g_nSkipFrame, 16u);
+  EXPECT_TRUE(g_Options.bFullScreen);
+}
+
+// A file saved as UTF-8 by a Linux editor, with values out of range and a face name that has no
+// code page 932 form: sane values in memory, and the name written back as it was.
+TEST_F(OptionsTest, Utf8FileWithValuesOutOfRangeAndAKoreanFaceName) {
+  m_temp.WriteFile("tovi.ini", Bytes("[tovi]\nMainVolume=300\nStreamSize=0\nFontName=맑은 고딕\n"));
+  ReadOptions();
+  EXPECT_EQ(g_Options.nMainVolume, 100);
+  EXPECT_EQ(g_Options.nStreamSize, 4);
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"맑은 고딕");
+  ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+  EXPECT_TRUE(IniBytes().starts_with("[tovi]\nMainVolume=100\r\nStreamSize=4\r\nFontName=맑은 고딕\r\n")) << IniBytes();
+  g_Options = GameOptions();
+  ReadOptions();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"맑은 고딕");
+}
+
+// A face name without a code page 932 form, set by the settings dialog, survives a file of the
+// original system too: the file becomes UTF-16LE.
+TEST_F(OptionsTest, FaceNameWithoutACodePage932FormSurvivesACodePage932File) {
+  WriteIni("FontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\r\n");
+  ReadOptions();
+  CopyToField(g_Options.szFontName, u"나눔명조");
+  ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+  EXPECT_TRUE(IniBytes().starts_with("\xFF\xFE")) << IniBytes();
+  g_Options = GameOptions();
+  ReadOptions();
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"나눔명조");
+}
+
+TEST_F(OptionsTest, OptionsValueStaysInTheFileAsWritten) {
+  WriteIni("Options=-W  -D\r\nFullScreen=1\r\n");
+  ReadOptions();
+  ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+  std::string bytes = IniBytes();
+  EXPECT_TRUE(bytes.starts_with("[tovi]\r\nOptions=-W  -D\r\nFullScreen=0\r\n")) << bytes;
+}
+
+TEST_F(OptionsTest, WriteFailureIsReported) {
+  SetIniPath(m_temp.Wide("missing/folder"));
+  EXPECT_FALSE(WriteOptions(OptionsWriteBack()));
+}
+
+TEST_F(OptionsTest, UserFolderAndIniPath) {
+  {
+    TestSupport::ScopedEnv xdg("XDG_DATA_HOME", m_temp.Path().string().c_str());
+    EXPECT_EQ(FindUserFolder(u"/games/"), Platform::Utf8ToUtf16(m_temp.Path().string()) + u"/tamblewick/tovi_trial");
+  }
+  {
+    TestSupport::ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    TestSupport::ScopedEnv home("HOME", nullptr);
+    EXPECT_EQ(FindUserFolder(u"/games/"), u"/games/");
+  }
+  SetIniPath(u"/a/b");
+  EXPECT_EQ(g_szIniPath, u"/a/b/tovi.ini");
+  SetIniPath(u"/games/");
+  EXPECT_EQ(g_szIniPath, u"/games/tovi.ini");
+}
+
+}  // namespace
