@@ -26,8 +26,8 @@
 #include "platform/presenter.h"
 #include "platform/signals.h"
 #include "platform/text_codec.h"
-#include "script/app/startup.h"
 #include "script/base/frame.h"
+#include "script/base/program_state.h"
 #include "script/present/sound_presenters.h"
 #include "sound/sound_engine.h"
 

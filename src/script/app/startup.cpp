@@ -54,15 +54,6 @@
 #include "textscript/interpreter.h"
 #include "textscript/script_exception.h"
 
-std::u16string g_szProgramFolder;
-std::u16string g_szUserFolder;
-std::u16string g_szDataFolder;
-win::HWND g_hWnd = nullptr;
-DxDisplay* g_pDisplay = nullptr;
-DrawGroup* g_pRootGroup = nullptr;
-DxDraw::DxScreenSurface32* g_pScreen = nullptr;
-std::vector<std::u16string> g_FontList;
-
 namespace {
 
 constexpr char16_t kErrorCaption[] = u"エラー";
@@ -71,8 +62,6 @@ constexpr char16_t kMainSource[] = u"main";
 constexpr uint32_t kWindowStyle = 0x10CA0000;
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
-
-int g_nRequestedExitCode = kExitNormal;
 
 // Items grayed outside a story, and around the brand picture.
 constexpr uint32_t kStoryOnlyItems[] = {40003, 40010, 40011, 40013, 40012};
@@ -223,10 +212,6 @@ void ApplyStartDrawSpeed(DxDraw::DxScreenSurface* screen) {
   screen->SetFrameSkipCounter(skip);
   screen->SetFrameSkip(skip);
 }
-
-void RequestExitCode(int code) { g_nRequestedExitCode = std::max(g_nRequestedExitCode, code); }
-int RequestedExitCode() { return g_nRequestedExitCode; }
-void ResetRequestedExitCode() { g_nRequestedExitCode = kExitNormal; }
 
 int32_t EnumFontProc(const std::u16string& face, std::vector<std::u16string>* list) {
   if (face.empty() || face.front() == u'@') return 1;

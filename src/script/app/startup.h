@@ -11,29 +11,12 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "script/base/program_state.h"
 
-class DrawGroup;
-class DxDisplay;
 class WinApp;
 namespace DxDraw {
 class DxScreenSurface;
-class DxScreenSurface32;
 }
-
-// Program-wide state of the start-up.
-extern std::u16string g_szProgramFolder;  // the program's folder, ending with '/'
-extern std::u16string g_szUserFolder;     // the per-user folder: options file and save file
-extern std::u16string g_szDataFolder;     // "./" or "../data/", from the program folder
-extern win::HWND g_hWnd;
-extern DxDisplay* g_pDisplay;
-extern DrawGroup* g_pRootGroup;
-extern DxDraw::DxScreenSurface32* g_pScreen;
-// The installed fixed-pitch Japanese faces that the system settings offer.
-extern std::vector<std::u16string> g_FontList;
-
-// Exit codes.
-constexpr int kExitNormal = 0;   // a normal end, a quit, a second instance
-constexpr int kExitFailure = 1;  // a start-up failure or an error that ended the game
 
 // The window's title and the caption of the error box after an error ended the game.
 constexpr char16_t kExceptionCaption[] = u"空色の約束　体験版 Exception Error";
@@ -80,9 +63,3 @@ int32_t EnumFontProc(const std::u16string& face, std::vector<std::u16string>* li
 // One program argument as the argument reader reads it back: in double quotes; a double quote
 // inside closes the quoted part, follows as \" and opens a new part.
 std::u16string QuoteArgument(const std::u16string& argument);
-
-// The exit code that the run asks for beyond the normal ones (1 after a reported failure, 3 after
-// the event time-out); the highest wins.
-void RequestExitCode(int code);
-int RequestedExitCode();
-void ResetRequestedExitCode();

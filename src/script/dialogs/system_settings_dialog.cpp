@@ -8,12 +8,12 @@
 #include "dxdraw/window/display.h"
 #include "lib/wide.h"
 #include "platform/dialog.h"
-#include "script/app/startup.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
+#include "script/base/program_state.h"
 #include "script/base/speeds.h"
 #include "script/dialogs/dialog_support.h"
-#include "script/present/screen_effects.h"
+#include "script/present/scene.h"
 
 namespace {
 
