@@ -1,5 +1,6 @@
 #include "script/present/scene.h"
 
+#include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/text/glyph.h"
@@ -7,8 +8,8 @@
 #include "script/base/game_data.h"
 #include "script/base/options.h"
 #include "script/base/story_state.h"
-#include "script/present/screen_effects.h"
 #include "script/text/message_window.h"
+#include "script/text/system_picture_layout.h"
 #include "script/text/system_picture_sprite.h"
 
 Scene g_Scene;
@@ -118,4 +119,23 @@ DxDraw::DxSprite* MakeFullScreenSprite(uint32_t rgb) {
   auto* sprite = new DxDraw::DxSprite(MakeFilledSurface(rgb), nullptr, 0);
   sprite->SetOwnsSource(1);  // takes over the one reference
   return sprite;
+}
+
+void ApplyMessageWindowColor(const GameOptions& options) {
+  if (g_Scene.message_window == nullptr) return;
+  DxDraw::DxSurfaceSprite32* background = g_Scene.message_window->GetBackground();
+  background->FillRect(nullptr, 0x000000, 255);
+  if (DxDraw::DxSurface* parts = g_GameData.system_picture) {
+    namespace Layout = TextScript::SystemPicture;
+    const win::RECT source{Layout::kWindowBackground.Left(), Layout::kWindowBackground.Top(),
+                           Layout::kWindowBackground.Right(), Layout::kWindowBackground.Bottom()};
+    BLTPARAM tint;
+    tint.dwFlags = BLT_COLORKEY;
+    tint.dwColor = 0xFF000000u | (uint32_t{options.BaseColor[0]} << 16) | (uint32_t{options.BaseColor[1]} << 8) |
+                   options.BaseColor[2];
+    background->Blt(0, 0, parts, &source, nullptr, &tint);
+  }
+  background->BltParam().dwFlags = BLT_TRANSPARENT | BLTOP_BLEND;
+  background->BltParam().nLevel = options.BaseColor[3];
+  background->AddChangeFlags(DxDraw::CHG_ALL);
 }

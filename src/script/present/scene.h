@@ -10,6 +10,7 @@
 
 #include "dxdraw/surface/sprite.h"
 
+struct GameOptions;
 namespace TextScript {
 class MessageWindow;
 }
@@ -86,3 +87,8 @@ void SetSpriteBlend(DxDraw::DxSprite* sprite, int32_t level);
 // A new sprite over its own 800 x 600 32-bit surface filled opaque with the colour (0xRRGGBB), at
 // (0, 0); the sprite owns the surface. Not yet in the tree.
 DxDraw::DxSprite* MakeFullScreenSprite(uint32_t rgb);
+
+// Repaints the scene's message window background (when there is one) from the BaseColor option: the
+// window part of the "SYSTEM" picture tinted with its red, green and blue over opaque black, blended
+// over the scene at its fourth byte's level.
+void ApplyMessageWindowColor(const GameOptions& options);

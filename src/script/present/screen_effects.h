@@ -1,11 +1,9 @@
-// Screen effects of the story's scene: composed pictures faded in over the picture sprite, fades to
-// black and to white, and the message window's background colour. Each fade step is one frame; the
-// fades follow the frame count, not the clock. Main thread only.
+// Screen effects of the story's scene: composed pictures faded in over the picture sprite, and fades to
+// black and to white. Each fade step is one frame; the fades follow the frame count, not the clock.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
-
-struct GameOptions;
 
 // Blend levels of the fades.
 constexpr int32_t kFadeStepFromPicture = 16;  // 0, 16, ..., 240, then 255: 17 frames
@@ -25,8 +23,3 @@ void FadeToBlack();
 // Fades opaque white in over the picture (levels 0, 2, ..., 254, 255, one frame each), then shows it
 // in the picture sprite in one more frame. Sets the plain-colour bit first.
 void FadeToWhite();
-
-// Repaints the scene's message window background (when there is one) from the BaseColor option: the
-// window part of the "SYSTEM" picture tinted with its red, green and blue over opaque black, blended
-// over the scene at its fourth byte's level.
-void ApplyMessageWindowColor(const GameOptions& options);
