@@ -1,7 +1,6 @@
 #include "script/base/story_state.h"
 
 #include "script/save/save_slots.h"
-#include "script/text/glyph_command.h"
 
 uint32_t g_nSkipMode = kSkipOff;
 MediaRecord g_MediaRecords[kMediaRecordCount];
@@ -22,6 +21,3 @@ uint32_t g_bReplay = 0;
 SystemRecords g_SystemRecords;
 bool g_bSystemRecordsPending = false;
 
-TextScript::PlayerNames CommonNames() {
-  return {g_SystemRecords.common.first_name, g_SystemRecords.common.second_name};
-}

@@ -63,5 +63,3 @@ extern uint32_t g_bReplay;
 // and stores them at its end.
 extern SystemRecords g_SystemRecords;
 extern bool g_bSystemRecordsPending;
-// The COMMON names as message text expands them.
-TextScript::PlayerNames CommonNames();

@@ -21,7 +21,7 @@
 #include "script/present/scene.h"
 #include "script/present/screen_effects.h"
 #include "script/story/game_run.h"
-#include "script/story/page_break.h"
+#include "script/story/page_controls.h"
 #include "script/text/message_view.h"
 #include "script/text/message_window.h"
 #include "script/text/system_picture_layout.h"
@@ -58,7 +58,6 @@ constexpr int32_t kLineHeight = 32;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kHoverRgb = 0xFF0000;
 // The level of a dim message window button.
-constexpr int32_t kDimButtonLevel = 0x80;
 
 bool g_menu_shown = false;
 
@@ -204,14 +203,6 @@ class ChoiceMenu {
   bool font_change_taken_ = false;
 };
 
-void DimMenuButton(int32_t index) {
-  TextScript::MessageWindow* window = g_Scene.message_window;
-  DxDraw::DxSprite* button = window ? window->GetButton(index) : nullptr;
-  if (!button) return;
-  button->BltParam().nLevel = kDimButtonLevel;
-  button->AddChangeFlags(DxDraw::CHG_ALL);
-}
-
 }  // namespace
 
 ScriptStateNode* ExecuteChoices(ScriptStateNode& node) {
@@ -230,20 +221,4 @@ ScriptStateNode* ExecuteChoices(ScriptStateNode& node) {
 }
 
 bool ChoiceMenuShown() { return g_menu_shown; }
-
-void EndSkippingAtChoice() {
-  if (!g_Options.nTextSkip2) return;
-  if (g_nSkipMode != kSkipOff) {
-    g_nSkipMode = kSkipOff;
-    DimMenuButton(Layout::MenuButton::kSkip);
-  } else if (g_nAutoMode != kAutoOff) {
-    g_nAutoMode = kAutoOff;
-    DimMenuButton(Layout::MenuButton::kAuto);
-  }
-}
-
-void EnableChoiceMenuItems(bool enabled) {
-  EnableMenuCommand(kMenuCommandDebugWindow, enabled);
-  EnableMenuCommand(kMenuCommandSave, enabled && !g_bReplay);
-}
 

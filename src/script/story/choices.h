@@ -1,8 +1,8 @@
 // Choice menus: a run of consecutive SEL statements is one menu of lines over the scene, in the
 // choice frame of the window-part picture "SYSTEM"; the player clicks a line and the story goes on at
-// the page break before that line's label. Also what a menu and the selection screen share: a choice
-// ends skipping and automatic advance (TextSkip2), the save and debug window items are enabled while
-// the player chooses, and the debug window's jump goes first. Main thread only.
+// the page break before that line's label. A choice ends skipping and automatic advance (TextSkip2),
+// the save and debug window items are enabled while the player chooses, and the debug window's jump
+// goes first (page_controls.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,3 @@ TextScript::ScriptStateNode* ExecuteChoices(TextScript::ScriptStateNode& node);
 
 // True while a menu waits for its click.
 bool ChoiceMenuShown();
-
-// ---- Shared with the selection screen ----
-
-// With the TextSkip2 option, a choice ends skip mode, or else automatic advance, and dims its button.
-void EndSkippingAtChoice();
-// Enables the debug window item and, outside a replay, the save item; or grays both.
-void EnableChoiceMenuItems(bool enabled);

@@ -18,6 +18,7 @@
 #include "script/story/choices.h"
 #include "script/story/game_run.h"
 #include "script/story/page_break.h"
+#include "script/story/page_controls.h"
 #include "script/story/selection_screen.h"
 #include "script/story/story_hooks.h"
 #include "script/text/message_window.h"
@@ -31,7 +32,6 @@ namespace {
 
 using TextScript::ScriptStateNode;
 
-constexpr char16_t kSpeakerBracket = u'\u3010';  // 【 opens a speaker's name: no line break before it
 constexpr char16_t kStopName[] = u"00";          // a sound name that stops the channel
 // While a text line runs its neighbouring voice nodes it carries this kind, so that a voice node
 // next to it takes it for no text line and plays.
@@ -100,7 +100,7 @@ std::optional<uint32_t> RevealText(TextScript::DxMessView2& view, uint32_t rgb, 
       TextScript::GlyphCommandArray commands = TextScript::MakeGlyphCommandArray();
       TextScript::TextToGlyphCommands(commands.get(), TextScript::kGlyphCommandCount, text.c_str(), nullptr);
       const uint32_t delay = MessageGlyphDelay(g_Scene.message_window->GameWords()[0]);
-      if (text.empty() || text[0] != kSpeakerBracket) view.SetText(0, rgb, 0, u"\n", nullptr, nullptr, 0);
+      if (!OpensWithSpeaker(text)) view.SetText(0, rgb, 0, u"\n", nullptr, nullptr, 0);
       view.DrawText(0, rgb, delay, commands.get(), &ThrowIfFontChanged, 0);
       return std::nullopt;
     } catch (const ScriptException& request) {
@@ -329,42 +329,6 @@ ScriptStateNode* ExecuteCloseWindow(ScriptStateNode& node) {
 }
 
 }  // namespace
-
-void ResetMessageFont(TextScript::DxMessView2& view) {
-  win::SIZE cell{};
-  view.GetCellSize(&cell);
-  view.SetFont(cell.cx, cell.cy - cell.cx, g_Options.szFontName);
-  g_dwConfigChanged &= ~kConfigFont;
-}
-
-uint32_t MessageTextRgb(TextScript::DxMessView2& view) {
-  const uint32_t colour = view.GetTextColor();  // COLORREF: the red and blue bytes swap
-  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16);
-}
-
-void ShowMessageAtOnce(TextScript::DxMessView2& view, uint32_t rgb, const std::u16string& text) {
-  if (text.empty() || text[0] != kSpeakerBracket) view.SetText(0, rgb, 0, u"\n", nullptr, nullptr, 0);
-  view.SetText(0, rgb, 0, text.c_str(), nullptr, nullptr, 0);
-}
-
-std::u16string ExpandMessageText(std::u16string_view text, const TextScript::PlayerNames& names) {
-  constexpr size_t kLimit = kMessageUnits - 1;
-  std::u16string expanded;
-  const auto append_name = [&](const char16_t* name) {
-    for (size_t i = 0; name && i < TextScript::kPlayerNameLength && name[i] != u'\0'; ++i) {
-      if (expanded.size() < kLimit) expanded.push_back(name[i]);
-    }
-  };
-  for (size_t i = 0; i < text.size() && expanded.size() < kLimit; ++i) {
-    if (text[i] == u'#' && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
-      append_name(text[i + 1] == u'1' ? names.first : names.second);
-      ++i;
-    } else {
-      expanded.push_back(text[i]);
-    }
-  }
-  return expanded;
-}
 
 TextScript::ScriptStateNode* ScriptStateNode_App::Execute() {
   try {

@@ -21,7 +21,7 @@
 #include "script/save/save_slots.h"
 #include "script/story/backlog.h"
 #include "script/story/game_run.h"
-#include "script/story/node_runner.h"
+#include "script/story/page_controls.h"
 #include "script/story/page_snapshot.h"
 #include "script/story/slot_scene.h"
 #include "script/story/story_hooks.h"
@@ -40,8 +40,6 @@ namespace Button = TextScript::SystemPicture::MenuButton;
 // The last read-page bit is the system flag of the game run.
 constexpr int32_t kSystemFlagPage = kReadPageCount - 1;
 
-constexpr int32_t kLitLevel = 0xFF;
-constexpr int32_t kDimLevel = 0x80;
 constexpr int32_t kPageCursorX = 752;  // in the message window
 constexpr int32_t kPageCursorY = 160;
 constexpr uint32_t kShiftHeld = GB_SHIFT_L | GB_SHIFT_R;
@@ -49,21 +47,8 @@ constexpr uint32_t kHideWindowPress = GB_MOUSE_R | GB_CANCEL;
 constexpr uint32_t kAdvancePress = GB_MOUSE_L | GB_ENTER;
 constexpr char16_t kQuickSaveFailedCaption[] = u"エラー";
 constexpr char16_t kQuickSaveFailedFormat[] = u"セーブできませんでした。\n%s";
-constexpr char16_t kSpeakerBracket = u'\u3010';
 
 DxDraw::DxSprite* g_page_cursor = nullptr;
-
-DxDraw::DxSprite* MenuButton(int32_t index) {
-  TextScript::MessageWindow* window = g_Scene.message_window;
-  return window && index >= 0 && index < Button::kCount ? window->GetButton(index) : nullptr;
-}
-
-void LightButton(int32_t index, bool lit) {
-  if (DxDraw::DxSprite* button = MenuButton(index)) {
-    button->BltParam().nLevel = lit ? kLitLevel : kDimLevel;
-    button->AddChangeFlags(DxDraw::CHG_ALL);
-  }
-}
 
 void ShowButton(int32_t index, bool shown) {
   if (DxDraw::DxSprite* button = MenuButton(index)) {
@@ -79,7 +64,7 @@ bool SkipAllowed(int32_t next_page) { return !g_Options.nTextSkip1 || IsPageRead
 
 void StopSkipping() {
   g_nSkipMode = kSkipOff;
-  LightButton(Button::kSkip, false);
+  LightMenuButton(Button::kSkip, false);
 }
 
 // Whether the page waits for a click: not while skipping or advancing automatically, unless an
@@ -105,7 +90,7 @@ bool DecideWait(int32_t next_page) {
         WaitInput(kSkipPageMs, 0);
       }
     }
-    if (g_nSkipMode != kSkipOff) LightButton(Button::kSkip, true);
+    if (g_nSkipMode != kSkipOff) LightMenuButton(Button::kSkip, true);
   } else if (g_nAutoMode != kAutoOff) {
     // Once the voice has ended, twice the automatic advance setting; a left click turns it off.
     wait = false;
@@ -127,7 +112,7 @@ bool DecideWait(int32_t next_page) {
     }
   }
   if (DxDraw::DxSprite* skip = MenuButton(Button::kSkip)) skip->AddChangeFlags(DxDraw::CHG_ALL);
-  LightButton(Button::kAuto, g_nAutoMode != kAutoOff);
+  LightMenuButton(Button::kAuto, g_nAutoMode != kAutoOff);
   return wait;
 }
 
@@ -240,8 +225,8 @@ void WaitForClick(PageCursorSprite& cursor, int32_t next_page) {
     const int32_t hovered =
         hover.Update(rects.data(), Button::kCount, g_Input.cursor_x, g_Input.cursor_y, nullptr);
     if (hover.changed) {
-      LightButton(hover.previous, false);
-      LightButton(hovered, true);
+      LightMenuButton(hover.previous, false);
+      LightMenuButton(hovered, true);
     }
     if ((g_Input.pressed & GB_MOUSE_L) && hovered >= 0) {
       if (PressButton(hovered)) return;
@@ -333,23 +318,3 @@ ScriptStateNode* ExecuteReplayEnd(ScriptStateNode& node) {
 
 DxDraw::DxSprite* PageCursor() { return g_page_cursor; }
 
-ScriptStateNode* TakeDebugJump(ScriptStateNode& node) {
-  auto* group = dynamic_cast<ScriptStateGroup_App*>(node.Group());
-  if (g_nDebugLevel == 0 || !group || group->debug_jump_label.empty()) return nullptr;
-  const std::u16string label = std::move(group->debug_jump_label);
-  group->debug_jump_label.clear();
-  ScriptStateNode* target = nullptr;
-  try {
-    target = group->FindLabel(label);
-  } catch (const TextScript::ScriptError2& error) {
-    DebugPrint(u"debug jump: %s\n", error.message);
-  }
-  if (!target) {
-    DebugPrint(u"debug jump: no page break before label %s: the story goes on\n", label.c_str());
-    return nullptr;
-  }
-  ShowPlainColour(0x000000);
-  YieldFrame();
-  g_dwPictureState |= kPicturePlainColour;
-  return target;
-}

@@ -16,10 +16,6 @@ namespace TextScript {
 class ScriptStateNode;
 }
 
-// Menu commands that the page break switches: enabled while a page is shown, grayed between pages.
-constexpr uint32_t kMenuCommandSave = 40010;
-constexpr uint32_t kMenuCommandDebugWindow = 40013;
-
 // Pause between two pages in skip mode, and the automatic advance's wait without a setting.
 constexpr uint32_t kSkipPageMs = 100;
 constexpr uint32_t kAutoWaitWithoutSetting = 100;
@@ -39,11 +35,6 @@ void RecordPageRead(int32_t page);
 TextScript::ScriptStateNode* ExecutePageBreak(TextScript::ScriptStateNode& node);
 // SED: outside a replay the next node; in a replay the page's wait, then null (the run ends).
 TextScript::ScriptStateNode* ExecuteReplayEnd(TextScript::ScriptStateNode& node);
-
-// With the debug switch and a jump that the debug window asked for: the page break before its label
-// on a black screen (the request is used up); null otherwise, and when the label has no page break.
-// The page break, the choices and the selection screen take it before anything else.
-TextScript::ScriptStateNode* TakeDebugJump(TextScript::ScriptStateNode& node);
 
 // The page cursor while a page waits for a click; null otherwise.
 DxDraw::DxSprite* PageCursor();

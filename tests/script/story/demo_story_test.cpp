@@ -34,6 +34,7 @@
 #include "script/story/game_run.h"
 #include "script/story/node_runner.h"
 #include "script/story/page_break.h"
+#include "script/story/page_controls.h"
 #include "script/text/message_view.h"
 #include "script/text/text_reveal.h"
 #include "textscript/interpreter.h"

@@ -23,6 +23,7 @@
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
 #include "script/story/game_run.h"
+#include "script/story/page_controls.h"
 #include "script/story/story_hooks.h"
 #include "script/text/glyph_command.h"
 #include "script/text/message_window.h"

@@ -24,6 +24,7 @@
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
 #include "script/story/game_run.h"
+#include "script/story/page_controls.h"
 #include "script/story/slot_scene.h"
 #include "script/story/story_hooks.h"
 #include "script/text/message_window.h"
