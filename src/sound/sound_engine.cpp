@@ -3,15 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdarg>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "lib/debug_print.h"
-#include "lib/wide_format.h"
-#include "platform/message_box.h"
 #include "sound/music_player.h"
 #include "sound/static_sound.h"
 #include "sound/stream_control.h"
@@ -71,24 +66,11 @@ SoundThreadParam& SoundThread() {
   return thread;
 }
 
-// A box raised while its thread held the sound lock, shown when the thread leaves the lock.
-struct PendingBox {
-  std::u16string caption;
-  std::u16string text;
-};
-
-std::recursive_mutex g_csSound;
-thread_local int t_nSoundLockDepth = 0;  // the calling thread's holds of g_csSound
-std::vector<PendingBox> g_PendingBoxes;  // guarded by g_csSound
 bool g_bServiceThread = true;            // InitSound starts the service thread
 
-IDirectSound* g_pDirectSound = nullptr;
 IDirectSoundBuffer* g_pPrimaryBuffer = nullptr;
-std::atomic<bool> g_bSoundEnabled{false};
 bool g_bMusicEnabled = false;
 CMusicPlayer* g_pMusicPlayer = nullptr;
-int g_nNextPlayId = 0;
-SoundChannel g_SoundChannels[kSoundChannelCount];
 
 void DeleteMusicPlayer() {
   delete g_pMusicPlayer;
@@ -101,7 +83,7 @@ void StartMusicPlayer(win::HWND window) {
   DeleteMusicPlayer();
   g_pMusicPlayer = new CMusicPlayer();
   try {
-    g_pMusicPlayer->Init(g_pDirectSound, window);
+    g_pMusicPlayer->Init(GetDirectSound(), window);
   } catch (int code) {
     DebugPrint(u"Music player not started (%d)\n", code);
     DeleteMusicPlayer();
@@ -115,11 +97,11 @@ void ReleaseDevice() {
     g_pPrimaryBuffer->Release();
     g_pPrimaryBuffer = nullptr;
   }
-  if (g_pDirectSound) {
-    g_pDirectSound->Release();
-    g_pDirectSound = nullptr;
+  if (IDirectSound* device = GetDirectSound()) {
+    device->Release();
+    SetSoundDevice(nullptr);
   }
-  g_bSoundEnabled = false;
+  SetSoundEnabled(false);
   g_bMusicEnabled = false;
 }
 
@@ -133,8 +115,8 @@ win::HRESULT SetupFailed(const char16_t* format, win::HRESULT hr) {
 // The channel holding a play id (lock held); null for -1 and for ids no channel holds.
 SoundChannel* FindChannelById(int id) {
   if (id == -1) return nullptr;
-  for (SoundChannel& channel : g_SoundChannels)
-    if (channel.id == id) return &channel;
+  for (int i = 0; i < kSoundChannelCount; ++i)
+    if (SoundChannel* channel = GetSoundChannel(i); channel->id == id) return channel;
   return nullptr;
 }
 
@@ -181,31 +163,26 @@ void ServiceChannel(SoundChannel& channel) {
     channel.notify(&channel, kNotifyEndCheck);
 }
 
-void ResetChannels() {
-  for (int i = 0; i < kSoundChannelCount; ++i) {
-    g_SoundChannels[i] = SoundChannel{};
-    g_SoundChannels[i].index = i;
-  }
-}
-
 }  // namespace
 
 win::HRESULT InitSound(win::HWND window, const SoundInitParam* param) {
   FreeStaticSounds();
-  ResetChannels();
+  ResetSoundChannels();
 
-  if (!param || !param->bEnable || win::FAILED(DirectSoundCreate(&g_pDirectSound))) {
-    g_pDirectSound = nullptr;
-    g_bSoundEnabled = false;
+  IDirectSound* device = nullptr;
+  if (!param || !param->bEnable || win::FAILED(DirectSoundCreate(&device))) {
+    SetSoundDevice(nullptr);
+    SetSoundEnabled(false);
     g_bMusicEnabled = false;
     DeleteMusicPlayer();
     return win::S_OK;  // silent
   }
-  win::HRESULT hr = g_pDirectSound->SetCooperativeLevel(window, param->dwCoopLevel);
+  SetSoundDevice(device);
+  win::HRESULT hr = device->SetCooperativeLevel(window, param->dwCoopLevel);
   if (win::FAILED(hr)) return SetupFailed(u"SetCooperativeLevel(%x)", hr);
 
   DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
-  hr = g_pDirectSound->CreateSoundBuffer(&desc, &g_pPrimaryBuffer);
+  hr = device->CreateSoundBuffer(&desc, &g_pPrimaryBuffer);
   if (win::FAILED(hr)) return SetupFailed(u"CreatePrimaryBuffer(%x)", hr);
 
   WAVEFORMATEX format;
@@ -219,7 +196,7 @@ win::HRESULT InitSound(win::HWND window, const SoundInitParam* param) {
   hr = g_pPrimaryBuffer->SetFormat(&format);
   if (win::FAILED(hr)) return SetupFailed(u"SetPrimaryFormat(%x)", hr);
 
-  g_bSoundEnabled = true;
+  SetSoundEnabled(true);
   g_bMusicEnabled = true;
   g_pPrimaryBuffer->Play(0, 0, DSBPLAY_LOOPING);
   if (param->bUseDirectMusic) {
@@ -234,52 +211,20 @@ win::HRESULT InitSound(win::HWND window, const SoundInitParam* param) {
 }
 
 void ShutdownSound() {
-  if (!g_bSoundEnabled) return;
+  if (!IsSoundEnabled()) return;
   if (g_pMusicPlayer) g_pMusicPlayer->StopAll();
   DeleteMusicPlayer();
   SoundThread().Stop();
   // The game stops its channels first; one still holding a buffer would outlive the device.
-  for (SoundChannel& channel : g_SoundChannels)
-    if (channel.buffer) ReleaseSoundChannel(&channel);
+  for (int i = 0; i < kSoundChannelCount; ++i)
+    if (SoundChannel* channel = GetSoundChannel(i); channel->buffer) ReleaseSoundChannel(channel);
   FreeStaticSounds();
   ReleaseDevice();
 }
 
-void SoundLock() {
-  g_csSound.lock();
-  ++t_nSoundLockDepth;
-}
 
-bool SoundLockHeldByThisThread() { return t_nSoundLockDepth > 0; }
-
-void SoundUnlock() {
-  std::vector<PendingBox> boxes;
-  if (t_nSoundLockDepth == 1) boxes.swap(g_PendingBoxes);
-  --t_nSoundLockDepth;
-  g_csSound.unlock();
-  for (const PendingBox& box : boxes) Platform::MessageBox(nullptr, box.text.c_str(), box.caption.c_str(), MB_OK);
-}
-
-void SoundErrorBox(const char16_t* caption, const char16_t* format, ...) {
-  char16_t text[kMessageBoxUnits];
-  va_list args;
-  va_start(args, format);
-  FormatWideV(text, kMessageBoxUnits, format, args);
-  va_end(args);
-  if (t_nSoundLockDepth > 0)
-    g_PendingBoxes.push_back({caption, text});
-  else
-    Platform::MessageBox(nullptr, text, caption, MB_OK);
-}
-
-win::BOOL IsSoundEnabled() { return g_bSoundEnabled ? 1 : 0; }
 win::BOOL IsMusicEnabled() { return g_bMusicEnabled ? 1 : 0; }
 CMusicPlayer* GetMusicPlayer() { return g_pMusicPlayer; }
-
-int GetSoundChannelId(int channel) {
-  if (channel < 0 || channel >= kSoundChannelCount) return -1;
-  return g_SoundChannels[channel].id;
-}
 
 win::BOOL IsSoundPlaying(int id) {
   SoundLockGuard lock;
@@ -319,44 +264,9 @@ void StopSoundChannel(int channel) {
   RequestStop(GetSoundChannel(channel));
 }
 
-int FindFreeSoundChannel() {
-  for (const SoundChannel& channel : g_SoundChannels)
-    if (!channel.buffer) return channel.index;
-  return -1;
-}
-
-void ReleaseSoundChannel(SoundChannel* channel) {
-  if (channel->buffer) {
-    channel->buffer->Stop();
-    channel->buffer->Release();
-    channel->buffer = nullptr;
-  }
-  if (channel->control) {
-    channel->control->Release();
-    channel->control = nullptr;
-  }
-  channel->flags = 0;
-  channel->id = -1;
-}
-
-SoundChannel* GetSoundChannel(int index) {
-  if (index < 0 || index >= kSoundChannelCount) return nullptr;
-  return &g_SoundChannels[index];
-}
-
-IDirectSound* GetDirectSound() { return g_pDirectSound; }
-
-int NewSoundPlayId() {
-  int id = g_nNextPlayId;
-  g_nNextPlayId = static_cast<int>((static_cast<uint32_t>(id) + 1) & 0x7FFFFFFF);
-  return id;
-}
-
-void SetNextSoundPlayId(int id) { g_nNextPlayId = id & 0x7FFFFFFF; }
-
 void UpdateSoundChannels() {
-  for (SoundChannel& channel : g_SoundChannels)
-    if (channel.buffer) ServiceChannel(channel);
+  for (int i = 0; i < kSoundChannelCount; ++i)
+    if (SoundChannel* channel = GetSoundChannel(i); channel->buffer) ServiceChannel(*channel);
 }
 
 void RunSoundServicePass() {

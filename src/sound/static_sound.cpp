@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lib/debug_print.h"
-#include "sound/sound_engine.h"
+#include "sound/sound_channels.h"
 
 using namespace Platform;
 

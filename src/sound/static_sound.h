@@ -8,6 +8,8 @@
 #include "platform/audio_device.h"
 #include "platform/win_types.h"
 
+constexpr int kStaticSoundSlots = 128;
+
 // The parts of a WAV image (a RIFF file in memory) that a buffer needs.
 struct WaveImage {
   Platform::WAVEFORMATEX format;  // the first "fmt " chunk (cbSize 0 when the chunk has no such field)

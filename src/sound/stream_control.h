@@ -11,26 +11,10 @@
 
 #include "lib/combase.h"
 #include "platform/audio_device.h"
-#include "sound/sound_engine.h"
+#include "sound/sound_channels.h"
 
 struct IStreamReader;
 
-struct IStreamControl : IUnknown {
-  virtual win::BOOL Open(const char16_t* path) = 0;
-  virtual win::BOOL Stop(SoundChannel* channel) = 0;
-  virtual win::BOOL Play(SoundChannel* channel, uint32_t rate, int32_t volume, int32_t pan, win::BOOL loop) = 0;
-  virtual win::BOOL NoOp() = 0;
-  virtual win::BOOL Rewind(SoundChannel* channel) = 0;
-  // Fills exactly `bytes` (silence after the end of the data), keeps the channel's remaining
-  // count and its end-of-data flag, and returns the bytes that came from the stream.
-  virtual uint32_t Read(SoundChannel* channel, void* buffer, uint32_t bytes) = 0;
-  virtual const Platform::WAVEFORMATEX* GetFormat() = 0;
-  virtual uint32_t GetLength() = 0;
-  virtual IStreamReader* GetReader() = 0;
-  virtual win::BOOL OnNotify(SoundChannel* channel, int reason) = 0;
-  virtual win::BOOL SetupChannel(SoundChannel* channel) = 0;
-  virtual win::BOOL Prefill(SoundChannel* channel) = 0;
-};
 
 class CStreamControl : public CComImpl<IStreamControl> {
  public:
