@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   librsvg2-bin sox libsox-fmt-base espeak-ng
+  python3
 )
 
 missing=()

@@ -1,0 +1,3 @@
+#include "sound/engine.h"
+
+#include "sound/channels.h"

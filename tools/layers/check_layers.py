@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Checks the include structure of the game application and the sound engine.
+
+1. The folders of src/script are stacked: a file may include headers of its own folder and of the
+   folders below it in LAYERS, never of a folder on its level or above.
+2. No include circles between modules (a module is a header with its source file) in the trees of
+   CIRCLE_FREE, directly or through others.
+
+Usage: check_layers.py [SRC]   (SRC defaults to the src folder beside tools/). Exit 1 on a finding.
+"""
+import os
+import re
+import sys
+
+# src/script's folders from the top; folders on one line are on one level and may not include
+# each other.
+LAYERS = [
+    ["app"],                  # start-up and shutdown, window procedure, commands, menus, run environment
+    ["screens", "dialogs"],   # title, album, replay, backlog, manual, endings, save and load; settings
+    ["story"],                # game run, story run, node runner, page break, choices, selection screen
+    ["present"],              # scene, pictures, sounds, volumes, screen effects, screen parts
+    ["text"],                 # message text, views, window and reveal
+    ["base"],                 # frame function, waits, input map, options, switches, speeds, configuration
+    ["save"],                 # save database "save.dat", its records and slots
+]
+CIRCLE_FREE = ["script", "sound"]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def read_includes(src):
+    """{path under src: [(line, included path)]} for every header and source file of CIRCLE_FREE."""
+    files = {}
+    for tree in CIRCLE_FREE:
+        for folder, _, names in os.walk(os.path.join(src, tree)):
+            for name in names:
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                text = open(path, encoding="utf-8").read()
+                found = []
+                for match in INCLUDE.finditer(text):
+                    found.append((text.count("\n", 0, match.start()) + 1, match.group(1)))
+                files[os.path.relpath(path, src).replace(os.sep, "/")] = found
+    return files
+
+
+def upward_includes(files):
+    level = {folder: depth for depth, row in enumerate(LAYERS) for folder in row}
+    findings = []
+    for path, includes in sorted(files.items()):
+        parts = path.split("/")
+        if parts[0] != "script" or len(parts) < 3:
+            continue
+        here = parts[1]
+        if here not in level:
+            findings.append(f"{path}: folder script/{here} is not in the layer list")
+            continue
+        for line, target in includes:
+            tparts = target.split("/")
+            if tparts[0] != "script" or len(tparts) < 3 or tparts[1] == here:
+                continue
+            there = tparts[1]
+            if there not in level or level[there] <= level[here]:
+                findings.append(f"{path}:{line}: upward include of {target} (script/{here} may use only "
+                                f"the folders below it)")
+    return findings
+
+
+def include_circles(files):
+    def module(path):
+        return os.path.splitext(path)[0]
+
+    graph = {}
+    for path, includes in files.items():
+        edges = graph.setdefault(module(path), set())
+        for _, target in includes:
+            if target in files and module(target) != module(path):
+                edges.add(module(target))
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on_stack, stack, circles = {}, {}, set(), [], []
+    counter = 0
+    for root in sorted(graph):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(graph[root])))]
+        index[root] = low[root] = counter
+        counter += 1
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(graph.get(child, ())))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    circles.append("include circle: " + ", ".join(sorted(component)))
+    return circles
+
+
+def main():
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "src")
+    files = read_includes(src)
+    findings = upward_includes(files) + include_circles(files)
+    for finding in findings:
+        print(finding)
+    if findings:
+        return 1
+    print("layers: includes run downward, no circles")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
