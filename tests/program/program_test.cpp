@@ -107,6 +107,16 @@ const BadInput kBadInputs[] = {
     {"compile error in _start.txt",
      [](const ProgramFolder& f) { WriteBytes(f.Data() / "script/data/_start.txt", ".GRP\r\n.ZZZ NOTHING\r\n\"\r\n"); },
      {}, 1, "Exception Error | Type: 0"},
+    {"title menu off the screen in config.xml",
+     [](const ProgramFolder& f) {
+       const std::filesystem::path config = f.Data() / "script/data/config.xml";
+       std::string bytes = ProgramTest::ReadFileBytes(config);
+       const std::string menu = "menu=\"520,232\"";
+       const size_t at = bytes.find(menu);
+       ASSERT_NE(at, std::string::npos);
+       WriteBytes(config, bytes.replace(at, menu.size(), "menu=\"2147483647,232\""));
+     },
+     {}, 1, "config.xml: menu of system/title is 2147483647, outside -800 to 800"},
     {"damaged save.dat", [](const ProgramFolder& f) { WriteBytes(f.UserFolder() / "save.dat", kGarbage); }, {}, 1,
      "エラー | Error: セーブファイルが壊れています。"},
 };
