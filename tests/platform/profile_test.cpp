@@ -182,6 +182,24 @@ TEST(ProfileTest, WritingFailuresAreReported) {
   EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide("dir.ini").c_str()));
   EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "dir.ini"));
   EXPECT_FALSE(std::filesystem::exists(temp.Path() / "dir.ini.new"));
+
+  // The reason is the system's text for what went wrong; a file where a folder should be stands in
+  // for a folder that cannot be written (the superuser writes read-only ones).
+  std::ofstream(temp.Path() / "plain") << "x";
+  const struct {
+    const char* path;
+    const char16_t* reason;
+  } cases[] = {
+      {"no/such/folder/a.ini", u"No such file or directory"},
+      {"dir.ini", u"Is a directory"},
+      {"plain/a.ini", u"Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::u16string reason;
+    EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide(c.path).c_str(), &reason));
+    EXPECT_EQ(reason, c.reason);
+  }
 }
 
 TEST(ProfileTest, UserDataFolderFollowsTheEnvironment) {

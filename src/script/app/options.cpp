@@ -73,8 +73,14 @@ void CopyName(char16_t (&field)[N], std::u16string_view text) {
   }
 }
 
+// Why the first key of the current write-back could not be written; empty while every one was.
+std::u16string g_writeFailure;
+
 bool WriteKey(const char16_t* key, const std::u16string& text) {
-  return Platform::WritePrivateProfileString(kSection, key, text.c_str(), g_szIniPath.c_str());
+  std::u16string reason;
+  if (Platform::WritePrivateProfileString(kSection, key, text.c_str(), g_szIniPath.c_str(), &reason)) return true;
+  if (g_writeFailure.empty()) g_writeFailure = reason.empty() ? std::u16string(u"?") : reason;
+  return false;
 }
 
 bool WriteNumber(const char16_t* key, int32_t value) { return WriteKey(key, FormatToString(u"%d", value)); }
@@ -120,7 +126,8 @@ void ReadOptions() {
   o.strOptions = CStringW(ReadKey(u"Options", u""));
 }
 
-bool WriteOptions(const OptionsWriteBack& state) {
+bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason) {
+  g_writeFailure.clear();
   const GameOptions& o = g_Options;
   const uint8_t* c = o.BaseColor;
   bool written = true;
@@ -144,5 +151,6 @@ bool WriteOptions(const OptionsWriteBack& state) {
   written &= WriteNumber(u"StreamSize", o.nStreamSize);
   written &= WriteNumber(u"MessageWait", state.nMessageWait);
   written &= WriteNumber(u"MessageSkip", state.nMessageSkip);
+  if (reason) *reason = g_writeFailure;
   return written;
 }

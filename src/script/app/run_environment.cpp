@@ -48,7 +48,7 @@ uint32_t g_last_event = 0;    // virtual time of the last event
 uint32_t g_audio_rate = 44100;
 uint64_t g_audio_frames = 0;  // audio frames mixed so far
 RunRecord g_record;
-bool g_started = false;  // the main window was made
+bool g_started = false;  // the outputs began: the program holds its instance lock
 win::HWND g_window = nullptr;
 std::vector<std::string> g_menu_lines;  // menu.txt: the window's menu at each shot
 std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels at each shot
@@ -281,16 +281,18 @@ void PrepareRunSound(uint32_t samples_per_second) {
   SetSoundServiceThread(!g_settings.headless);
 }
 
-void AttachRunWindow(win::HWND window) {
-  // The outputs begin with the window: a second instance, which never gets this far, writes nothing.
+void BeginRunOutputs() {
   g_started = true;
-  g_window = window;
   if (!g_settings.output.empty()) {
     std::error_code error;
     std::filesystem::create_directories(g_settings.output, error);
     if (!Platform::CopyDebugOutputTo((g_settings.output / "debug.txt").c_str()))
       DebugPrint(u"TOVI_OUTPUT: %hs cannot be written\n", g_settings.output.c_str());
   }
+}
+
+void AttachRunWindow(win::HWND window) {
+  g_window = window;
   if (g_settings.headless) {
     Platform::BindPresentTarget(window, &g_target.Pixels());
     Platform::Headless::SetEventTarget(window);

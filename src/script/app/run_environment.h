@@ -34,9 +34,11 @@ int RunWithEnvironment(int (*program)());
 
 bool IsHeadlessRun();
 
-// Start-up's seams: the sound service thread (before InitSound), the main window (event target,
-// event script, presentation), the target that the screen presents into, and the per-frame tasks
-// (after InitACT).
+// Start-up's seams: the outputs (once the instance lock is held, so that a second instance writes
+// nothing; the boxes of a start that ends before the window are recorded too), the sound service
+// thread (before InitSound), the main window (event target, event script, presentation), the target
+// that the screen presents into, and the per-frame tasks (after InitACT).
+void BeginRunOutputs();
 void PrepareRunSound(uint32_t samples_per_second);
 void AttachRunWindow(win::HWND window);
 Platform::PresentTarget* RunPresentTarget(win::HWND window);

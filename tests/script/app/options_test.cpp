@@ -217,9 +217,15 @@ TEST_F(OptionsTest, OptionsValueStaysInTheFileAsWritten) {
   EXPECT_TRUE(bytes.starts_with("[tovi]\r\nOptions=-W  -D\r\nFullScreen=0\r\n")) << bytes;
 }
 
-TEST_F(OptionsTest, WriteFailureIsReported) {
+TEST_F(OptionsTest, WriteFailureIsReportedWithItsReason) {
   SetIniPath(m_temp.Wide("missing/folder"));
-  EXPECT_FALSE(WriteOptions(OptionsWriteBack()));
+  std::u16string reason;
+  EXPECT_FALSE(WriteOptions(OptionsWriteBack(), &reason));
+  EXPECT_EQ(reason, u"No such file or directory");
+  // A later write-back that works gives no reason.
+  SetIniPath(m_temp.Wide(""));
+  EXPECT_TRUE(WriteOptions(OptionsWriteBack(), &reason));
+  EXPECT_EQ(reason, u"");
 }
 
 TEST_F(OptionsTest, UserFolderAndIniPath) {
