@@ -124,6 +124,9 @@ class ProfileFile {
     if (bytes.starts_with(kUtf16Mark)) {
       m_encoding = Encoding::Utf16;
       bytes.erase(0, kUtf16Mark.size());
+      // A stray last byte is half a code unit and holds no text; written back, it would shift every
+      // line after it by one byte.
+      if (bytes.size() % 2 != 0) bytes.pop_back();
     } else if (bytes.starts_with(kUtf8Mark)) {
       m_encoding = Encoding::Utf8;
       m_utf8Mark = true;

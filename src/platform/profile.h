@@ -4,7 +4,7 @@
 // Files: UTF-16LE when they begin with the byte-order mark FF FE; UTF-8 when they begin with its
 // mark EF BB BF, or when they hold bytes beyond ASCII and all of them decode as UTF-8 (a file saved
 // by a Linux editor); code page 932 otherwise. A file is written back in the encoding it was read
-// in, its mark kept. A new (missing or empty) file is written as UTF-16LE with its mark, and a code
+// in, its mark kept; a UTF-16LE file's stray last byte (an odd byte count) is dropped. A new (missing or empty) file is written as UTF-16LE with its mark, and a code
 // page 932 file becomes one when a written line has no code page 932 form, so that every name
 // survives. Lines end at LF (a CR before it is dropped). Section and key names are matched without
 // regard to the case of ASCII letters; of several sections or keys of one name the first counts.

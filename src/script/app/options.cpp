@@ -24,6 +24,14 @@ std::u16string ReadKey(const char16_t* key, const char16_t* default_text) {
   return length == 0 ? std::u16string(default_text) : std::u16string(buffer, length);
 }
 
+// The key's text up to its first zero character, as a name field holds it; a name that is empty
+// there counts as missing and gives the default text.
+std::u16string ReadName(const char16_t* key, const char16_t* default_text) {
+  std::u16string text = ReadKey(key, default_text);
+  text.resize(std::min(text.find(u'\0'), text.size()));
+  return text.empty() ? std::u16string(default_text) : text;
+}
+
 // The values a number key may take: below `low` gives `below`, above `high` gives `high`. Values
 // are kept inside once here, so no user meets a value that a byte cut or that its tables lack.
 struct Range {
@@ -108,7 +116,7 @@ void ReadOptions() {
   o.nTextSkip1 = ReadSwitch(u"TextSkip1", u"1");
   o.nTextSkip2 = ReadSwitch(u"TextSkip2", u"1");
   ReadColor(u"BaseColor", u"64,64,240,160", o.BaseColor);
-  CopyName(o.szFontName, ReadKey(u"FontName", u"ＭＳ 明朝"));
+  CopyName(o.szFontName, ReadName(u"FontName", u"ＭＳ 明朝"));
   o.bEnableVoice = ReadByte(u"EnableVoice", u"1", kEnable);
   o.bEnableBgm = ReadByte(u"EnableBgm", u"1", kEnable);
   o.bEnableSe = ReadByte(u"EnableSe", u"1", kEnable);

@@ -51,7 +51,7 @@ RunRecord g_record;
 bool g_started = false;  // the outputs began: the program holds its instance lock
 win::HWND g_window = nullptr;
 std::vector<std::string> g_menu_lines;  // menu.txt: the window's menu at each shot
-std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels at each shot
+std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels and the master volume at each shot
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -185,13 +185,15 @@ void RecordMenu(const std::string& name, win::HMENU menu) {
   }
 }
 
-// The four channels as "NAME | CHANNEL | playing|stopped | the name last started there".
+// The four channels as "NAME | CHANNEL | playing|stopped | the name last started there", then
+// "NAME | master | HUNDREDTHS OF A DECIBEL".
 void RecordSound(const std::string& name) {
   for (uint32_t channel = 0; channel < kSoundChannelCount; ++channel) {
     const bool playing = IsSoundEnabled() && GetSoundState(GetSoundChannelId(static_cast<int>(channel))) == 1;
     g_sound_lines.push_back(name + " | " + std::to_string(channel) + " | " + (playing ? "playing" : "stopped") +
                             " | " + OneLine(g_SoundChannelRecords[channel].name));
   }
+  g_sound_lines.push_back(name + " | master | " + std::to_string(GetMasterVolume()));
 }
 
 void WriteShot(const std::string& name) {

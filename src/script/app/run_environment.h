@@ -4,8 +4,8 @@
 //   TOVI_EVENTS       headless: the event script (platform/event_script.h); a bad line: exit 2
 //   TOVI_OUTPUT       a folder for "NAME.png" shots, "frame-NNNNNN.png" presented frames,
 //                     "messageboxes.txt", "dialogs.txt", "menu.txt" (the menu's command items at
-//                     each shot), "sound.txt" (the sound channels at each shot), "debug.txt" and
-//                     "run.txt"
+//                     each shot), "sound.txt" (the sound channels and the master volume at each
+//                     shot), "debug.txt" and "run.txt"
 //   TOVI_FRAME_EVERY  every n-th presented frame is written to the output folder (0: none)
 //
 // Headless, each frame moves the virtual clock on 17 ms after the drawing, mixes that much audio and

@@ -321,7 +321,7 @@ void MountDataAndRun() {
     LoadSystemSounds();
     g_GameData.system_picture = LoadPicture(g_GameData.system, u"SYSTEM", false, false);
     for (const std::u16string& face : Platform::ListFixedPitchJapaneseFonts()) EnumFontProc(face, &g_FontList);
-    SetMasterVolume(VolumeToDecibels(255));
+    ApplyMainVolume();
     CommonRecord& common = g_SystemRecords.common;
     common.last_slot = kNoSlotChosen;
     std::fill(std::begin(common.read_pages), std::end(common.read_pages), uint8_t{0});

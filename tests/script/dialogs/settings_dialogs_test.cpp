@@ -213,6 +213,52 @@ TEST_F(SettingsDialogsTest, SoundOkKeepsMutedChannelsSilentAndTakesTheNewVolumes
   EXPECT_EQ(ChannelVolume(kEffectChannel1), VolumeToDecibels(TenthScaleVolume(60)));
 }
 
+// The dialog sets only the levels whose setting OK changed and those it moved for the moment (back
+// to the options then, each channel through its switch); every other level stays where it was. The
+// levels start where the options would not put them (as a fading story does), so each one the
+// dialog sets shows.
+TEST_F(SettingsDialogsTest, SoundDialogSetsOnlyTheLevelsItChangedOrMoved) {
+  constexpr int32_t kKept = 1;  // the level as it was before the dialog
+  struct Case {
+    const char* name;
+    std::vector<DialogAction> actions;
+    int32_t master, music, voice, effects;
+  };
+  const int32_t options_master = VolumeToDecibels(FullScaleVolume(50));
+  const int32_t options_effects = VolumeToDecibels(TenthScaleVolume(50));
+  const Case cases[] = {
+      {"cancelled", {Escape()}, kKept, kKept, kKept, kKept},
+      {"OK, nothing changed", {Press(Platform::IDOK)}, kKept, kKept, kKept, kKept},
+      {"OK, master up", {Scroll(kMainVolumeId, win::TB_LINEDOWN), Press(Platform::IDOK)},
+       VolumeToDecibels(FullScaleVolume(51)), kKept, kKept, kKept},
+      {"OK, music off", {Press(kBgmOffId), Press(Platform::IDOK)}, kKept, -10000, kKept, kKept},
+      {"OK, voice up", {Scroll(kVoiceVolumeId, win::TB_BOTTOM), Press(Platform::IDOK)}, kKept, kKept, 0, kKept},
+      {"OK, effects moved and back",
+       {Scroll(kSeVolumeId, win::TB_TOP), Scroll(kSeVolumeId, win::TB_THUMBPOSITION, 50), Press(Platform::IDOK)},
+       kKept, kKept, kKept, options_effects},
+      {"cancelled, master and effects moved",
+       {Scroll(kMainVolumeId, win::TB_TOP), Scroll(kSeVolumeId, win::TB_BOTTOM), Escape()},
+       options_master, kKept, kKept, options_effects},
+  };
+  PlayOnEveryChannel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_Options = GameOptions{};
+    SetMasterVolume(-1234);
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+      ASSERT_TRUE(SetSoundVolume(GetSoundChannelId(channel), -700 - channel));
+    }
+    Hold(kSoundSettingsDialogId, c.actions);
+    ShowSoundSettings();
+    auto expected = [](int32_t level, int32_t before) { return level == kKept ? before : level; };
+    EXPECT_EQ(GetMasterVolume(), expected(c.master, -1234));
+    EXPECT_EQ(ChannelVolume(kMusicChannel), expected(c.music, -700));
+    EXPECT_EQ(ChannelVolume(kEffectChannel1), expected(c.effects, -701));
+    EXPECT_EQ(ChannelVolume(kEffectChannel2), expected(c.effects, -702));
+    EXPECT_EQ(ChannelVolume(kVoiceChannel), expected(c.voice, -703));
+  }
+}
+
 TEST_F(SettingsDialogsTest, SoundTrackbarsClampAtTheirEnds) {
   struct Case {
     uint8_t start;
