@@ -44,6 +44,8 @@ void MoveByUser(win::HWND window, int32_t x, int32_t y);
 win::SIZE WindowSize(win::HWND window);
 // The toolkit window's client area in screen coordinates.
 win::RECT ClientGeometry(win::HWND window);
+// The toolkit window with the window manager's frame around it, in screen coordinates.
+win::RECT FrameGeometry(win::HWND window);
 // A key event; `native_key` is the native key code of the physical key (0: none, as from a
 // toolkit that gives none).
 void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,

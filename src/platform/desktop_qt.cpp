@@ -147,8 +147,10 @@ class GameWidget : public QWidget {
   }
   void moveEvent(QMoveEvent* event) override {
     // Where the user puts the window is where its record says it is (a full-screen window keeps the
-    // place it came from).
-    if (!isFullScreen()) Guarded([&] { MoveWindowRecord(window_, {geometry().left(), geometry().top()}); });
+    // place it came from). The record's client area starts below the menu bar.
+    if (!isFullScreen()) {
+      Guarded([&] { MoveWindowRecord(window_, {geometry().left(), geometry().top() + MenuBarHeight()}); });
+    }
     QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
@@ -468,7 +470,7 @@ void Resize(win::HWND window, int32_t width, int32_t height) {
 void MoveByUser(win::HWND window, int32_t x, int32_t y) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return;
-  widget->setGeometry(x, y, widget->width(), widget->height());
+  widget->setGeometry(x, y - widget->MenuBarHeight(), widget->width(), widget->height());
   QCoreApplication::processEvents();
 }
 
@@ -490,6 +492,13 @@ win::RECT ClientGeometry(win::HWND window) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return {};
   const QRect area = widget->geometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+win::RECT FrameGeometry(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return {};
+  const QRect area = widget->frameGeometry();
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
