@@ -72,6 +72,7 @@ struct ShownMessageBox {
   std::u16string text;
   uint32_t icon = 0;
   std::vector<int> buttons;
+  std::vector<std::u16string> button_texts;  // as shown, mnemonic marks included
 };
 // The next boxes, once shown, are answered by pressing the button of these results in order (a
 // result the box has no button for closes the box instead); boxes past the list wait for the user.

@@ -3,12 +3,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -397,6 +400,18 @@ DesktopState& State() {
 
 GameWidget* FindWidget(win::HWND window) { return State().backend ? State().backend->Find(window) : nullptr; }
 
+// The toolkit's own words (the standard buttons of message boxes and dialogs, its menus) in the
+// user's language, from its translations where they are installed; without them they stay English.
+void InstallToolkitTranslations(QApplication* application) {
+  auto* translator = new QTranslator(application);
+  if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 }  // namespace
 
 QWidget* FindGameWidget(win::HWND window) { return FindWidget(window); }
@@ -413,6 +428,7 @@ bool Start(const Options& options) {
     } catch (...) {
       return false;
     }
+    InstallToolkitTranslations(state.application);
   }
   ShareFontConfigWithToolkit();
   state.backend = std::make_unique<QtBackend>(options);
