@@ -46,6 +46,9 @@ win::SIZE WindowSize(win::HWND window);
 win::RECT ClientGeometry(win::HWND window);
 // The toolkit window with the window manager's frame around it, in screen coordinates.
 win::RECT FrameGeometry(win::HWND window);
+// Moves the display's pointer to (x, y) on the screen, as the user would (the display reports the
+// moves and crossings of windows as events).
+void MovePointer(int32_t x, int32_t y);
 // A key event; `native_key` is the native key code of the physical key (0: none, as from a
 // toolkit that gives none).
 void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,

@@ -1,6 +1,7 @@
 // The game window on the desktop back end under a real X display with a window manager (the test's
 // command starts both): its frame stays where it is across modal dialogs, message boxes and a trip
-// to full screen and back.
+// to full screen and back, and the pointer leaving the picture moves the system's cursor out of the
+// game area.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,6 +99,13 @@ class WindowManagerTest : public testing::Test {
     Desktop::Testing::ResetMessageBoxes();
   }
 
+  // The system's cursor in the window's client coordinates lies in the 800 x 600 game area.
+  bool CursorInGameArea() const {
+    win::POINT cursor;
+    if (!win::GetCursorPos(&cursor) || !win::ScreenToClient(window_, &cursor)) return false;
+    return cursor.x >= 0 && cursor.x < 800 && cursor.y >= 0 && cursor.y < 600;
+  }
+
   // Shown with the window manager's title bar above the menu bar.
   bool Framed() const {
     return !Desktop::Testing::IsFullScreen(window_) && Desktop::Testing::MenuBarVisible(window_) &&
@@ -122,6 +130,27 @@ TEST_F(WindowManagerTest, TheFrameStaysWhereItIsAcrossDialogs) {
   EXPECT_EQ(MessageBox(window_, u"終了してもよろしいですか？", u"終了", MB_YESNO), IDNO);
   Settle();
   EXPECT_EQ(Desktop::Testing::FrameGeometry(window_), before);
+}
+
+TEST_F(WindowManagerTest, ThePointerLeavingThePictureTakesTheCursorOutOfTheGameArea) {
+  const win::RECT client = Desktop::Testing::ClientGeometry(window_);  // the menu bar and the picture
+  const int32_t bar = Desktop::Testing::MenuBarHeight(window_);
+  const win::POINT centre{client.left + 400, client.top + bar + 300};
+  const struct {
+    const char* way;
+    win::POINT to;
+  } exits[] = {
+      {"onto the menu bar", {client.left + 300, client.top + bar / 2}},
+      {"out through the right edge", {client.right + 40, centre.y}},
+      {"out through the bottom edge", {centre.x, client.bottom + 40}},
+  };
+  for (const auto& exit : exits) {
+    SCOPED_TRACE(exit.way);
+    Desktop::Testing::MovePointer(centre.x, centre.y);
+    ASSERT_TRUE(PumpUntil([&] { return CursorInGameArea(); }));
+    Desktop::Testing::MovePointer(exit.to.x, exit.to.y);
+    EXPECT_TRUE(PumpUntil([&] { return !CursorInGameArea(); }));
+  }
 }
 
 TEST_F(WindowManagerTest, TheFrameComesBackFromFullScreenWhereItWas) {
