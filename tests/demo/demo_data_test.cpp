@@ -205,7 +205,9 @@ TEST_F(DemoData, EveryPictureDecodesToTheSizeItsScreenExpects) {
 
 // The game shows a JPEG picture on a 16-bit surface, 5 bits a channel. Where a smooth gradient
 // falls into bands, a line of the picture holds two long runs of one colour each, next to each other
-// (a few pixels of coding noise between them), one 5-bit step apart.
+// (a few pixels of coding noise between them), one 5-bit step apart. The screen widens a 5-bit
+// channel c to (c << 3) | (c & 7), so the steps from 7 to 8, 15 to 16 and 23 to 24 show as one unit
+// of 255 and are no band.
 TEST_F(DemoData, JpegPicturesShowNoBandsAtFiveBitsAChannel) {
   constexpr int kLongRun = 24;
   constexpr int kMostBetween = 4;
@@ -235,9 +237,13 @@ TEST_F(DemoData, JpegPicturesShowNoBandsAtFiveBitsAChannel) {
         while (end < count && pixel(end) == pixel(start)) ++end;
         if (end - start >= kLongRun) {
           const std::array<int, 3> colour = pixel(start);
-          int largest = 0;
-          for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(colour[c] - long_colour[c]));
-          if (long_end >= 0 && start - long_end <= kMostBetween && largest == 1) {
+          int steps = 0, shown = 0;
+          for (int c = 0; c < 3; ++c) {
+            steps = std::max(steps, std::abs(colour[c] - long_colour[c]));
+            shown = std::max(shown, std::abs(((colour[c] << 3) | (colour[c] & 7)) -
+                                             ((long_colour[c] << 3) | (long_colour[c] & 7))));
+          }
+          if (long_end >= 0 && start - long_end <= kMostBetween && steps == 1 && shown > 1) {
             if (bands++ == 0) first_band = line + " at " + std::to_string(start);
           }
           long_end = end;

@@ -222,8 +222,8 @@ Picture Dither555(const Picture& source) {
       {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
       {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
       {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
-  // The 8-bit value that the screen shows for a 5-bit step.
-  const auto shown = [](int step) { return (step << 3) | (step >> 2); };
+  // The 8-bit value that the game shows for a 5-bit step (its 16-bit surface widens each channel so).
+  const auto shown = [](int step) { return (step << 3) | (step & 7); };
   Picture result = source;
   for (int y = 0; y < source.height; ++y) {
     for (int x = 0; x < source.width; ++x) {
