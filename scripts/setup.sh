@@ -10,7 +10,7 @@ packages=(
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   librsvg2-bin sox libsox-fmt-base espeak-ng
   python3

@@ -4,8 +4,6 @@
 
 #include "lib/file_util.h"
 #include "lib/utf16.h"
-#include "lib/wide_format.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -22,14 +20,6 @@ bool LoadArgumentFile(const char16_t* name, std::u16string* text) {
     *text += wide[i];
   }
   return true;
-}
-
-[[noreturn]] void ArgumentFileNotFound(const char16_t* name) {
-  char16_t message[256];
-  FormatWide(message, u"File not found '%s'", name);
-  // The exclamation icon has the warning icon's value.
-  Platform::MessageBox(nullptr, message, u"Error", Platform::MB_ICONWARNING);
-  std::exit(1);
 }
 
 }  // namespace
@@ -82,7 +72,11 @@ const char16_t* ArgReader::Next() {
       case State::Line: {
         const char16_t* token = NextFromLine();
         if (!token || token[0] != u'@') return token;
-        if (!LoadArgumentFile(token + 1, &m_fileText)) ArgumentFileNotFound(token + 1);
+        if (!LoadArgumentFile(token + 1, &m_fileText)) {
+          m_missingFile = token + 1;
+          m_state = State::Finished;
+          return nullptr;
+        }
         m_nFilePos = 0;
         m_state = State::File;
         break;

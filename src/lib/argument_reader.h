@@ -14,8 +14,11 @@ class ArgReader {
   explicit ArgReader(const char16_t* command_line);
 
   // The next token, valid until the next call; null when finished. An argument file that cannot be
-  // read shows "File not found '<name>'" and ends the process with exit code 1.
+  // read ends the tokens: Next gives null from then on and MissingFile names the file.
   const char16_t* Next();
+
+  // The name of the argument file that could not be read; empty while every one was read.
+  const std::u16string& MissingFile() const { return m_missingFile; }
 
   // The next token of the command line itself; null when none is left.
   const char16_t* NextFromLine();
@@ -29,6 +32,7 @@ class ArgReader {
   State m_state;
   std::u16string m_fileText;  // the argument file being read, line ends as line feeds
   size_t m_nFilePos = 0;
+  std::u16string m_missingFile;
 };
 
 // Reads the next token of `text` from `pos` into `token`; false when only blanks are left. With

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/input_device.h"
+#include "platform/key_map.h"
 #include "platform/menu.h"
 
 namespace win {
@@ -58,7 +59,9 @@ int32_t TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg) {
     } else if (msg->message != WM_CHAR || entry.key != msg->wParam) {
       continue;
     }
-    // A grayed item swallows its key without a command, as Windows does.
+    // The press is the command's alone: the polled keyboard does not see it (Alt+Enter must not
+    // also advance the story). A grayed item swallows its key without a command, as Windows does.
+    if (key) Platform::InputSource::TakeKey(Platform::ScanCodeOfKeyData(static_cast<uint32_t>(msg->lParam)));
     Platform::ChooseMenuCommand(window, entry.cmd);
     return 1;
   }

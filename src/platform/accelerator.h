@@ -43,7 +43,8 @@ BOOL DestroyAcceleratorTable(HACCEL table);
 // For a WM_KEYDOWN or WM_SYSKEYDOWN (Alt held) message: the first entry whose key matches with
 // exactly its modifiers held (Ctrl and Shift as the shared input source holds them, Alt from the
 // message) is chosen as a menu command of `window` (Platform::ChooseMenuCommand: a grayed item of
-// the window's menu sends nothing) and the result is 1, so that the message is not dispatched.
+// the window's menu sends nothing) and the result is 1, so that the message is not dispatched; the
+// key (the scan code of the key data) then reads as up in the polled keyboard until it is let go.
 // Other messages and keys give 0. Entries without FVIRTKEY match WM_CHAR codes.
 int32_t TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg);
 

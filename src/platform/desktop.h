@@ -44,6 +44,11 @@ void MoveByUser(win::HWND window, int32_t x, int32_t y);
 win::SIZE WindowSize(win::HWND window);
 // The toolkit window's client area in screen coordinates.
 win::RECT ClientGeometry(win::HWND window);
+// The toolkit window with the window manager's frame around it, in screen coordinates.
+win::RECT FrameGeometry(win::HWND window);
+// Moves the display's pointer to (x, y) on the screen, as the user would (the display reports the
+// moves and crossings of windows as events).
+void MovePointer(int32_t x, int32_t y);
 // A key event; `native_key` is the native key code of the physical key (0: none, as from a
 // toolkit that gives none).
 void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,
@@ -70,6 +75,7 @@ struct ShownMessageBox {
   std::u16string text;
   uint32_t icon = 0;
   std::vector<int> buttons;
+  std::vector<std::u16string> button_texts;  // as shown, mnemonic marks included
 };
 // The next boxes, once shown, are answered by pressing the button of these results in order (a
 // result the box has no button for closes the box instead); boxes past the list wait for the user.

@@ -131,8 +131,9 @@ class ToolkitDialog : public QDialog {
       }
       case ControlKind::Edit: {
         auto* edit = static_cast<QLineEdit*>(widget);
-        edit->setMaxLength(view.limit);
         const QString text = ToQString(view.text);
+        // The limit holds typing only: longer text set by code shows whole.
+        edit->setMaxLength(std::max<int>(view.limit, static_cast<int>(text.size())));
         if (edit->text() != text) edit->setText(text);
         break;
       }
@@ -191,6 +192,8 @@ class ToolkitDialog : public QDialog {
       syncing_focus_ = false;
     }
   }
+
+  const std::map<win::HWND, QWidget*>& Widgets() const { return widgets_; }
 
   QWidget* WidgetOf(int32_t id) {
     const win::HWND control = win::GetDlgItem(dialog_, id);
@@ -602,6 +605,31 @@ void TypeText(win::HWND dialog, int32_t id, const std::u16string& text) {
     QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(unit)));
     QCoreApplication::sendEvent(widget, &event);
   }
+}
+
+std::vector<CutText> ControlsWithCutText(win::HWND dialog) {
+  std::vector<CutText> cut;
+  ToolkitDialog* shown = Find(dialog);
+  if (!shown) return cut;
+  for (const auto& [control, widget] : shown->Widgets()) {
+    QString text;
+    int needed = 0;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      text = button->text();
+      needed = button->sizeHint().width();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      text = group->title();
+      needed = group->minimumSizeHint().width();  // a group box without a layout has no size hint
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      text = label->text();
+      needed = text.isEmpty() ? 0 : label->sizeHint().width();
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      text = combo->currentText();
+      needed = combo->count() > 0 ? combo->sizeHint().width() : 0;
+    }
+    if (needed > widget->width()) cut.push_back({FromQString(text), needed, widget->width()});
+  }
+  return cut;
 }
 
 void CloseBox(win::HWND dialog) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -56,6 +57,15 @@ void ChooseComboItem(win::HWND dialog, int32_t id, int32_t index);
 void ClickSpin(win::HWND dialog, int32_t id, bool up);
 // Types the text into the control's widget, a key a unit.
 void TypeText(win::HWND dialog, int32_t id, const std::u16string& text);
+// The controls whose text their widget cannot show whole in the font it is drawn in: captions of
+// labels, group boxes and buttons and the items of drop-down lists, whose widget asks for more
+// width (its size hint) than it has.
+struct CutText {
+  std::u16string text;
+  int32_t needed = 0;
+  int32_t width = 0;
+};
+std::vector<CutText> ControlsWithCutText(win::HWND dialog);
 
 }  // namespace Testing
 }  // namespace Platform::Desktop

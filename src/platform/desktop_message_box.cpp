@@ -83,7 +83,10 @@ void AnswerForTest(QMessageBox* box, const std::vector<Button>& buttons, int res
   shown.text = FromQString(box->text());
   shown.icon = StyleIconOf(box->icon());
   for (const Button& known : buttons) {
-    if (box->button(known.toolkit)) shown.buttons.push_back(known.result);
+    if (QAbstractButton* button = box->button(known.toolkit)) {
+      shown.buttons.push_back(known.result);
+      shown.button_texts.push_back(FromQString(button->text()));
+    }
   }
   Scripted().shown.push_back(std::move(shown));
   for (const Button& known : buttons) {

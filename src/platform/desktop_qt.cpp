@@ -1,14 +1,18 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -72,6 +76,7 @@ class GameWidget : public QWidget {
     menu_bar_ = new QMenuBar(this);
     menu_bar_->setNativeMenuBar(false);  // inside the window, above the picture, on every desktop
     menu_bar_->hide();
+    menu_bar_->installEventFilter(this);
     BindPresentTarget(window_, &presenter_);
   }
   ~GameWidget() override { BindPresentTarget(window_, nullptr); }
@@ -131,8 +136,26 @@ class GameWidget : public QWidget {
       Post(win::WM_MOUSEMOVE, 0, where);
     });
   }
+  // A pointer that jumps into the window brings no move of its own: the cursor goes where it
+  // entered, and the relative movement starts from the next move.
+  void enterEvent(QEnterEvent* event) override {
+    Guarded([&] {
+      PlaceCursor(ToPicture(event->position().toPoint()));
+      has_last_point_ = false;
+    });
+    QWidget::enterEvent(event);
+  }
   void mousePressEvent(QMouseEvent* event) override {
     Guarded([&] { OnButton(event, true); });
+  }
+  void leaveEvent(QEvent* event) override {
+    Guarded([&] { CursorLeftPicture(); });
+    QWidget::leaveEvent(event);
+  }
+  // Moving onto the menu bar leaves the picture, though not the window.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == menu_bar_ && event->type() == QEvent::Enter) Guarded([&] { CursorLeftPicture(); });
+    return QWidget::eventFilter(watched, event);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     Guarded([&] { OnButton(event, false); });
@@ -147,8 +170,10 @@ class GameWidget : public QWidget {
   }
   void moveEvent(QMoveEvent* event) override {
     // Where the user puts the window is where its record says it is (a full-screen window keeps the
-    // place it came from).
-    if (!isFullScreen()) Guarded([&] { MoveWindowRecord(window_, {geometry().left(), geometry().top()}); });
+    // place it came from). The record's client area starts below the menu bar.
+    if (!isFullScreen()) {
+      Guarded([&] { MoveWindowRecord(window_, {geometry().left(), geometry().top() + MenuBarHeight()}); });
+    }
     QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
@@ -247,16 +272,32 @@ class GameWidget : public QWidget {
     Post(message, 0, MouseAt(event->position().toPoint()));
   }
 
-  // Maps a widget point into the picture, moves the cursor and the relative movement there, and
-  // gives the message's packed client coordinates.
-  win::LPARAM MouseAt(QPoint point) {
-    const win::POINT picture = Placement().ToPicture({point.x(), point.y() - MenuBarHeight()});
-    if (has_last_point_) InputSource::MoveMouse(picture.x - last_point_.x, picture.y - last_point_.y, 0);
-    last_point_ = picture;
-    has_last_point_ = true;
+  // The cursor went over the menu bar or out of the window, where no move reaches the picture: the
+  // system's cursor goes where the pointer is, outside the game area, so that the game sees it leave.
+  void CursorLeftPicture() {
+    win::POINT picture = ToPicture(mapFromGlobal(QCursor::pos()));
+    const bool inside = picture.x >= 0 && picture.y >= 0 && picture.x < picture_.width() && picture.y < picture_.height();
+    if (inside) picture = {-1, -1};  // the pointer has moved on since; it did leave
+    PlaceCursor(picture);
+  }
+
+  // A widget point in the picture's coordinates (outside the picture: outside 0..size).
+  win::POINT ToPicture(QPoint point) const { return Placement().ToPicture({point.x(), point.y() - MenuBarHeight()}); }
+  // The system's cursor to a point in the picture's coordinates, which are the window's client ones.
+  void PlaceCursor(win::POINT picture) {
     win::POINT screen = picture;
     win::ClientToScreen(window_, &screen);
     win::SetCursorPos(screen.x, screen.y);
+  }
+
+  // Maps a widget point into the picture, moves the cursor and the relative movement there, and
+  // gives the message's packed client coordinates.
+  win::LPARAM MouseAt(QPoint point) {
+    const win::POINT picture = ToPicture(point);
+    if (has_last_point_) InputSource::MoveMouse(picture.x - last_point_.x, picture.y - last_point_.y, 0);
+    last_point_ = picture;
+    has_last_point_ = true;
+    PlaceCursor(picture);
     return win::MAKELPARAM(picture.x, picture.y);
   }
 
@@ -395,6 +436,18 @@ DesktopState& State() {
 
 GameWidget* FindWidget(win::HWND window) { return State().backend ? State().backend->Find(window) : nullptr; }
 
+// The toolkit's own words (the standard buttons of message boxes and dialogs, its menus) in the
+// user's language, from its translations where they are installed; without them they stay English.
+void InstallToolkitTranslations(QApplication* application) {
+  auto* translator = new QTranslator(application);
+  if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 }  // namespace
 
 QWidget* FindGameWidget(win::HWND window) { return FindWidget(window); }
@@ -411,6 +464,7 @@ bool Start(const Options& options) {
     } catch (...) {
       return false;
     }
+    InstallToolkitTranslations(state.application);
   }
   ShareFontConfigWithToolkit();
   state.backend = std::make_unique<QtBackend>(options);
@@ -468,7 +522,7 @@ void Resize(win::HWND window, int32_t width, int32_t height) {
 void MoveByUser(win::HWND window, int32_t x, int32_t y) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return;
-  widget->setGeometry(x, y, widget->width(), widget->height());
+  widget->setGeometry(x, y - widget->MenuBarHeight(), widget->width(), widget->height());
   QCoreApplication::processEvents();
 }
 
@@ -490,6 +544,15 @@ win::RECT ClientGeometry(win::HWND window) {
   GameWidget* widget = FindWidget(window);
   if (!widget) return {};
   const QRect area = widget->geometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+void MovePointer(int32_t x, int32_t y) { QCursor::setPos(x, y); }
+
+win::RECT FrameGeometry(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  if (!widget) return {};
+  const QRect area = widget->frameGeometry();
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 

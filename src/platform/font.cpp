@@ -98,6 +98,11 @@ bool TakeFile(FcPattern* font, std::string* file, int* index, std::string* famil
   return true;
 }
 
+bool HasFile(FcPattern* font) {
+  FcChar8* path = nullptr;
+  return FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch && path;
+}
+
 FcPattern* JapanesePattern(const std::string& family) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return nullptr;
@@ -109,13 +114,13 @@ FcPattern* JapanesePattern(const std::string& family) {
   return pattern;
 }
 
-// The first fixed-pitch Japanese face in fontconfig's order for the generic family.
-bool MatchFixedPitchFile(const char* generic, std::string* file, int* index, std::string* family) {
+// The first fixed-pitch Japanese face in fontconfig's order for the generic family, or null.
+FcPattern* MatchFixedPitchFace(const char* generic) {
   FcPattern* pattern = JapanesePattern(generic);
-  if (!pattern) return false;
+  if (!pattern) return nullptr;
   FcResult result = FcResultNoMatch;
   FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-  bool found = false;
+  FcPattern* found = nullptr;
   if (sorted) {
     const FcChar8* japanese = reinterpret_cast<const FcChar8*>("ja");
     for (int i = 0; i < sorted->nfont && !found; ++i) {
@@ -124,8 +129,11 @@ bool MatchFixedPitchFile(const char* generic, std::string* file, int* index, std
       FcLangSet* languages = nullptr;
       const bool speaks_japanese = FcPatternGetLangSet(sorted->fonts[i], FC_LANG, 0, &languages) == FcResultMatch &&
                                    FcLangSetHasLang(languages, japanese) == FcLangEqual;
-      if (speaks_japanese && IsFixedPitch(font)) found = TakeFile(font, file, index, family);
-      FcPatternDestroy(font);
+      if (speaks_japanese && IsFixedPitch(font) && HasFile(font)) {
+        found = font;
+      } else {
+        FcPatternDestroy(font);
+      }
     }
     FcFontSetDestroy(sorted);
   }
@@ -133,26 +141,28 @@ bool MatchFixedPitchFile(const char* generic, std::string* file, int* index, std
   return found;
 }
 
-// The file and face index that fontconfig matches to the family, preferring Japanese coverage.
-bool MatchFontFile(const std::string& family, std::string* file, int* index, std::string* matched_family) {
-  if (!InitFontConfig()) return false;
+}  // namespace
+
+FcPattern* MatchFace(const char16_t* face_name) {
+  if (!InitFontConfig()) return nullptr;
+  const std::string family = FaceNameToUtf8(face_name);
   FcPattern* pattern = JapanesePattern(family);
-  if (!pattern) return false;
+  if (!pattern) return nullptr;
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  if (!match) return false;
-  const bool installed = HasFamily(match, family);
-  bool found = false;
-  if (!installed) {
-    for (const FixedPitchName& fixed : kFixedPitchNames) {
-      if (family == fixed.name && !IsFixedPitch(match)) found = MatchFixedPitchFile(fixed.generic, file, index, matched_family);
+  if (!match || HasFamily(match, family) || IsFixedPitch(match)) return match;
+  for (const FixedPitchName& fixed : kFixedPitchNames) {
+    if (family != fixed.name) continue;
+    if (FcPattern* fixed_pitch = MatchFixedPitchFace(fixed.generic)) {
+      FcPatternDestroy(match);
+      return fixed_pitch;
     }
   }
-  if (!found) found = TakeFile(match, file, index, matched_family);
-  FcPatternDestroy(match);
-  return found;
+  return match;
 }
+
+namespace {
 
 // A code point of UTF-16 text; advances `i` past it. Lone surrogates read as U+FFFD.
 char32_t NextCodePoint(const char16_t* text, int32_t length, int32_t* i) {
@@ -243,7 +253,10 @@ Font* CreateFontIndirect(const win::LOGFONTW& logfont) {
   std::string file;
   int index = 0;
   std::string family;
-  if (!MatchFontFile(FaceNameToUtf8(logfont.lfFaceName), &file, &index, &family)) return nullptr;
+  FcPattern* face = MatchFace(logfont.lfFaceName);
+  const bool found = face && TakeFile(face, &file, &index, &family);
+  if (face) FcPatternDestroy(face);
+  if (!found) return nullptr;
   auto* font = new Font;
   font->family = family;
   if (FT_New_Face(library, file.c_str(), index, &font->face) != 0) {

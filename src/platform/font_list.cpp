@@ -53,4 +53,12 @@ std::vector<std::u16string> ListFixedPitchJapaneseFonts() {
   return names;
 }
 
+std::u16string ListNameOfDrawnFace(const char16_t* face_name) {
+  FcPattern* face = MatchFace(face_name);
+  if (!face) return {};
+  const std::u16string name = Utf8ToUtf16(FaceName(face));
+  FcPatternDestroy(face);
+  return name;
+}
+
 }  // namespace Platform

@@ -13,4 +13,9 @@ namespace Platform {
 // begin with '@' are left out.
 std::vector<std::u16string> ListFixedPitchJapaneseFonts();
 
+// The name that the list above gives the face a font of this face name (at most 32 units) is drawn
+// with by CreateFontIndirect, e.g. "IPA明朝" for "ＭＳ 明朝" where that is not installed; empty when
+// no face is found. The list offers the face only when it holds this name.
+std::u16string ListNameOfDrawnFace(const char16_t* face_name);
+
 }  // namespace Platform

@@ -1,5 +1,6 @@
 #include "platform/input_device.h"
 
+#include <bitset>
 #include <map>
 
 namespace Platform {
@@ -7,6 +8,7 @@ namespace {
 
 struct SourceState {
   KeyboardState keys{};
+  std::bitset<256> taken;  // keys whose press went elsewhere, until their release
   uint8_t buttons[4] = {};
   int32_t dx = 0;
   int32_t dy = 0;
@@ -105,7 +107,16 @@ win::HRESULT InputSystem::CreateDevice(InputDeviceKind kind, std::unique_ptr<Inp
 
 namespace InputSource {
 
-void SetKey(uint8_t scan_code, bool down) { Source().keys[scan_code] = down ? 0x80 : 0; }
+void SetKey(uint8_t scan_code, bool down) {
+  SourceState& source = Source();
+  if (!down) source.taken.reset(scan_code);
+  source.keys[scan_code] = down && !source.taken.test(scan_code) ? 0x80 : 0;
+}
+
+void TakeKey(uint8_t scan_code) {
+  Source().taken.set(scan_code);
+  Source().keys[scan_code] = 0;
+}
 
 bool IsKeyDown(uint8_t scan_code) { return (Source().keys[scan_code] & 0x80) != 0; }
 

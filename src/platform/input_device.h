@@ -69,6 +69,9 @@ namespace InputSource {
 
 void SetKey(uint8_t scan_code, bool down);
 bool IsKeyDown(uint8_t scan_code);
+// The key's press went to an accelerator or the menu: the key reads as up until it is let go, even
+// while it repeats, so that the game does not also take the press.
+void TakeKey(uint8_t scan_code);
 void SetMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle, 3 fourth
 void MoveMouse(int32_t dx, int32_t dy, int32_t wheel);
 // Whether the game window is in the foreground (foreground devices can be acquired only then).

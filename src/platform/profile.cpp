@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,15 +111,22 @@ std::string EncodeText(std::u16string_view text, Encoding encoding) {
 
 class ProfileFile {
  public:
-  // False when the file exists but cannot be read; a missing file reads as an empty one.
+  // False when the file exists but cannot be read (Error says why); a missing file reads as an
+  // empty one.
   bool Load(const char16_t* path) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(NativePath(path)), ec)) return !ec;
+    if (!std::filesystem::exists(std::filesystem::path(NativePath(path)), ec)) {
+      m_error = ec;
+      return !ec;
+    }
     std::string bytes;
     if (!ReadAll(path, bytes)) return false;
     if (bytes.starts_with(kUtf16Mark)) {
       m_encoding = Encoding::Utf16;
       bytes.erase(0, kUtf16Mark.size());
+      // A stray last byte is half a code unit and holds no text; written back, it would shift every
+      // line after it by one byte.
+      if (bytes.size() % 2 != 0) bytes.pop_back();
     } else if (bytes.starts_with(kUtf8Mark)) {
       m_encoding = Encoding::Utf8;
       m_utf8Mark = true;
@@ -132,29 +140,40 @@ class ProfileFile {
     return true;
   }
 
-  bool Save(const char16_t* path) const {
+  // False when the file cannot be written (Error says why).
+  bool Save(const char16_t* path) {
     std::filesystem::path native(NativePath(path));
     std::filesystem::path temporary = native;
     temporary += ".new";
     {
+      errno = 0;
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      if (!out) return false;
+      if (!out) {
+        m_error = SystemError();
+        return false;
+      }
       if (m_encoding == Encoding::Utf16) out << kUtf16Mark;
       if (m_utf8Mark) out << kUtf8Mark;
       for (const ProfileLine& line : m_lines) out << line.raw;
       out.flush();
       if (!out) {
+        m_error = SystemError();
         out.close();
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;
       }
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, native, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    std::filesystem::rename(temporary, native, m_error);
+    if (m_error) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+    }
+    return !m_error;
   }
+
+  // Why the last Load or Save failed.
+  const std::error_code& Error() const { return m_error; }
 
   // Index of the first section header of that name; the section's lines run to the next header.
   std::optional<size_t> FindSection(std::u16string_view name) const {
@@ -206,17 +225,31 @@ class ProfileFile {
   }
 
  private:
-  static bool ReadAll(const char16_t* path, std::string& bytes) {
+  bool ReadAll(const char16_t* path, std::string& bytes) {
+    errno = 0;
     FileHandle file = OpenFileForRead(path);
-    if (file == kInvalidFile) return false;
+    if (file == kInvalidFile) {
+      // A folder opens, and is refused without a system error.
+      std::error_code ignored;
+      m_error = std::filesystem::is_directory(std::filesystem::path(NativePath(path)), ignored)
+                    ? std::make_error_code(std::errc::is_a_directory)
+                    : SystemError();
+      return false;
+    }
     int64_t size = FileSize(file);
     bool read = size >= 0;
     if (read) {
       bytes.resize(static_cast<size_t>(size));
       read = ReadFile(file, bytes.data(), bytes.size()) == size;
     }
+    if (!read) m_error = SystemError();
     CloseFile(file);
     return read;
+  }
+
+  // The system's last error; an input or output error when it gives none.
+  static std::error_code SystemError() {
+    return errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
   }
 
   void SplitLines(const std::string& bytes) {
@@ -267,6 +300,7 @@ class ProfileFile {
   Encoding m_encoding = Encoding::Utf16;
   bool m_utf8Mark = false;
   std::vector<ProfileLine> m_lines;
+  std::error_code m_error;
 };
 
 uint32_t CopyValue(std::u16string_view value, char16_t* buffer, uint32_t size) {
@@ -341,10 +375,14 @@ uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, c
 }
 
 bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
-                               const char16_t* path) {
+                               const char16_t* path, std::u16string* reason) {
   if (section == nullptr) return false;
   ProfileFile file;
-  if (!file.Load(path)) return false;
+  auto failed = [&file, reason] {
+    if (reason) *reason = Utf8ToUtf16(file.Error().message());
+    return false;
+  };
+  if (!file.Load(path)) return failed();
   std::optional<size_t> header = file.FindSection(section);
   if (!header) {
     if (key == nullptr || value == nullptr) return true;  // nothing to remove
@@ -354,13 +392,13 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
   }
   if (key == nullptr) {
     file.Erase(*header, file.SectionEnd(*header));
-    return file.Save(path);
+    return file.Save(path) || failed();
   }
   std::optional<size_t> found = file.FindKey(*header, key);
   if (value == nullptr) {
     if (!found) return true;
     file.Erase(*found, *found + 1);
-    return file.Save(path);
+    return file.Save(path) || failed();
   }
   std::u16string line = std::u16string(key) + u"=" + value;
   if (found) {
@@ -368,7 +406,7 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
   } else {
     file.Insert(file.InsertionPoint(*header), std::move(line));
   }
-  return file.Save(path);
+  return file.Save(path) || failed();
 }
 
 bool GetUserDataFolder(std::u16string& folder) {

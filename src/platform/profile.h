@@ -4,7 +4,7 @@
 // Files: UTF-16LE when they begin with the byte-order mark FF FE; UTF-8 when they begin with its
 // mark EF BB BF, or when they hold bytes beyond ASCII and all of them decode as UTF-8 (a file saved
 // by a Linux editor); code page 932 otherwise. A file is written back in the encoding it was read
-// in, its mark kept. A new (missing or empty) file is written as UTF-16LE with its mark, and a code
+// in, its mark kept; a UTF-16LE file's stray last byte (an odd byte count) is dropped. A new (missing or empty) file is written as UTF-16LE with its mark, and a code
 // page 932 file becomes one when a written line has no code page 932 form, so that every name
 // survives. Lines end at LF (a CR before it is dropped). Section and key names are matched without
 // regard to the case of ASCII letters; of several sections or keys of one name the first counts.
@@ -31,9 +31,10 @@ uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, c
 // after the section's last line, or adding the section at the end of the file; the file is made
 // when missing. A null `value` removes the key, a null `key` the whole section. Every other line of
 // the file stays as it was. The file is replaced only once the new one is written whole.
-// False when `section` is null or the file cannot be read or written.
+// False when `section` is null or the file cannot be read or written; `reason`, when given, then
+// gets the system's text for why the file could not be read or written.
 bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
-                               const char16_t* path);
+                               const char16_t* path, std::u16string* reason = nullptr);
 
 // The folder for the user's own data files: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share; made when missing. False when neither can be had or made.

@@ -248,6 +248,12 @@ void SetMasterVolume(int32_t hundredths_db) {
   if (g_pPrimaryBuffer) g_pPrimaryBuffer->SetVolume(hundredths_db);
 }
 
+int32_t GetMasterVolume() {
+  int32_t volume = 0;
+  if (g_pPrimaryBuffer) g_pPrimaryBuffer->GetVolume(&volume);
+  return volume;
+}
+
 int32_t SoundVolumeToDecibels(int32_t volume) {
   if (volume < 1) return DSBVOLUME_MIN;
   if (volume >= 255) return 0;

@@ -3,8 +3,8 @@
 // wakes every 10 ms.
 //
 // Every game-side call that looks at or changes a channel takes the sound lock (sound_channels.h),
-// which the service thread holds for each pass. `SetMasterVolume`, `GetSoundChannelId` and
-// `IsSoundEnabled` do not lock.
+// which the service thread holds for each pass. `SetMasterVolume`, `GetMasterVolume`,
+// `GetSoundChannelId` and `IsSoundEnabled` do not lock.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,8 @@ win::BOOL IsSoundPlaying(int id);
 int GetSoundState(int id);
 win::BOOL SetSoundVolume(int id, int32_t hundredths_db);
 void SetMasterVolume(int32_t hundredths_db);
+// The primary buffer's volume; 0 (full) when there is none.
+int32_t GetMasterVolume();
 // 0 to 255 as hundredths of a decibel: below 1 gives -10000, 255 and above 0.
 int32_t SoundVolumeToDecibels(int32_t volume);
 // Carried out within the call: the channel is free when it returns.

@@ -19,16 +19,20 @@ void DeclareOperand(const CStringW& operand) {
   if (!operand.IsEmpty()) DeclareVariable(operand.View(), 0);
 }
 
+// The node after the page break numbered `page`; null when there is none.
+ScriptStateNode* ResumeNode(const ScriptStateGroup& group, int32_t page) {
+  ScriptStateNode* page_break = page > 0 ? group.FindPageBreak(static_cast<uint32_t>(page)) : nullptr;
+  return page_break ? page_break->Next() : nullptr;
+}
+
 // The first node of a run: the head for page -1, else the node after the page break numbered
 // `page`, which becomes the current page.
 ScriptStateNode* StartNode(const ScriptStateGroup& group, int32_t page) {
   if (page == -1) return group.Head();
-  ScriptStateNode* page_break = page > 0 ? group.FindPageBreak(static_cast<uint32_t>(page)) : nullptr;
-  if (page_break == nullptr || page_break->Next() == nullptr) {
-    throw ScriptError2(page, u"再開できるページが見つかりません");
-  }
+  ScriptStateNode* node = ResumeNode(group, page);
+  if (node == nullptr) throw ScriptError2(page, kNoResumePageMessage);
   g_nCurrentPage = page;
-  return page_break->Next();
+  return node;
 }
 
 // Whether the task node still holds the task it held when its serial was taken: a task may delete
@@ -112,6 +116,10 @@ int32_t EndInterruptedRun(ScriptStateGroup& group) {
 }
 
 }  // namespace
+
+bool CanResumeAt(const ScriptStateGroup& group, int32_t page) {
+  return page == -1 || ResumeNode(group, page) != nullptr;
+}
 
 bool TakeRunError(ErrorObject* error) {
   if (!g_bRunErrorHeld) return false;

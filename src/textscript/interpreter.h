@@ -16,6 +16,8 @@
 
 namespace TextScript {
 
+class ScriptStateGroup;
+
 // What the interpreter needs from the program around it while it waits.
 class ScriptHost {
  public:
@@ -36,6 +38,13 @@ constexpr int32_t kRunEnded = 0;     // the list ran to its end, or an error obj
 constexpr int32_t kRunToTitle = 1;   // back to the title (ScriptException 0)
 constexpr int32_t kRunLoadSlot = 2;  // load a save slot (ScriptException 1)
 constexpr int32_t kRunStepBack = 3;  // step back (ScriptException 2): no snapshot is taken
+
+// What a run says when it cannot start from the page it was given (the line of its error is the
+// page number).
+inline constexpr char16_t kNoResumePageMessage[] = u"再開できるページが見つかりません";
+// Whether a run can start from `page`: the top (-1), or a page break of that number with a node
+// after it.
+bool CanResumeAt(const ScriptStateGroup& group, int32_t page);
 
 // The last error object (never the quit request) that ended a run, kept for the program's shell,
 // which reports it after its orderly shutdown. Taking it clears it; false when there is none.

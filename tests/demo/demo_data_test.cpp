@@ -4,6 +4,8 @@
 // the configuration use resolves to a member.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -201,6 +203,65 @@ TEST_F(DemoData, EveryPictureDecodesToTheSizeItsScreenExpects) {
   EXPECT_EQ(formats, (std::set<std::u16string>{u".JPG", u".TIF", u".PNG", u".BMP"}));
 }
 
+// The game shows a JPEG picture on a 16-bit surface, 5 bits a channel. Where a smooth gradient
+// falls into bands, a line of the picture holds two long runs of one colour each, next to each other
+// (a few pixels of coding noise between them), one 5-bit step apart. The screen widens a 5-bit
+// channel c to (c << 3) | (c & 7), so the steps from 7 to 8, 15 to 16 and 23 to 24 show as one unit
+// of 255 and are no band.
+TEST_F(DemoData, JpegPicturesShowNoBandsAtFiveBitsAChannel) {
+  constexpr int kLongRun = 24;
+  constexpr int kMostBetween = 4;
+  int jpegs = 0;
+  for (const auto& [key, path] : script_members_) {
+    if (key.substr(key.size() - 4) != u".JPG") continue;
+    ++jpegs;
+    std::vector<uint8_t> bytes = ReadMember(script_.get(), path);
+    win::BITMAPINFOHEADER* dib = DxDraw::DecodeJpegToDib(bytes.data(), bytes.size());
+    ASSERT_NE(dib, nullptr) << Platform::Utf16ToUtf8(path);
+    const int width = dib->biWidth, height = std::abs(dib->biHeight);
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(dib) + dib->biSize;
+    // The 5-bit colour as the surface holds it, by column and row of the DIB.
+    const auto at = [&](int x, int y) {
+      const uint8_t* p = bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+      return std::array<int, 3>{p[0] >> 3, p[1] >> 3, p[2] >> 3};
+    };
+    int bands = 0;
+    std::string first_band;
+    // One line of the picture: `count` pixels from `pixel(i)`.
+    const auto scan = [&](int count, const auto& pixel, const std::string& line) {
+      int long_end = -1;  // where the last long run ended
+      std::array<int, 3> long_colour{};
+      for (int start = 0; start < count;) {
+        int end = start + 1;
+        while (end < count && pixel(end) == pixel(start)) ++end;
+        if (end - start >= kLongRun) {
+          const std::array<int, 3> colour = pixel(start);
+          int steps = 0, shown = 0;
+          for (int c = 0; c < 3; ++c) {
+            steps = std::max(steps, std::abs(colour[c] - long_colour[c]));
+            shown = std::max(shown, std::abs(((colour[c] << 3) | (colour[c] & 7)) -
+                                             ((long_colour[c] << 3) | (long_colour[c] & 7))));
+          }
+          if (long_end >= 0 && start - long_end <= kMostBetween && steps == 1 && shown > 1) {
+            if (bands++ == 0) first_band = line + " at " + std::to_string(start);
+          }
+          long_end = end;
+          long_colour = colour;
+        }
+        start = end;
+      }
+    };
+    for (int y = 0; y < height; ++y)
+      scan(width, [&](int x) { return at(x, y); }, "row " + std::to_string(height - 1 - y));
+    for (int x = 0; x < width; ++x)
+      scan(height, [&](int y) { return at(x, height - 1 - y); }, "column " + std::to_string(x));
+    std::free(dib);
+    EXPECT_EQ(bands, 0) << Platform::Utf16ToUtf8(path) << ": first band edge in " << first_band;
+  }
+  EXPECT_GT(jpegs, 5);
+}
+
 TEST_F(DemoData, EverySoundDecodes) {
   int streams = 0;
   for (const auto& [key, path] : sound_members_) {
@@ -344,6 +405,127 @@ TEST_F(DemoStory, EveryNameTheStoryUsesResolves) {
   ExpectPicture(u"turnbg", u"SSL");
   EXPECT_TRUE(HasSound(u"voice/", u"V_TEST"));
   EXPECT_TRUE(HasSound(u"se/", u"INS02"));
+}
+
+// What the compose surface may hold when a node runs, over every way the story can reach it: the
+// figures drawn since the last full background ("A whole", "A right", "A left" by letter and place),
+// and whether a composed picture still waits for the next text line to show it.
+struct ComposeState {
+  std::set<std::u16string> figures;
+  bool pending = false;
+
+  bool Merge(const ComposeState& other) {
+    const size_t before = figures.size();
+    figures.insert(other.figures.begin(), other.figures.end());
+    const bool changed = figures.size() != before || (other.pending && !pending);
+    pending = pending || other.pending;
+    return changed;
+  }
+};
+
+class DemoStoryFlow : public DemoStory {
+ protected:
+  // The state at each node, flowing along the node list and every jump (the tables' labels from the
+  // nodes that use them) until nothing changes.
+  std::map<const TextScript::ScriptStateNode*, ComposeState> Flow() {
+    std::vector<const TextScript::ScriptStateNode*> table_targets;
+    for (auto* row = group_.jump_table.Head(); row; row = row->Next())
+      if (!row->label.IsEmpty()) table_targets.push_back(group_.FindLabel(row->label.View()));
+    for (auto* record = group_.judge_table.Head(); record; record = record->Next())
+      table_targets.push_back(group_.FindLabel(record->label.View()));
+    std::map<const TextScript::ScriptStateNode*, ComposeState> in;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (TextScript::ScriptStateNode* node = group_.Head(); node; node = node->Next()) {
+        ComposeState state = in[node];
+        const std::u16string first = node->ParamText(0) ? Upper(node->ParamText(0)) : u"";
+        std::vector<const TextScript::ScriptStateNode*> jumps;
+        bool falls_through = true;
+        switch (node->kind) {
+          case TextScript::KIND_GRP:
+            state.figures.clear();
+            state.pending = first != u"BLACK" && first != u"WHITE";
+            break;
+          case TextScript::KIND_CHR:
+          case TextScript::KIND_CHL:
+            if (first.substr(1, 2) != u"00") state.figures.insert(first.substr(0, 1) + u" whole");
+            if (first.substr(3, 4) != u"0000")
+              state.figures.insert(first.substr(0, 1) + (node->kind == TextScript::KIND_CHR ? u" right" : u" left"));
+            state.pending = true;
+            break;
+          case TextScript::KIND_FLS:  // leaves the compose surface white
+            state.figures.clear();
+            break;
+          case TextScript::KIND_MESSAGE:
+          case TextScript::KIND_SEL:
+            state.pending = false;
+            break;
+          default:
+            break;
+        }
+        switch (node->kind) {
+          case TextScript::KIND_JMP:
+            falls_through = false;
+            [[fallthrough]];
+          case TextScript::KIND_SEL:
+          case TextScript::KIND_RJP:
+            jumps.push_back(group_.FindLabel(first));
+            break;
+          case TextScript::KIND_PJP:
+            jumps.push_back(group_.FindLabel(node->ParamText(2)));
+            break;
+          case TextScript::KIND_IVG:
+          case TextScript::KIND_SSL:
+            jumps = table_targets;
+            break;
+          case TextScript::KIND_END:
+          case TextScript::KIND_END1:
+          case TextScript::KIND_END2:
+            falls_through = false;
+            break;
+          default:
+            break;
+        }
+        if (falls_through && node->Next()) changed |= in[node->Next()].Merge(state);
+        for (const TextScript::ScriptStateNode* target : jumps) changed |= in[target].Merge(state);
+      }
+    }
+    return in;
+  }
+};
+
+// Figures build up on the compose surface until the next background: a text line must not show one
+// figure drawn at two places (a whole-body picture and the body beside it, or both sides).
+TEST_F(DemoStoryFlow, NoPageShowsAFigureTwice) {
+  for (const auto& [node, state] : Flow()) {
+    if (node->kind != TextScript::KIND_MESSAGE) continue;
+    std::map<char16_t, std::vector<std::u16string>> places;
+    for (const std::u16string& figure : state.figures) places[figure[0]].push_back(figure);
+    for (const auto& [letter, at] : places) {
+      std::string list;
+      for (const std::u16string& place : at) list += " " + Platform::Utf16ToUtf8(place);
+      EXPECT_EQ(at.size(), 1u) << "line " << node->line << " shows figure" << list;
+    }
+  }
+}
+
+// A flash fills the compose surface white: a picture composed before it and not yet shown is lost.
+TEST_F(DemoStoryFlow, NoFlashComesBetweenAPictureAndItsText) {
+  for (const auto& [node, state] : Flow()) {
+    if (node->kind == TextScript::KIND_FLS) {
+      EXPECT_FALSE(state.pending) << "the flash at line " << node->line;
+    }
+  }
+}
+
+// The title's prologue skip starts the story at this page: its music must start there.
+TEST_F(DemoStory, ThePageAfterThePrologueSkipStartsItsMusic) {
+  bool music = false;
+  for (TextScript::ScriptStateNode* node = group_.FindLabel(u"PRSK"); node && node->kind != TextScript::KIND_MESSAGE;
+       node = node->Next()) {
+    music = music || (node->kind == TextScript::KIND_WAV && std::u16string(node->ParamText(0)) != u"00");
+  }
+  EXPECT_TRUE(music);
 }
 
 TEST_F(DemoStory, TheTablesJumpToLabelsOfTheStoryWithEveryOperator) {

@@ -69,8 +69,13 @@ TEST_F(ArgumentFile, QuotesEndAtTheLineEndAndTextIsCodePage932) {
   EXPECT_EQ(AllTokens(line.c_str()), (std::vector<std::u16string>{u"open quote", u"next", u"日本"}));
 }
 
-TEST(ArgReaderDeathTest, AMissingArgumentFileEndsTheProcess) {
-  EXPECT_EXIT(AllTokens(u"x @/nonexistent/tovi_args"), testing::ExitedWithCode(1), "");
+TEST(ArgReader, AMissingArgumentFileEndsTheTokensAndIsNamed) {
+  ArgReader reader(u"x @/nonexistent/tovi_args -W");
+  EXPECT_EQ(std::u16string(reader.Next()), u"x");
+  EXPECT_EQ(reader.MissingFile(), u"");
+  EXPECT_EQ(reader.Next(), nullptr);
+  EXPECT_EQ(reader.Next(), nullptr);  // the tokens after it are not given
+  EXPECT_EQ(reader.MissingFile(), u"/nonexistent/tovi_args");
 }
 
 }  // namespace

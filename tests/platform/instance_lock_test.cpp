@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/font.h"
 #include "platform/font_list.h"
 #include "platform/signals.h"
+#include "platform/text_codec.h"
 #include "platform/scoped_env.h"
 
 #include <csignal>
@@ -111,6 +113,29 @@ TEST(FontListTest, TheSystemsFixedPitchNamesResolveToFixedPitchFaces) {
     EXPECT_TRUE(listed) << GetFontFamily(font);
     DeleteFont(font);
   }
+}
+
+TEST(FontListTest, TheListNameOfTheFaceANameIsDrawnWith) {
+  const auto names = ListFixedPitchJapaneseFonts();
+  ASSERT_FALSE(names.empty());
+  auto family_of = [](const std::u16string& face) {
+    win::LOGFONTW logfont{};
+    logfont.lfHeight = 16;
+    std::copy(face.begin(), face.end(), logfont.lfFaceName);
+    Font* font = CreateFontIndirect(logfont);
+    const std::string family = GetFontFamily(font);
+    DeleteFont(font);
+    return family;
+  };
+  // Each listed face under its own name; the system's names, not installed here, under the name of
+  // the listed face that draws them.
+  for (const std::u16string& name : names) EXPECT_EQ(ListNameOfDrawnFace(name.c_str()), name);
+  for (const std::u16string face : {u"ＭＳ ゴシック", u"ＭＳ 明朝"}) {
+    const std::u16string listed = ListNameOfDrawnFace(face.c_str());
+    EXPECT_NE(std::find(names.begin(), names.end(), listed), names.end()) << Utf16ToUtf8(listed);
+    EXPECT_EQ(family_of(listed), family_of(face));
+  }
+  EXPECT_NE(ListNameOfDrawnFace(u"ＭＳ ゴシック"), ListNameOfDrawnFace(u"ＭＳ 明朝"));
 }
 
 TEST(SignalsTest, SigtermSetsTheRequestUntilItIsTaken) {

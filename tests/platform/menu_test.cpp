@@ -4,6 +4,7 @@
 
 #include "platform/accelerator.h"
 #include "platform/input_device.h"
+#include "platform/key_map.h"
 #include "platform/window.h"
 
 namespace {
@@ -150,8 +151,9 @@ class AcceleratorTest : public MenuTest {
     DestroyAcceleratorTable(table_);
     MenuTest::TearDown();
   }
-  int32_t Translate(uint32_t message, WPARAM key, bool alt) {
-    MSG msg{window_, message, key, static_cast<LPARAM>(1 | (alt ? 1u << 29 : 0u))};
+  int32_t Translate(uint32_t message, WPARAM key, bool alt, uint8_t scan_code = 0) {
+    MSG msg{window_, message, key,
+            static_cast<LPARAM>(Platform::KeyDataForScanCode(scan_code) | (alt ? 1u << 29 : 0u))};
     return TranslateAcceleratorW(window_, table_, &msg);
   }
   HACCEL table_ = nullptr;
@@ -183,6 +185,33 @@ TEST_F(AcceleratorTest, KeysWithExactlyTheirModifiersBecomeCommands) {
   Platform::InputSource::SetKey(kLeftCtrl, false);
   Pump();
   EXPECT_EQ(g_commands, (std::vector<uint32_t>{40002, 40001, 40012}));
+}
+
+TEST_F(AcceleratorTest, ATranslatedKeyReadsAsUpUntilItIsLetGo) {
+  using Platform::InputSource::IsKeyDown;
+  using Platform::InputSource::SetKey;
+  constexpr uint8_t kEnter = 0x1C;
+  SetKey(kEnter, true);
+  EXPECT_EQ(Translate(WM_KEYDOWN, VK_RETURN, false, kEnter), 0);
+  EXPECT_TRUE(IsKeyDown(kEnter)) << "a key that is no accelerator stays the game's";
+  EXPECT_EQ(Translate(WM_SYSKEYDOWN, VK_RETURN, true, kEnter), 1);
+  EXPECT_FALSE(IsKeyDown(kEnter));
+  SetKey(kEnter, true);  // the key repeats
+  EXPECT_FALSE(IsKeyDown(kEnter));
+  SetKey(kEnter, false);
+  SetKey(kEnter, true);
+  EXPECT_TRUE(IsKeyDown(kEnter)) << "the next press is the game's again";
+  SetKey(kEnter, false);
+
+  // The numeric pad's Enter is an extended key: its own code is taken, not the main Enter's.
+  constexpr uint8_t kPadEnter = 0x9C;
+  SetKey(kPadEnter, true);
+  SetKey(kEnter, true);
+  EXPECT_EQ(Translate(WM_SYSKEYDOWN, VK_RETURN, true, kPadEnter), 1);
+  EXPECT_FALSE(IsKeyDown(kPadEnter));
+  EXPECT_TRUE(IsKeyDown(kEnter));
+  SetKey(kPadEnter, false);
+  SetKey(kEnter, false);
 }
 
 TEST_F(AcceleratorTest, AGrayedItemSwallowsItsKeyWithoutACommand) {

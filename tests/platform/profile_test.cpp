@@ -182,6 +182,24 @@ TEST(ProfileTest, WritingFailuresAreReported) {
   EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide("dir.ini").c_str()));
   EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "dir.ini"));
   EXPECT_FALSE(std::filesystem::exists(temp.Path() / "dir.ini.new"));
+
+  // The reason is the system's text for what went wrong; a file where a folder should be stands in
+  // for a folder that cannot be written (the superuser writes read-only ones).
+  std::ofstream(temp.Path() / "plain") << "x";
+  const struct {
+    const char* path;
+    const char16_t* reason;
+  } cases[] = {
+      {"no/such/folder/a.ini", u"No such file or directory"},
+      {"dir.ini", u"Is a directory"},
+      {"plain/a.ini", u"Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::u16string reason;
+    EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide(c.path).c_str(), &reason));
+    EXPECT_EQ(reason, c.reason);
+  }
 }
 
 TEST(ProfileTest, UserDataFolderFollowsTheEnvironment) {
@@ -207,7 +225,35 @@ TEST(ProfileTest, UserDataFolderFollowsTheEnvironment) {
   }
 }
 
+// A UTF-16LE file whose byte count is odd: the stray byte goes, so the lines written after it stay
+// whole units and read back; a second write of the same values leaves the file as it is.
+TEST(ProfileTest, StrayOddByteOfAUtf16FileIsDropped) {
+  TestSupport::TempFolder temp;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string written;  // after the file's mark
+  };
+  const Case cases[] = {
+      {"mark and one byte", "\xFF\xFE\xFF", Utf16Le(u"[s]\r\nk=new\r\n")},
+      {"after the last line", "\xFF\xFE" + Utf16Le(u"[s]\r\nk=v\r\n") + "\n",
+       Utf16Le(u"[s]\r\nk=new\r\n")},
+      {"after a line without its end", "\xFF\xFE" + Utf16Le(u"; x") + "\xFF",
+       Utf16Le(u"; x\r\n[s]\r\nk=new\r\n")},
+  };
+  for (const Case& c : cases) {
+    std::u16string path = temp.WriteFile("odd.ini", Bytes(c.bytes));
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_TRUE(WritePrivateProfileString(u"s", u"k", u"new", path.c_str())) << c.name;
+      EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + c.written) << c.name << " run " << run;
+      EXPECT_EQ(Get(path, u"s", u"k"), u"new") << c.name;
+    }
+  }
+}
+
 // Damaged files never make a read fail or run past the data; the value comes out or the default.
+// Whatever the shape, what is written reads back, in a section that was there or one added at the
+// end, and writing the same values again changes no byte.
 TEST(ProfileTest, MalformedFiles) {
   struct Case {
     const char* name;
@@ -232,13 +278,25 @@ TEST(ProfileTest, MalformedFiles) {
       {"UTF-8 mark only", "\xEF\xBB\xBF", u"DEF"},
       {"UTF-8 sequence cut by the end", "[s]\nk=\xE6\x98", u"\u8B4F"},  // not UTF-8: read as code page 932
       {"UTF-8 mark before code page 932", "\xEF\xBB\xBF[s]\nk=\x82\x6c\n", u"\uFFFDl"},
+      {"UTF-16 mark and one byte", "\xFF\xFE\xFF", u"DEF"},
+      {"UTF-16 odd byte in the middle", "\xFF\xFE[\0s\0]\0\n\0\x01k\0=\0v\0\n\0"s, u"DEF"},
+      {"UTF-16 big-endian mark", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n"s, u"DEF"},
+      {"one byte without a mark", "\xFF", u"DEF"},
+      {"half a UTF-8 mark", "\xEF\xBB[s]\nk=v\n", u"DEF"},
   };
   TestSupport::TempFolder temp;
   for (const Case& c : cases) {
     std::u16string path = temp.WriteFile("m.ini", Bytes(c.bytes));
     EXPECT_EQ(Get(path, u"s", u"k"), c.expected) << c.name;
-    EXPECT_TRUE(WritePrivateProfileString(u"s", u"k", u"new", path.c_str())) << c.name;
-    EXPECT_EQ(Get(path, u"s", u"k"), u"new") << c.name;
+    std::string written;
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_TRUE(WritePrivateProfileString(u"s", u"k", u"new", path.c_str())) << c.name;
+      EXPECT_TRUE(WritePrivateProfileString(u"added", u"k", u"1", path.c_str())) << c.name;
+      EXPECT_EQ(Get(path, u"s", u"k"), u"new") << c.name;
+      EXPECT_EQ(Get(path, u"added", u"k"), u"1") << c.name;
+      if (run == 0) written = ReadBytes(path);
+    }
+    EXPECT_EQ(ReadBytes(path), written) << c.name;
   }
 }
 

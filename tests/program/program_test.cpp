@@ -107,6 +107,16 @@ const BadInput kBadInputs[] = {
     {"compile error in _start.txt",
      [](const ProgramFolder& f) { WriteBytes(f.Data() / "script/data/_start.txt", ".GRP\r\n.ZZZ NOTHING\r\n\"\r\n"); },
      {}, 1, "Exception Error | Type: 0"},
+    {"title menu off the screen in config.xml",
+     [](const ProgramFolder& f) {
+       const std::filesystem::path config = f.Data() / "script/data/config.xml";
+       std::string bytes = ProgramTest::ReadFileBytes(config);
+       const std::string menu = "menu=\"520,232\"";
+       const size_t at = bytes.find(menu);
+       ASSERT_NE(at, std::string::npos);
+       WriteBytes(config, bytes.replace(at, menu.size(), "menu=\"2147483647,232\""));
+     },
+     {}, 1, "config.xml: menu of system/title is 2147483647, outside -800 to 800"},
     {"damaged save.dat", [](const ProgramFolder& f) { WriteBytes(f.UserFolder() / "save.dat", kGarbage); }, {}, 1,
      "エラー | Error: セーブファイルが壊れています。"},
 };
@@ -198,6 +208,65 @@ TEST(Program, SaveFileThatCannotBeWrittenIsFoundBeforePlay) {
   EXPECT_NE(boxes.find("エラー | Error: セーブファイルに書き込めません。(" + save.string() + ")\\n"), std::string::npos)
       << boxes;
   EXPECT_EQ(ProgramTest::ReadFileBytes(save), before);
+}
+
+TEST(Program, SaveFileHeldByAnotherProgramIsNamedInUse) {
+  ProgramFolder folder;
+  const std::filesystem::path save = folder.UserFolder() / "save.dat";
+  WriteDatabase(save);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(save.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  const ProgramTest::RunResult run = folder.Run("30000 close\n30000 answer yes\n");
+  sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+  const std::string boxes = folder.ReadOutput("messageboxes.txt");
+  EXPECT_NE(boxes.find("エラー | Error: セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。(" +
+                       save.string() + ")\\n"),
+            std::string::npos)
+      << boxes;
+}
+
+// An argument file that cannot be read ends the start before the window, with its box recorded
+// like every other; one named by the options file's Options value names that key and file.
+TEST(Program, MissingArgumentFileIsShownWithWhereItIsNamed) {
+  ProgramFolder folder;
+  const std::string missing = (folder.Root() / "missing.txt").string();
+  const std::string ini = (folder.UserFolder() / "tovi.ini").string();
+  const struct {
+    const char* name;
+    std::string options;
+    std::vector<std::string> arguments;
+    std::string box;
+  } cases[] = {
+      {"in Options", "-W @" + missing, {},
+       "Error | File not found '" + missing + "'\\n" + ini + " の Options=-W @" + missing + " を直してください。 | 1\n"},
+      {"on the command line", "-W", {"@" + missing}, "Error | File not found '" + missing + "' | 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(folder.UserFolder());
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[tovi]\r\nOptions=" << c.options << "\r\n";
+    const ProgramTest::RunResult run = folder.Run("30000 close\n30000 answer yes\n", c.arguments);
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+    EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), c.box);
+    EXPECT_NE(folder.ReadOutput("run.txt").find("exit 1\n"), std::string::npos);
+  }
+}
+
+// Settings that cannot be saved at the end are shown with the path and the reason; the run ends as
+// it would have. A folder where the file should be stands in for a full disk or a read-only folder.
+TEST(Program, SettingsThatCannotBeSavedAreShown) {
+  ProgramFolder folder;
+  const std::filesystem::path ini = folder.UserFolder() / "tovi.ini";
+  std::filesystem::create_directories(ini);
+  const ProgramTest::RunResult run = folder.Run(kQuitAtTheTitle);
+  EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"),
+            "終了 | 終了してもよろしいですか？ | 6\n"
+            "エラー | Error: 設定を保存できませんでした。(" + ini.string() + ")\\nIs a directory | 1\n");
+  EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
 TEST(Program, SecondInstanceEndsAtOnceWritingNothing) {

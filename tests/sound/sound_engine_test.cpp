@@ -74,7 +74,10 @@ TEST_F(SoundEngineTest, StartsEnabledWithThePrimaryFormatAndMasterVolume) {
   std::vector<uint8_t> out = Platform::Headless::AdvanceAudio(10);
   EXPECT_EQ(out.size(), 40u);  // 16-bit stereo
   EXPECT_TRUE(AllZero(out));
+  SetMasterVolume(SoundVolumeToDecibels(127));
+  EXPECT_EQ(GetMasterVolume(), -302);
   SetMasterVolume(SoundVolumeToDecibels(255));
+  EXPECT_EQ(GetMasterVolume(), 0);
   for (int channel = 0; channel < kSoundChannelCount; ++channel) {
     EXPECT_EQ(GetSoundChannelId(channel), -1);
     EXPECT_EQ(GetSoundChannel(channel)->index, channel);

@@ -131,6 +131,8 @@ TEST_F(Interpreter, StartsFromTheTopOrAfterAPageBreak) {
     TraceGroup group;
     Compile(group, kThreePages);
     g_nCurrentPage = 9;  // from an earlier run: cleared by Prepare
+    // The game asks beforehand whether a run can start there.
+    EXPECT_EQ(CanResumeAt(group, c.page), c.expected.find("error") == std::string::npos) << c.page;
     EXPECT_EQ(RunTraced(group, c.page), c.expected) << c.page;
   }
 
@@ -139,6 +141,7 @@ TEST_F(Interpreter, StartsFromTheTopOrAfterAPageBreak) {
   group.AppendNode(group.CreateNode());
   group.Tail()->kind = KIND_PAGE;
   group.NumberPages();
+  EXPECT_FALSE(CanResumeAt(group, 1));
   EXPECT_EQ(RunTraced(group, 1), "error 1: 再開できるページが見つかりません\n"
                                  "debug: (1): Runtime Error: 再開できるページが見つかりません\nvariables:\n");
 

@@ -4,6 +4,7 @@
 //   picconv bmp IN.png OUT.bmp [--32]               24-bit, or 32-bit with alpha
 //   picconv hbm IN.png OUT.hbm [--zlib] [--bottom-up]
 //   picconv scale IN.png OUT.png WIDTH HEIGHT
+//   picconv dither IN.png OUT.png                  5 bits a channel, ordered dither (before JPEG)
 //   picconv thumbs OUT.png --size WxH --lit-x X --step S --locked LOCKED.png IN.png...
 //       one row per input picture, scaled: the normal look at x = 0, the lit look (brighter, framed)
 //       at x = X, row n at y = n x S; after the last row the locked look.
@@ -26,6 +27,7 @@ int Usage() {
       "       picconv bmp IN.png OUT.bmp [--32]\n"
       "       picconv hbm IN.png OUT.hbm [--zlib] [--bottom-up]\n"
       "       picconv scale IN.png OUT.png WIDTH HEIGHT\n"
+      "       picconv dither IN.png OUT.png\n"
       "       picconv thumbs OUT.png --size WxH --lit-x X --step S --locked LOCKED.png IN.png...\n",
       stderr);
   return 2;
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
     int width = 0, height = 0;
     if (!ParsePositive(flags[0], &width) || !ParsePositive(flags[1], &height)) return Usage();
     ok = PicConv::WritePng(out, PicConv::Scale(picture, width, height), &error);
+  } else if (command == "dither" && flags.empty()) {
+    ok = PicConv::WritePng(out, PicConv::Dither555(picture), &error);
   } else {
     return Usage();
   }

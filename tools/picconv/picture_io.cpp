@@ -103,6 +103,8 @@ bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+  // Full-resolution colour: halved chroma would smear a dither pattern back into smooth steps.
+  for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     const uint8_t* source = picture.At(0, static_cast<int>(info.next_scanline));
@@ -212,6 +214,30 @@ bool WriteHbm(const std::string& path, const Picture& picture, bool zlib, bool b
     out.insert(out.end(), rows.begin(), rows.end());
   }
   return WriteFile(path, out, error);
+}
+
+Picture Dither555(const Picture& source) {
+  // Bayer's 8 x 8 threshold matrix: each of 0 to 63 once, neighbours far apart.
+  static constexpr uint8_t kBayer[8][8] = {
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+      {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+  // The 8-bit value that the game shows for a 5-bit step (its 16-bit surface widens each channel so).
+  const auto shown = [](int step) { return (step << 3) | (step & 7); };
+  Picture result = source;
+  for (int y = 0; y < source.height; ++y) {
+    for (int x = 0; x < source.width; ++x) {
+      const int threshold = 2 * kBayer[y & 7][x & 7] + 1;  // in 128ths
+      uint8_t* p = result.At(x, y);
+      for (int c = 0; c < 3; ++c) {
+        int step = p[c] >> 3;
+        if (shown(step) > p[c]) --step;
+        if (step < 31 && (p[c] - shown(step)) * 128 > threshold * (shown(step + 1) - shown(step))) ++step;
+        p[c] = static_cast<uint8_t>(step * 8 + 4);
+      }
+    }
+  }
+  return result;
 }
 
 Picture Scale(const Picture& source, int width, int height) {

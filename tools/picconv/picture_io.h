@@ -23,7 +23,7 @@ struct Picture {
 // Each reader and writer returns false and sets `error` when it fails.
 bool ReadPng(const std::string& path, Picture* picture, std::string* error);
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
-// Baseline JPEG of the colours (alpha dropped), quality 1 to 100.
+// Baseline JPEG of the colours (alpha dropped, no chroma subsampling), quality 1 to 100.
 bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std::string* error);
 // Uncompressed RGB, or RGBA with unassociated alpha when `alpha` is set, one strip per 16 rows.
 bool WriteTiff(const std::string& path, const Picture& picture, bool alpha, std::string* error);
@@ -32,6 +32,11 @@ bool WriteBmp(const std::string& path, const Picture& picture, int bits, std::st
 // HBM: 16-bit pixels (bit 15 set where alpha is below 128, RGB555), rows padded to 4 bytes, stored
 // top row first or bottom row first, plain or as one zlib stream.
 bool WriteHbm(const std::string& path, const Picture& picture, bool zlib, bool bottom_up, std::string* error);
+
+// Each colour channel cut to 5 bits, as the game shows a JPEG picture, with an 8 x 8 ordered dither so
+// that smooth gradients do not fall into bands. Each value lies in the middle of its 5-bit step, so the
+// small errors of JPEG coding do not move it into the next one. Alpha is kept.
+Picture Dither555(const Picture& source);
 
 // The whole picture scaled to width x height by averaging the source pixels each target pixel covers.
 Picture Scale(const Picture& source, int width, int height);

@@ -11,13 +11,13 @@ Platform::DialogTemplate DriverDialogTemplate() {
   Platform::DialogTemplate dialog;
   dialog.id = kDriverDialogId;
   dialog.title = u"ドライバの選択";
-  dialog.width = 320;
+  dialog.width = 440;
   dialog.height = 120;
   dialog.controls = {
-      {-1, ControlKind::Static, u"このゲームで使用する DirectDraw のドライバを選択して下さい。", {12, 12, 308, 32}, 0},
-      {kDriverListId, ControlKind::DropDownList, u"", {12, 40, 308, 64}, win::WS_TABSTOP},
-      {Platform::IDOK, ControlKind::PushButton, u"OK", {132, 84, 212, 108}, Platform::BS_DEFPUSHBUTTON | win::WS_TABSTOP},
-      {Platform::IDCANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {224, 84, 304, 108}, win::WS_TABSTOP},
+      {-1, ControlKind::Static, u"このゲームで使用する DirectDraw のドライバを選択して下さい。", {12, 12, 428, 32}, 0},
+      {kDriverListId, ControlKind::DropDownList, u"", {12, 40, 428, 64}, win::WS_TABSTOP},
+      {Platform::IDOK, ControlKind::PushButton, u"OK", {252, 84, 332, 108}, Platform::BS_DEFPUSHBUTTON | win::WS_TABSTOP},
+      {Platform::IDCANCEL, ControlKind::PushButton, u"ｷｬﾝｾﾙ", {344, 84, 424, 108}, win::WS_TABSTOP},
   };
   return dialog;
 }

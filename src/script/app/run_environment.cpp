@@ -48,10 +48,10 @@ uint32_t g_last_event = 0;    // virtual time of the last event
 uint32_t g_audio_rate = 44100;
 uint64_t g_audio_frames = 0;  // audio frames mixed so far
 RunRecord g_record;
-bool g_started = false;  // the main window was made
+bool g_started = false;  // the outputs began: the program holds its instance lock
 win::HWND g_window = nullptr;
 std::vector<std::string> g_menu_lines;  // menu.txt: the window's menu at each shot
-std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels at each shot
+std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels and the master volume at each shot
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -185,13 +185,15 @@ void RecordMenu(const std::string& name, win::HMENU menu) {
   }
 }
 
-// The four channels as "NAME | CHANNEL | playing|stopped | the name last started there".
+// The four channels as "NAME | CHANNEL | playing|stopped | the name last started there", then
+// "NAME | master | HUNDREDTHS OF A DECIBEL".
 void RecordSound(const std::string& name) {
   for (uint32_t channel = 0; channel < kSoundChannelCount; ++channel) {
     const bool playing = IsSoundEnabled() && GetSoundState(GetSoundChannelId(static_cast<int>(channel))) == 1;
     g_sound_lines.push_back(name + " | " + std::to_string(channel) + " | " + (playing ? "playing" : "stopped") +
                             " | " + OneLine(g_SoundChannelRecords[channel].name));
   }
+  g_sound_lines.push_back(name + " | master | " + std::to_string(GetMasterVolume()));
 }
 
 void WriteShot(const std::string& name) {
@@ -281,16 +283,18 @@ void PrepareRunSound(uint32_t samples_per_second) {
   SetSoundServiceThread(!g_settings.headless);
 }
 
-void AttachRunWindow(win::HWND window) {
-  // The outputs begin with the window: a second instance, which never gets this far, writes nothing.
+void BeginRunOutputs() {
   g_started = true;
-  g_window = window;
   if (!g_settings.output.empty()) {
     std::error_code error;
     std::filesystem::create_directories(g_settings.output, error);
     if (!Platform::CopyDebugOutputTo((g_settings.output / "debug.txt").c_str()))
       DebugPrint(u"TOVI_OUTPUT: %hs cannot be written\n", g_settings.output.c_str());
   }
+}
+
+void AttachRunWindow(win::HWND window) {
+  g_window = window;
   if (g_settings.headless) {
     Platform::BindPresentTarget(window, &g_target.Pixels());
     Platform::Headless::SetEventTarget(window);

@@ -4,8 +4,8 @@
 //   TOVI_EVENTS       headless: the event script (platform/event_script.h); a bad line: exit 2
 //   TOVI_OUTPUT       a folder for "NAME.png" shots, "frame-NNNNNN.png" presented frames,
 //                     "messageboxes.txt", "dialogs.txt", "menu.txt" (the menu's command items at
-//                     each shot), "sound.txt" (the sound channels at each shot), "debug.txt" and
-//                     "run.txt"
+//                     each shot), "sound.txt" (the sound channels and the master volume at each
+//                     shot), "debug.txt" and "run.txt"
 //   TOVI_FRAME_EVERY  every n-th presented frame is written to the output folder (0: none)
 //
 // Headless, each frame moves the virtual clock on 17 ms after the drawing, mixes that much audio and
@@ -34,9 +34,11 @@ int RunWithEnvironment(int (*program)());
 
 bool IsHeadlessRun();
 
-// Start-up's seams: the sound service thread (before InitSound), the main window (event target,
-// event script, presentation), the target that the screen presents into, and the per-frame tasks
-// (after InitACT).
+// Start-up's seams: the outputs (once the instance lock is held, so that a second instance writes
+// nothing; the boxes of a start that ends before the window are recorded too), the sound service
+// thread (before InitSound), the main window (event target, event script, presentation), the target
+// that the screen presents into, and the per-frame tasks (after InitACT).
+void BeginRunOutputs();
 void PrepareRunSound(uint32_t samples_per_second);
 void AttachRunWindow(win::HWND window);
 Platform::PresentTarget* RunPresentTarget(win::HWND window);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include "dxdraw/window/display.h"
 #include "dxdraw/window/input.h"
 #include "lib/act.h"
+#include "lib/argument_reader.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
 #include "lib/sqlite/sqlite.h"
@@ -63,6 +65,12 @@ constexpr uint32_t kWindowStyle = 0x10CA0000;
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 
+// The oldest display runtime the game runs on (version 7, as 0x100 x major).
+constexpr uint32_t kRequiredDisplayRuntime = 0x700;
+
+// The display's state at its release, for the options file: false when no display was made.
+bool g_bFullScreenAtRelease = false;
+
 // Items grayed outside a story, and around the brand picture.
 constexpr uint32_t kStoryOnlyItems[] = {40003, 40010, 40011, 40013, 40012};
 constexpr uint32_t kSettingsItems[] = {40027, 40028, 40029};
@@ -104,10 +112,13 @@ void CheckSaveFile() {
   db->Release();
   if (result == SQLITE_OK) return;
   const int code = result & 0xFF;
-  const char16_t* format = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-                               ? u"Error: セーブファイルが壊れています。(%s)\n%s"
-                               : u"Error: セーブファイルに書き込めません。(%s)\n%s";
-  ErrorMessageBox(g_hWnd, kErrorCaption, format, FullPath(path).c_str(), reason.c_str());
+  const char16_t* sentence = u"セーブファイルに書き込めません。";
+  if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+    sentence = u"セーブファイルが壊れています。";
+  } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    sentence = kSaveFileBusySentence;
+  }
+  ErrorMessageBox(g_hWnd, kErrorCaption, u"Error: %s(%s)\n%s", sentence, FullPath(path).c_str(), reason.c_str());
   RequestExitCode(kExitFailure);
   RaiseQuit(kMainSource, __LINE__, u"save.dat");
 }
@@ -180,6 +191,45 @@ void InstallScreens() {
 void ReportToDebugOutput(const ErrorObject& error) {
   DebugPrint(u"Exception Error:\n");
   ReportError(error);
+}
+
+// The exception being handled, which is not the error object, as one (type 0, its text as the
+// message, the catching line as the source), so that it ends the program as an error object does.
+ErrorObject ErrorOfCurrentException(int32_t line) {
+  std::string text = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    text = exception.what();
+  } catch (...) {
+  }
+  ErrorObject error;
+  ErrorObject out;
+  error.SetSource(SourceFileName(__FILE__), line)
+      .Format(out, kErrorTypeError, 0, u"%s", Platform::Utf8ToUtf16(text).c_str());
+  return out;
+}
+
+// Releases the display, keeping its last state for the options file.
+void ReleaseDisplay(WinApp& app, DxDisplay* display) {
+  g_bFullScreenAtRelease = !display->IsWindowed();
+  app.SetDisplay(nullptr);
+  delete display;
+  g_pDisplay = nullptr;
+}
+
+// An argument file that cannot be read ends the start. The box names it and, when the options
+// file's Options value holds it, the key and the file to mend.
+void ShowMissingArgumentFile(const std::u16string& name, const std::u16string& options) {
+  std::u16string text = u"File not found '" + name + u"'";
+  ArgReader reader(options.c_str());
+  while (const char16_t* token = reader.NextFromLine()) {
+    if (token[0] == u'@' && name == token + 1) {
+      text += u"\n" + FullPath(g_szIniPath) + u" の Options=" + options + u" を直してください。";
+      break;
+    }
+  }
+  Platform::MessageBox(nullptr, text.c_str(), u"Error", Platform::MB_ICONWARNING);
 }
 
 }  // namespace
@@ -256,7 +306,7 @@ void MountDataAndRun() {
     LoadSystemSounds();
     g_GameData.system_picture = LoadPicture(g_GameData.system, u"SYSTEM", false, false);
     for (const std::u16string& face : Platform::ListFixedPitchJapaneseFonts()) EnumFontProc(face, &g_FontList);
-    SetMasterVolume(VolumeToDecibels(255));
+    ApplyMainVolume();
     CommonRecord& common = g_SystemRecords.common;
     common.last_slot = kNoSlotChosen;
     std::fill(std::begin(common.read_pages), std::end(common.read_pages), uint8_t{0});
@@ -287,7 +337,14 @@ void MountDataAndRun() {
 
 int StartDirectX(WinApp& app) {
   InitACT();
-  DebugPrint(u"DirectX=%X\n", GetDirectXVersion());
+  const uint32_t version = GetDirectXVersion();
+  DebugPrint(u"DirectX=%X\n", version);
+  if (version < kRequiredDisplayRuntime) {
+    Platform::MessageBox(g_hWnd,
+                         u"このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。",
+                         kErrorCaption, Platform::MB_OK);
+    return kExitFailure;
+  }
   auto* display = new DxDisplay;
   const DisplayDeviceChooser chooser = g_bSelectDriver ? &ShowDriverChoiceDialog : nullptr;
   if (display->Create(g_hWnd, kScreenWidth, kScreenHeight, 24, g_Options.bFullScreen ? 1 : 0, chooser,
@@ -316,9 +373,7 @@ int StartDirectX(WinApp& app) {
   if (InitSound(g_hWnd, &sound) != win::S_OK) {
     g_pRootGroup->Destroy();
     g_pRootGroup = nullptr;
-    app.SetDisplay(nullptr);
-    delete display;
-    g_pDisplay = nullptr;
+    ReleaseDisplay(app, display);
     return kExitFailure;
   }
   ResetInputState();
@@ -328,9 +383,7 @@ int StartDirectX(WinApp& app) {
   if (InitDirectInput(input) != 1) {
     g_pRootGroup->Destroy();
     g_pRootGroup = nullptr;
-    app.SetDisplay(nullptr);
-    delete display;
-    g_pDisplay = nullptr;
+    ReleaseDisplay(app, display);
     ShutdownSound();
     return kExitFailure;
   }
@@ -356,11 +409,11 @@ int StartDirectX(WinApp& app) {
   try {
     MountDataAndRun();
   } catch (const ErrorObject& error) {
-    if (!error.IsQuit()) {
-      ReportToDebugOutput(error);
-      held = error;
-    }
+    if (!error.IsQuit()) held = error;
+  } catch (...) {
+    held = ErrorOfCurrentException(__LINE__);
   }
+  if (held) ReportToDebugOutput(*held);
 
   SetFrameTargets(FrameTargets{});
   app.SetPaintView(nullptr);
@@ -368,11 +421,8 @@ int StartDirectX(WinApp& app) {
   FreeAllACT();
   g_pRootGroup->Destroy();
   g_pRootGroup = nullptr;
-  g_Options.bFullScreen = !display->IsWindowed();
   display->RestoreDisplayMode();
-  app.SetDisplay(nullptr);
-  delete display;
-  g_pDisplay = nullptr;
+  ReleaseDisplay(app, display);
   ShutdownSound();
   // Nothing held down during the game stays held for whatever runs next.
   ReleaseDirectInput();
@@ -381,13 +431,18 @@ int StartDirectX(WinApp& app) {
 }
 
 int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
+  g_bFullScreenAtRelease = false;
   FindProgramFolder(command_line);
   g_szUserFolder = FindUserFolder(g_szProgramFolder);
   if (!CheckDataFolder(g_szUserFolder + u"/")) return kExitFailure;
   SetIniPath(g_szUserFolder);
   ReadOptions();
   const std::u16string joined = JoinCommandLine(command_line, g_Options.strOptions.View());
-  ParseOptions(joined.c_str(), nullptr);
+  const std::u16string missing_file = ParseOptions(joined.c_str(), nullptr);
+  if (!missing_file.empty()) {
+    ShowMissingArgumentFile(missing_file, std::u16string(g_Options.strOptions.View()));
+    return kExitFailure;
+  }
   if (g_bNoSound) DebugPrint(u"Sound off (-S)\n");
   g_SaveDatabase.SetFolder(g_szUserFolder);
 
@@ -423,13 +478,19 @@ int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
       code = StartDirectX(app);
     } catch (const ErrorObject& error) {
       held = error;
+    } catch (...) {
+      held = ErrorOfCurrentException(__LINE__);
     }
   }
   OptionsWriteBack state;
-  state.bFullScreen = g_Options.bFullScreen;
+  state.bFullScreen = g_bFullScreenAtRelease;
   state.nMessageWait = GetMessageSpeedIndex();
   state.nMessageSkip = GetAutoSpeedIndex();
-  WriteOptions(state);
+  std::u16string reason;
+  if (!WriteOptions(state, &reason)) {
+    ErrorMessageBox(g_hWnd, kErrorCaption, u"Error: 設定を保存できませんでした。(%s)\n%s", FullPath(g_szIniPath).c_str(),
+                    reason.c_str());
+  }
   if (held) throw *held;
   return code;
 }
@@ -441,22 +502,28 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_lin
     std::fputs("tovi: the game is running already\n", stderr);
     return kExitNormal;
   }
+  BeginRunOutputs();
   if (lock == Platform::InstanceLockResult::Failed) DebugPrint(u"Instance lock: %hs\n", lock_error.c_str());
   SetAppInstance(instance);
   AllocMatrixStack(128);
   const LibraryAssertHandler previous_assert = InstallAssertBox();
   int result = kExitNormal;
   auto* app = new WinApp;
+  std::optional<ErrorObject> error;
   try {
     result = InitApplication(*app, command_line, show);
-    delete app;
-  } catch (const ErrorObject& error) {
-    delete app;
+  } catch (const ErrorObject& thrown) {
+    error = thrown;
+  } catch (...) {
+    error = ErrorOfCurrentException(__LINE__);
+  }
+  delete app;
+  if (error) {
     win::UpdateWindow(win::GetDesktopWindow());
-    if (!error.IsQuit()) {
+    if (!error->IsQuit()) {
       ErrorMessageBox(win::GetDesktopWindow(), kExceptionCaption,
-                      u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", error.Type, error.Source,
-                      error.Line, reinterpret_cast<void*>(error.Ptr), error.Message);
+                      u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", error->Type, error->Source,
+                      error->Line, reinterpret_cast<void*>(error->Ptr), error->Message);
       result = kExitFailure;
     }
   }

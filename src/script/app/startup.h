@@ -22,18 +22,22 @@ class DxScreenSurface;
 constexpr char16_t kExceptionCaption[] = u"空色の約束　体験版 Exception Error";
 
 // The program: the instance test, then InitApplication inside the outermost error handler. An
-// error object that leaves it (not the quit request) is shown in the "Exception Error" box. Returns
-// the exit code.
+// error object that leaves it (not the quit request), or any other exception, is shown in the
+// "Exception Error" box. Returns the exit code.
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, const char16_t* command_line, int32_t show);
 
 // Reads the options and switches, makes the per-user folder, the menu, the accelerators and the
-// window, starts DirectX and writes the options back whatever its outcome. The exit code of a
-// start-up failure it reported (1), else 0; errors of the game pass on.
+// window, starts DirectX and writes the options back whatever its outcome (FullScreen as the display
+// last was, 0 when none was made; a write that fails is shown in a box). An argument file named by
+// the switches that cannot be read is shown and ends it before the window. The exit code of a
+// start-up failure it reported (1), else 0; errors of the game pass on, any exception as an error
+// object.
 int InitApplication(WinApp& app, const char16_t* command_line, int32_t show);
 
 // The display, the root group, sound, input and the screen surface; then the mounting and the runs;
-// then the shutdown. A start-up failure is shown and gives 1. An error object that ends the game is
-// written to the debug output, held while everything shuts down, and thrown on.
+// then the shutdown. A display runtime older than version 7 and the other start-up failures are
+// shown and give 1. An error object, or any other exception (as an error object), that ends the game
+// is written to the debug output, held while everything shuts down, and thrown on.
 int StartDirectX(WinApp& app);
 
 // Mounts the archives, loads the system sounds, the window-part picture and the font list, reads

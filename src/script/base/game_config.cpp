@@ -12,6 +12,38 @@ namespace {
 
 constexpr const char16_t* kConfigXml = u"config.xml";
 
+// What each number may be: what its screen can use on the 800 x 600 screen. A value outside its
+// range is refused with an error object that names it, so no screen computes with it.
+struct NumberRange {
+  int32_t min;
+  int32_t max;
+};
+// A place on the screen: on it, or off it by no more than its size, so that a part may stand
+// partly or wholly outside.
+constexpr NumberRange kScreenX{-800, 800};
+constexpr NumberRange kScreenY{-600, 600};
+// A button or thumbnail: at least a pixel, at most the screen.
+constexpr NumberRange kWidth{1, 800};
+constexpr NumberRange kHeight{1, 600};
+// A place inside a picture (a page picture, the strip of thumbnail rows, the face icons): pictures
+// are taken to be at most this many pixels on a side, the largest a sprite can show (its sizes are
+// 16-bit).
+constexpr int32_t kMaxPictureSide = 32767;
+constexpr NumberRange kPictureCoordinate{0, kMaxPictureSide};
+// The ending pictures "ed01" up to "ed99".
+constexpr NumberRange kEndingCount{0, 99};
+// The 48 x 48 face icon of a row lies inside the picture.
+constexpr int32_t kFaceSide = 48;
+constexpr NumberRange kFaceRow{0, kMaxPictureSide / kFaceSide - 1};
+
+int32_t RequireInRange(int32_t value, NumberRange range, const char16_t* name, const CStringW& path) {
+  if (value < range.min || value > range.max) {
+    TOVI_RAISE(u"config.xml: %s of %s is %d, outside %d to %d", name, path.GetString(), value, range.min,
+               range.max);
+  }
+  return value;
+}
+
 const XmlNode& RequireChild(const XmlNode& parent, const char16_t* name, const CStringW& path) {
   const XmlNode* child = parent.FindChild(name);
   if (child == nullptr) {
@@ -26,13 +58,23 @@ const CStringW& RequireAttribute(const XmlNode& node, const char16_t* name, cons
   return attribute->value;
 }
 
-// "%d" or "%d,%d": the values that scan are stored, the others stay.
-void ScanInto(const CStringW& text, int32_t& value) { ScanIntegers(text.View(), &value, 1); }
+// "%d" or "%d,%d": the values that scan are stored, the others stay; what is stored must lie in
+// its range.
+void ScanInto(const CStringW& text, int32_t& value, NumberRange range, const char16_t* name, const CStringW& path) {
+  ScanIntegers(text.View(), &value, 1);
+  RequireInRange(value, range, name, path);
+}
 
-void ScanInto(const CStringW& text, win::POINT& point) {
+void ScanInto(const CStringW& text, win::POINT& point, NumberRange x_range, NumberRange y_range,
+              const char16_t* name, const CStringW& path) {
   int32_t values[2] = {point.x, point.y};
   ScanIntegers(text.View(), values, 2);
-  point = {values[0], values[1]};
+  point = {RequireInRange(values[0], x_range, name, path), RequireInRange(values[1], y_range, name, path)};
+}
+
+// A position on the screen.
+void ScanInto(const CStringW& text, win::POINT& point, const char16_t* name, const CStringW& path) {
+  ScanInto(text, point, kScreenX, kScreenY, name, path);
 }
 
 char16_t ToUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c; }
@@ -44,16 +86,21 @@ void ReadFigureTable(const XmlNode& system, const char16_t* side, std::vector<Fi
   table.clear();
   for (const XmlNode* pos : RequireChild(system, side, u"system").FindChildren(u"pos")) {
     char16_t key = FirstCharacter(RequireAttribute(*pos, u"name", path + u"/pos"));
-    int32_t x = WideToInt(RequireAttribute(*pos, u"x", path + u"/pos").View());
+    int32_t x = RequireInRange(WideToInt(RequireAttribute(*pos, u"x", path + u"/pos").View()), kScreenX, u"x",
+                               path + u"/pos");
     table.push_back({key == u'*' ? key : ToUpper(key), x});
   }
 }
 
 GalleryButton ReadButton(const XmlNode& section, const char16_t* name, const CStringW& path) {
+  // Where it stands on the screen, its size, and where its two looks lie in the page picture.
+  constexpr NumberRange kRanges[8] = {kScreenX, kScreenY, kWidth, kHeight, kPictureCoordinate,
+                                      kPictureCoordinate, kPictureCoordinate, kPictureCoordinate};
   int32_t v[8] = {};
   if (ScanIntegers(RequireAttribute(section, name, path).View(), v, 8) != 8) {
     TOVI_RAISE(u"config.xml: attribute %s of %s needs eight numbers", name, path.GetString());
   }
+  for (int i = 0; i < 8; ++i) RequireInRange(v[i], kRanges[i], name, path);
   return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
 }
 
@@ -81,9 +128,10 @@ void ReadSystemSection(const XmlNode& root, CommonRecord& common, SystemConfig& 
   const XmlNode& name = RequireChild(system, u"name", u"system");
   CopyToField(common.first_name, RequireAttribute(name, u"first", u"system/name").View());
   CopyToField(common.second_name, RequireAttribute(name, u"last", u"system/name").View());
-  ScanInto(RequireAttribute(RequireChild(system, u"title", u"system"), u"menu", u"system/title"), config.ptTitleMenu);
+  ScanInto(RequireAttribute(RequireChild(system, u"title", u"system"), u"menu", u"system/title"), config.ptTitleMenu,
+           u"menu", u"system/title");
   ScanInto(RequireAttribute(RequireChild(system, u"ending", u"system"), u"credit", u"system/ending"),
-           config.nEndingCount);
+           config.nEndingCount, kEndingCount, u"credit", u"system/ending");
   for (const XmlNode* bgm : system.FindChildren(u"bgm")) {
     const CStringW& mode = RequireAttribute(*bgm, u"mode", u"system/bgm");
     if (mode == u"title") {
@@ -109,7 +157,8 @@ std::vector<BacklogFace> ReadBacklogFaces(const XmlNode& root) {
   std::vector<BacklogFace> faces;
   for (const XmlNode* face : backlog.FindChildren(u"face")) {
     BacklogFace row{ToUpper(FirstCharacter(RequireAttribute(*face, u"chr", u"system/backlog/face"))), 0};
-    ScanInto(RequireAttribute(*face, u"number", u"system/backlog/face"), row.row);
+    ScanInto(RequireAttribute(*face, u"number", u"system/backlog/face"), row.row, kFaceRow, u"number",
+             u"system/backlog/face");
     faces.push_back(row);
   }
   return faces;
@@ -119,11 +168,15 @@ GalleryLayout ReadGalleryLayout(const XmlNode& root, const char16_t* section_nam
   const XmlNode& section = RequireChild(root, section_name, u"");
   CStringW path(section_name);
   GalleryLayout layout;
-  if (const XmlAttribute* width = section.FindAttribute(u"width")) ScanInto(width->value, layout.width);
-  if (const XmlAttribute* height = section.FindAttribute(u"height")) ScanInto(height->value, layout.height);
+  if (const XmlAttribute* width = section.FindAttribute(u"width")) {
+    ScanInto(width->value, layout.width, kWidth, u"width", path);
+  }
+  if (const XmlAttribute* height = section.FindAttribute(u"height")) {
+    ScanInto(height->value, layout.height, kHeight, u"height", path);
+  }
   if (const XmlAttribute* thumbsize = section.FindAttribute(u"thumbsize")) {
     win::POINT lit_and_step{layout.thumbLitX, layout.thumbStep};
-    ScanInto(thumbsize->value, lit_and_step);
+    ScanInto(thumbsize->value, lit_and_step, kPictureCoordinate, kPictureCoordinate, u"thumbsize", path);
     layout.thumbLitX = lit_and_step.x;
     layout.thumbStep = lit_and_step.y;
   }
@@ -137,7 +190,7 @@ GalleryLayout ReadGalleryLayout(const XmlNode& root, const char16_t* section_nam
     int32_t number = first;
     for (const XmlNode* cg : page->FindChildren(u"cg")) {
       GalleryEntry entry{number++, {}, {}, cg->GetText()};
-      ScanInto(RequireAttribute(*cg, u"pos", cg_path), entry.pos);
+      ScanInto(RequireAttribute(*cg, u"pos", cg_path), entry.pos, u"pos", cg_path);
       entry.flag = RequireAttribute(*cg, u"flag", cg_path);
       built.entries.push_back(std::move(entry));
     }
@@ -145,5 +198,11 @@ GalleryLayout ReadGalleryLayout(const XmlNode& root, const char16_t* section_nam
     first += static_cast<int32_t>(page->children.size());
   }
   layout.totalEntries = first;
+  // The row of the locked look, after every entry's, must lie inside the thumbnail picture too.
+  const int64_t locked_bottom = int64_t{first} * layout.thumbStep + layout.height;
+  if (locked_bottom > kMaxPictureSide) {
+    TOVI_RAISE(u"config.xml: thumbsize of %s: the locked look after %d entries %d apart ends at row %lld, past %d",
+               path.GetString(), first, layout.thumbStep, locked_bottom, kMaxPictureSide);
+  }
   return layout;
 }

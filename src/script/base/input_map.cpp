@@ -57,9 +57,12 @@ void PollInput(InputState& state, win::HWND window) {
     if (IsKeyRepeat(pair.code)) state.repeat |= pair.bit;
   }
 
+  // A cursor outside the game area is stored too, so that a button lit under it goes dark when it
+  // leaves through the window's edge or the menu bar, as over an empty part of the screen.
   win::POINT cursor{};
-  const bool inside = ReadCursor(window, &cursor) && InGameArea(cursor);
-  if (inside) {
+  const bool read = ReadCursor(window, &cursor);
+  const bool inside = read && InGameArea(cursor);
+  if (read) {
     state.cursor_x = cursor.x;
     state.cursor_y = cursor.y;
   }

@@ -43,8 +43,8 @@ struct InputState {
   uint32_t repeat = 0;    // bits whose key repeats at this poll
   char16_t character = 0;         // the last typed character
   uint32_t character_key_data = 0;  // the key data that came with it
-  int32_t cursor_x = 0;  // the last cursor position inside the game area
-  int32_t cursor_y = 0;
+  int32_t cursor_x = 0;  // the cursor in client coordinates, also outside the game area (the last
+  int32_t cursor_y = 0;  // position read when it cannot be read)
   int32_t wheel = 0;     // wheel movement of the last poll
 };
 

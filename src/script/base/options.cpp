@@ -24,6 +24,14 @@ std::u16string ReadKey(const char16_t* key, const char16_t* default_text) {
   return length == 0 ? std::u16string(default_text) : std::u16string(buffer, length);
 }
 
+// The key's text up to its first zero character, as a name field holds it; a name that is empty
+// there counts as missing and gives the default text.
+std::u16string ReadName(const char16_t* key, const char16_t* default_text) {
+  std::u16string text = ReadKey(key, default_text);
+  text.resize(std::min(text.find(u'\0'), text.size()));
+  return text.empty() ? std::u16string(default_text) : text;
+}
+
 // The values a number key may take: below `low` gives `below`, above `high` gives `high`. Values
 // are kept inside once here, so no user meets a value that a byte cut or that its tables lack.
 struct Range {
@@ -73,8 +81,14 @@ void CopyName(char16_t (&field)[N], std::u16string_view text) {
   }
 }
 
+// Why the first key of the current write-back could not be written; empty while every one was.
+std::u16string g_writeFailure;
+
 bool WriteKey(const char16_t* key, const std::u16string& text) {
-  return Platform::WritePrivateProfileString(kSection, key, text.c_str(), g_szIniPath.c_str());
+  std::u16string reason;
+  if (Platform::WritePrivateProfileString(kSection, key, text.c_str(), g_szIniPath.c_str(), &reason)) return true;
+  if (g_writeFailure.empty()) g_writeFailure = reason.empty() ? std::u16string(u"?") : reason;
+  return false;
 }
 
 bool WriteNumber(const char16_t* key, int32_t value) { return WriteKey(key, FormatToString(u"%d", value)); }
@@ -102,7 +116,7 @@ void ReadOptions() {
   o.nTextSkip1 = ReadSwitch(u"TextSkip1", u"1");
   o.nTextSkip2 = ReadSwitch(u"TextSkip2", u"1");
   ReadColor(u"BaseColor", u"64,64,240,160", o.BaseColor);
-  CopyName(o.szFontName, ReadKey(u"FontName", u"ＭＳ 明朝"));
+  CopyName(o.szFontName, ReadName(u"FontName", u"ＭＳ 明朝"));
   o.bEnableVoice = ReadByte(u"EnableVoice", u"1", kEnable);
   o.bEnableBgm = ReadByte(u"EnableBgm", u"1", kEnable);
   o.bEnableSe = ReadByte(u"EnableSe", u"1", kEnable);
@@ -120,7 +134,8 @@ void ReadOptions() {
   o.strOptions = CStringW(ReadKey(u"Options", u""));
 }
 
-bool WriteOptions(const OptionsWriteBack& state) {
+bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason) {
+  g_writeFailure.clear();
   const GameOptions& o = g_Options;
   const uint8_t* c = o.BaseColor;
   bool written = true;
@@ -144,5 +159,6 @@ bool WriteOptions(const OptionsWriteBack& state) {
   written &= WriteNumber(u"StreamSize", o.nStreamSize);
   written &= WriteNumber(u"MessageWait", state.nMessageWait);
   written &= WriteNumber(u"MessageSkip", state.nMessageSkip);
+  if (reason) *reason = g_writeFailure;
   return written;
 }

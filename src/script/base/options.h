@@ -53,8 +53,9 @@ void SetIniPath(std::u16string_view user_folder);
 // TextSkip1/2 are 1 for any number but 0; EnableVoice/Bgm/Se 0 or 1 (negative 0); the volumes 0 to
 // 100 and the BaseColor parts 0 to 255 (negative 0); SkipFrame 0 to 60 (negative 1); StreamSize 1
 // to 16 (below 1 gives 4); MessageWait 0 to 3 (negative 2) and MessageSkip 0 to 4 (negative 3);
-// RefreshRate, SoundFreq and SoundPriority not negative (negative 0). A FontName longer than its
-// field is cut, never inside a pair of surrogates.
+// RefreshRate, SoundFreq and SoundPriority not negative (negative 0). A FontName ends at a zero
+// character (one that begins with it counts as missing); longer than its field it is cut, never
+// inside a pair of surrogates.
 void ReadOptions();
 
 // What the write-back takes from the running game rather than from the record.
@@ -65,5 +66,6 @@ struct OptionsWriteBack {
 };
 
 // Writes every key but Options to g_szIniPath, making the file when missing. False when a key could
-// not be written (the others are still tried).
-bool WriteOptions(const OptionsWriteBack& state);
+// not be written (the others are still tried); `reason`, when given, then gets the system's text for
+// why the first one failed.
+bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason = nullptr);

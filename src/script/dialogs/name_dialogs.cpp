@@ -68,8 +68,10 @@ win::INT_PTR HeroNameDialogProc(win::HWND dialog, uint32_t message, win::WPARAM 
   if (message != win::WM_COMMAND) return 0;
   switch (win::LOWORD(wparam)) {
     case Platform::IDOK: {
-      const std::u16string family = DialogItemText(dialog, kFamilyNameId, kNameEditUnits);
-      const std::u16string given = DialogItemText(dialog, kGivenNameId, kNameEditUnits);
+      // The edits limit typing only: a longer stored name that nobody edited is kept whole.
+      constexpr int32_t kNameFieldUnits = static_cast<int32_t>(kPlayerNameUnits) - 1;
+      const std::u16string family = DialogItemText(dialog, kFamilyNameId, kNameFieldUnits);
+      const std::u16string given = DialogItemText(dialog, kGivenNameId, kNameFieldUnits);
       if (family.empty() || given.empty()) return 1;
       CopyToField(common.first_name, family);
       CopyToField(common.second_name, given);

@@ -22,9 +22,10 @@ extern int32_t g_nFlagNumber;
 // Makes the templates of dialogs 116 and 112 known to the dialog layer.
 void RegisterNameDialogs();
 
-// The COMMON record's two names in edits of 8 characters. OK takes them only when both hold at
-// least one character (else the dialog stays open); cancel changes nothing. The names reach the next
-// message that uses "#1" and "#2" and are stored with the COMMON record.
+// The COMMON record's two names in edits that take 8 typed characters (a longer stored name shows
+// whole and is kept whole up to 63). OK takes them only when both hold at least one character (else
+// the dialog stays open); cancel changes nothing. The names reach the next message that uses "#1"
+// and "#2" and are stored with the COMMON record.
 void ShowHeroNameDialog();
 
 // The flag number in a digits-only edit with a spin control of 0 to 2047. "閉じる" (the default

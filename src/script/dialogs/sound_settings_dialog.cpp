@@ -15,7 +15,20 @@ namespace {
 using Platform::ControlKind;
 
 constexpr int32_t kVolumePage = 10;
-constexpr const char16_t* kCopyProperty = u"SoundSettingsDialog";
+constexpr const char16_t* kStateProperty = u"SoundSettingsDialog";
+
+// The sound levels, as bits of a set.
+constexpr uint32_t kMasterLevel = 1;
+constexpr uint32_t kMusicLevel = 2;
+constexpr uint32_t kVoiceLevel = 4;
+constexpr uint32_t kEffectLevels = 8;
+
+// What the open dialog works on: a copy of the options, and the levels it moved for the moment
+// (its trackbars and test sounds), which go back to the options when it closes.
+struct SoundDialogState {
+  GameOptions copy;
+  uint32_t moved = 0;
+};
 
 Platform::DialogTemplate SoundSettingsTemplate() {
   Platform::DialogTemplate dialog;
@@ -59,12 +72,25 @@ void SetEffectLevels(int32_t volume) {
 }
 
 // The trackbar's percentage moved, and heard at once whatever the switches say.
-void Preview(const GameOptions& copy, int32_t id) {
+void Preview(SoundDialogState& state, int32_t id) {
+  const GameOptions& copy = state.copy;
   switch (id) {
-    case kMainVolumeId: SetMasterVolume(VolumeToDecibels(FullScaleVolume(copy.nMainVolume))); break;
-    case kBgmVolumeId: SetChannelLevel(kMusicChannel, TenthScaleVolume(copy.nBgmVolume)); break;
-    case kVoiceVolumeId: SetChannelLevel(kVoiceChannel, FullScaleVolume(copy.nVoiceVolume)); break;
-    case kSeVolumeId: SetEffectLevels(TenthScaleVolume(copy.nSeVolume)); break;
+    case kMainVolumeId:
+      SetMasterVolume(VolumeToDecibels(FullScaleVolume(copy.nMainVolume)));
+      state.moved |= kMasterLevel;
+      break;
+    case kBgmVolumeId:
+      SetChannelLevel(kMusicChannel, TenthScaleVolume(copy.nBgmVolume));
+      state.moved |= kMusicLevel;
+      break;
+    case kVoiceVolumeId:
+      SetChannelLevel(kVoiceChannel, FullScaleVolume(copy.nVoiceVolume));
+      state.moved |= kVoiceLevel;
+      break;
+    case kSeVolumeId:
+      SetEffectLevels(TenthScaleVolume(copy.nSeVolume));
+      state.moved |= kEffectLevels;
+      break;
     default: break;
   }
 }
@@ -81,20 +107,22 @@ uint8_t* VolumeOf(GameOptions& copy, int32_t id) {
 
 // "V_TEST" from its start, with voices on for the moment, at the options' voice volume; then at the
 // dialog's.
-void TestVoice(const GameOptions& copy) {
+void TestVoice(SoundDialogState& state) {
   StopSoundChannel(kVoiceChannel);
   const uint8_t saved = g_Options.bEnableVoice;
   g_Options.bEnableVoice = 1;
   PlayBgmOrVoice(kVoiceChannel, kVoiceTestName, true);
   g_Options.bEnableVoice = saved;
-  SetChannelLevel(kVoiceChannel, FullScaleVolume(copy.nVoiceVolume));
+  SetChannelLevel(kVoiceChannel, FullScaleVolume(state.copy.nVoiceVolume));
+  state.moved |= kVoiceLevel;
 }
 
 // "INS02" once on effect channel 1, or on channel 2 while channel 1 loops an effect of the story.
-void TestEffect(const GameOptions& copy) {
+void TestEffect(SoundDialogState& state) {
   const uint32_t channel = g_MediaRecords[kMediaEffect1].bytes[0] == kEffectLoop ? kEffectChannel2 : kEffectChannel1;
   PlaySe(channel, kSeTestName, false);
-  SetChannelLevel(channel, TenthScaleVolume(copy.nSeVolume));
+  SetChannelLevel(channel, TenthScaleVolume(state.copy.nSeVolume));
+  state.moved |= kEffectLevels;
 }
 
 struct SwitchButtons {
@@ -108,8 +136,9 @@ constexpr SwitchButtons kSwitches[] = {{kVoiceOnId, kVoiceOffId, &GameOptions::b
 
 win::INT_PTR SoundSettingsDialogProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
   if (message == win::WM_INITDIALOG) {
-    auto* copy = reinterpret_cast<GameOptions*>(lparam);
-    win::SetPropW(dialog, kCopyProperty, copy);
+    auto* state = reinterpret_cast<SoundDialogState*>(lparam);
+    win::SetPropW(dialog, kStateProperty, state);
+    GameOptions* copy = &state->copy;
     Platform::CentreDialogOnOwner(dialog);
     for (const SwitchButtons& buttons : kSwitches) {
       win::CheckRadioButton(dialog, buttons.on, buttons.off, copy->*buttons.field ? buttons.on : buttons.off);
@@ -121,24 +150,24 @@ win::INT_PTR SoundSettingsDialogProc(win::HWND dialog, uint32_t message, win::WP
     }
     return 1;
   }
-  auto* copy = static_cast<GameOptions*>(win::GetPropW(dialog, kCopyProperty));
-  if (!copy) return 0;
+  auto* state = static_cast<SoundDialogState*>(win::GetPropW(dialog, kStateProperty));
+  if (!state) return 0;
   if (message == win::WM_HSCROLL || message == win::WM_VSCROLL) {
     const int32_t id = win::GetDlgCtrlID(reinterpret_cast<win::HWND>(lparam));
-    uint8_t* volume = VolumeOf(*copy, id);
+    uint8_t* volume = VolumeOf(state->copy, id);
     if (!volume) return 0;
     // The bar's left end is 0: its "up" codes lower the volume.
     *volume = static_cast<uint8_t>(ValueAfterScroll(*volume, win::LOWORD(wparam), win::HIWORD(wparam), 0, 100, 0, kVolumePage));
-    Preview(*copy, id);
+    Preview(*state, id);
     return 1;
   }
   if (message != win::WM_COMMAND) return 0;
   switch (win::LOWORD(wparam)) {
-    case kVoiceTestId: TestVoice(*copy); return 1;
-    case kSeTestId: TestEffect(*copy); return 1;
+    case kVoiceTestId: TestVoice(*state); return 1;
+    case kSeTestId: TestEffect(*state); return 1;
     case Platform::IDOK:
       for (const SwitchButtons& buttons : kSwitches) {
-        copy->*buttons.field = win::IsDlgButtonChecked(dialog, buttons.on) == win::BST_CHECKED ? 1 : 0;
+        state->copy.*buttons.field = win::IsDlgButtonChecked(dialog, buttons.on) == win::BST_CHECKED ? 1 : 0;
       }
       win::EndDialog(dialog, 1);
       return 1;
@@ -147,12 +176,22 @@ win::INT_PTR SoundSettingsDialogProc(win::HWND dialog, uint32_t message, win::WP
   }
 }
 
-// The options' volumes on the master and every channel, each channel through its switch.
-void ApplySoundOptions() {
-  SetMasterVolume(VolumeToDecibels(FullScaleVolume(g_Options.nMainVolume)));
-  ApplyBgmVolume(g_Options.bEnableBgm);
-  ApplyVoiceVolume(g_Options.bEnableVoice);
-  ApplySeVolume(g_Options.bEnableSe);
+// The levels whose switch or volume differs between the two records.
+uint32_t ChangedLevels(const GameOptions& before, const GameOptions& after) {
+  uint32_t levels = 0;
+  if (before.nMainVolume != after.nMainVolume) levels |= kMasterLevel;
+  if (before.bEnableBgm != after.bEnableBgm || before.nBgmVolume != after.nBgmVolume) levels |= kMusicLevel;
+  if (before.bEnableVoice != after.bEnableVoice || before.nVoiceVolume != after.nVoiceVolume) levels |= kVoiceLevel;
+  if (before.bEnableSe != after.bEnableSe || before.nSeVolume != after.nSeVolume) levels |= kEffectLevels;
+  return levels;
+}
+
+// The options' volumes on the given levels, each channel through its switch.
+void ApplySoundLevels(uint32_t levels) {
+  if (levels & kMasterLevel) ApplyMainVolume();
+  if (levels & kMusicLevel) ApplyBgmVolume(g_Options.bEnableBgm);
+  if (levels & kVoiceLevel) ApplyVoiceVolume(g_Options.bEnableVoice);
+  if (levels & kEffectLevels) ApplySeVolume(g_Options.bEnableSe);
 }
 
 }  // namespace
@@ -161,9 +200,13 @@ void RegisterSoundSettingsDialog() { Platform::RegisterDialogTemplate(SoundSetti
 
 void ShowSoundSettings() {
   if (!Platform::FindDialogTemplate(kSoundSettingsDialogId)) RegisterSoundSettingsDialog();
-  GameOptions copy = g_Options;
-  if (RunGameDialog(kSoundSettingsDialogId, &SoundSettingsDialogProc, reinterpret_cast<win::LPARAM>(&copy)) == 1) {
-    g_Options = copy;
+  SoundDialogState state{g_Options};
+  // OK takes the levels that changed; either way the levels moved for the moment go back to the
+  // options, and every other level stays as it was.
+  uint32_t levels = 0;
+  if (RunGameDialog(kSoundSettingsDialogId, &SoundSettingsDialogProc, reinterpret_cast<win::LPARAM>(&state)) == 1) {
+    levels = ChangedLevels(g_Options, state.copy);
+    g_Options = state.copy;
   }
-  ApplySoundOptions();
+  ApplySoundLevels(levels | state.moved);
 }

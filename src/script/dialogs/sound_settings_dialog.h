@@ -1,8 +1,9 @@
 // Dialog 115 "サウンド設定": the voice, music and effect switches, the master, music, voice and
 // effect volumes on trackbars (heard at once while the dialog is open), and a test sound for voices
 // and for effects. It edits a copy of the options; on OK the copy becomes the options, on cancel
-// (Esc, the close box) they stay. Either way every channel then gets its volume through its apply
-// function with its switch, so muted sound stays silent, and the master volume is set again.
+// (Esc, the close box) they stay. When it closes, the levels whose switch or volume OK changed, and
+// those its trackbars and test sounds moved for the moment, get the options' volume (each channel
+// through its switch, so muted sound stays silent); every other level stays as it was.
 // Main thread only.
 #pragma once
 

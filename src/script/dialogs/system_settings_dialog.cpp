@@ -8,6 +8,7 @@
 #include "dxdraw/window/display.h"
 #include "lib/wide.h"
 #include "platform/dialog.h"
+#include "platform/font_list.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/program_state.h"
@@ -28,33 +29,34 @@ Platform::DialogTemplate SystemSettingsTemplate() {
   Platform::DialogTemplate dialog;
   dialog.id = kSystemSettingsDialogId;
   dialog.title = u"システム設定";
-  dialog.width = 420;
+  dialog.width = 476;
   dialog.height = 300;
   const uint32_t tab = win::WS_TABSTOP;
   const uint32_t vertical = Platform::TBS_VERT | tab;
+  // The left column is as wide as the check boxes' captions need.
   dialog.controls = {
-      {-1, ControlKind::GroupBox, u"画面モード", {8, 8, 140, 76}, 0},
-      {kWindowModeId, ControlKind::RadioButton, u"ウィンドウ", {18, 28, 130, 48}, win::WS_GROUP | tab},
-      {kFullScreenModeId, ControlKind::RadioButton, u"全画面", {18, 50, 130, 70}, 0},
-      {-1, ControlKind::GroupBox, u"画像表示", {8, 84, 140, 152}, 0},
-      {kNormalDisplayId, ControlKind::RadioButton, u"通常", {18, 104, 130, 124}, win::WS_GROUP | tab},
-      {kFastDisplayId, ControlKind::RadioButton, u"高速", {18, 126, 130, 146}, 0},
-      {-1, ControlKind::GroupBox, u"ウィンドウカラー", {150, 8, 412, 200}, win::WS_GROUP},
-      {-1, ControlKind::Static, u"R", {162, 28, 182, 44}, 0},
-      {-1, ControlKind::Static, u"G", {192, 28, 212, 44}, 0},
-      {-1, ControlKind::Static, u"B", {222, 28, 242, 44}, 0},
-      {-1, ControlKind::Static, u"透過", {250, 28, 282, 44}, 0},
-      {kRedTrackbarId, ControlKind::Trackbar, u"", {160, 46, 184, 190}, vertical},
-      {kRedTrackbarId + 1, ControlKind::Trackbar, u"", {190, 46, 214, 190}, vertical},
-      {kRedTrackbarId + 2, ControlKind::Trackbar, u"", {220, 46, 244, 190}, vertical},
-      {kRedTrackbarId + 3, ControlKind::Trackbar, u"", {252, 46, 276, 190}, vertical},
-      {kColourSwatchId, ControlKind::Picture, u"", {292, 46, 402, 126}, 0},
-      {kDefaultColourId, ControlKind::PushButton, u"Default", {292, 160, 402, 186}, tab},
+      {-1, ControlKind::GroupBox, u"画面モード", {8, 8, 196, 76}, 0},
+      {kWindowModeId, ControlKind::RadioButton, u"ウィンドウ", {18, 28, 186, 48}, win::WS_GROUP | tab},
+      {kFullScreenModeId, ControlKind::RadioButton, u"全画面", {18, 50, 186, 70}, 0},
+      {-1, ControlKind::GroupBox, u"画像表示", {8, 84, 196, 152}, 0},
+      {kNormalDisplayId, ControlKind::RadioButton, u"通常", {18, 104, 186, 124}, win::WS_GROUP | tab},
+      {kFastDisplayId, ControlKind::RadioButton, u"高速", {18, 126, 186, 146}, 0},
+      {-1, ControlKind::GroupBox, u"ウィンドウカラー", {206, 8, 468, 200}, win::WS_GROUP},
+      {-1, ControlKind::Static, u"R", {218, 28, 238, 44}, 0},
+      {-1, ControlKind::Static, u"G", {248, 28, 268, 44}, 0},
+      {-1, ControlKind::Static, u"B", {278, 28, 298, 44}, 0},
+      {-1, ControlKind::Static, u"透過", {306, 28, 338, 44}, 0},
+      {kRedTrackbarId, ControlKind::Trackbar, u"", {216, 46, 240, 190}, vertical},
+      {kRedTrackbarId + 1, ControlKind::Trackbar, u"", {246, 46, 270, 190}, vertical},
+      {kRedTrackbarId + 2, ControlKind::Trackbar, u"", {276, 46, 300, 190}, vertical},
+      {kRedTrackbarId + 3, ControlKind::Trackbar, u"", {308, 46, 332, 190}, vertical},
+      {kColourSwatchId, ControlKind::Picture, u"", {348, 46, 458, 126}, 0},
+      {kDefaultColourId, ControlKind::PushButton, u"Default", {348, 160, 458, 186}, tab},
       {-1, ControlKind::Static, u"フォント指定", {8, 212, 120, 230}, 0},
-      {kFontListId, ControlKind::DropDownList, u"", {120, 208, 412, 232}, tab},
-      {kStopAtUnreadId, ControlKind::CheckBox, u"未読でスキップ等を止める", {8, 160, 146, 180}, win::WS_GROUP | tab},
-      {kStopAtChoiceId, ControlKind::CheckBox, u"選択時にスキップ等を解除", {8, 182, 146, 202}, tab},
-      {Platform::IDOK, ControlKind::PushButton, u"OK", {322, 262, 412, 290}, Platform::BS_DEFPUSHBUTTON | tab},
+      {kFontListId, ControlKind::DropDownList, u"", {120, 208, 468, 232}, tab},
+      {kStopAtUnreadId, ControlKind::CheckBox, u"未読でスキップ等を止める", {8, 160, 202, 180}, win::WS_GROUP | tab},
+      {kStopAtChoiceId, ControlKind::CheckBox, u"選択時にスキップ等を解除", {8, 182, 202, 202}, tab},
+      {Platform::IDOK, ControlKind::PushButton, u"OK", {378, 262, 468, 290}, Platform::BS_DEFPUSHBUTTON | tab},
   };
   return dialog;
 }
@@ -72,6 +74,7 @@ class SystemSettingsSession {
   void Scroll(win::HWND control, uint16_t code, int32_t position);
 
  private:
+  win::LRESULT FindFontEntry(const char16_t* face) const;
   void MoveTrackbars();
   void FillSwatch();
   void FreeSwatch();
@@ -80,6 +83,7 @@ class SystemSettingsSession {
   win::HWND dialog_ = nullptr;
   DxDraw::DxImage swatch_{24};
   Platform::BitmapDC* swatch_dc_ = nullptr;
+  win::LRESULT opening_font_entry_ = win::CB_ERR;  // the font entry selected at opening
 };
 
 win::INT_PTR SystemSettingsSession::Init(win::HWND dialog) {
@@ -104,14 +108,21 @@ win::INT_PTR SystemSettingsSession::Init(win::HWND dialog) {
       win::SendDlgItemMessageW(dialog, kFontListId, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(face.c_str()));
     }
   }
-  win::LRESULT chosen = win::SendDlgItemMessageW(dialog, kFontListId, win::CB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1),
-                                                 reinterpret_cast<win::LPARAM>(copy_.szFontName));
+  // The option's own entry, else the entry of the face it is drawn with (a face that is not
+  // installed is drawn with another one).
+  win::LRESULT chosen = FindFontEntry(copy_.szFontName);
   if (chosen == win::CB_ERR) {
-    chosen = win::SendDlgItemMessageW(dialog, kFontListId, win::CB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1),
-                                      reinterpret_cast<win::LPARAM>(kDefaultFontName));
+    const std::u16string drawn = Platform::ListNameOfDrawnFace(copy_.szFontName);
+    if (!drawn.empty()) chosen = FindFontEntry(drawn.c_str());
   }
   win::SendDlgItemMessageW(dialog, kFontListId, win::CB_SETCURSEL, static_cast<win::WPARAM>(chosen), 0);
+  opening_font_entry_ = chosen;
   return 1;
+}
+
+win::LRESULT SystemSettingsSession::FindFontEntry(const char16_t* face) const {
+  return win::SendDlgItemMessageW(dialog_, kFontListId, win::CB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1),
+                                  reinterpret_cast<win::LPARAM>(face));
 }
 
 // The top of each bar is 255.
@@ -159,8 +170,11 @@ win::INT_PTR SystemSettingsSession::Command(uint16_t id) {
       copy_.nDisplaySpeed = win::IsDlgButtonChecked(dialog_, kFastDisplayId) == win::BST_CHECKED ? 1 : 0;
       copy_.nTextSkip1 = win::IsDlgButtonChecked(dialog_, kStopAtUnreadId) == win::BST_CHECKED ? 1 : 0;
       copy_.nTextSkip2 = win::IsDlgButtonChecked(dialog_, kStopAtChoiceId) == win::BST_CHECKED ? 1 : 0;
-      const std::u16string face = DialogItemText(dialog_, kFontListId, static_cast<int32_t>(kFontNameUnits) - 1);
-      CopyToField(copy_.szFontName, face.empty() ? std::u16string_view(kDefaultFontName) : std::u16string_view(face));
+      // The entry shown at opening may stand for the option's face under another name: the option
+      // keeps its name until the player picks another entry.
+      if (win::SendDlgItemMessageW(dialog_, kFontListId, win::CB_GETCURSEL, 0, 0) != opening_font_entry_) {
+        CopyToField(copy_.szFontName, DialogItemText(dialog_, kFontListId, static_cast<int32_t>(kFontNameUnits) - 1));
+      }
       FreeSwatch();
       win::EndDialog(dialog_, 1);
       return 1;

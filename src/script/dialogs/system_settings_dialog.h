@@ -20,12 +20,12 @@ constexpr int32_t kStopAtChoiceId = 1044;     // "選択時にスキップ等を
 
 // The colour "Default" gives: red, green, blue, transparency.
 constexpr uint8_t kDefaultWindowColour[4] = {32, 32, 240, 160};
-// The font chosen when the options name none of the installed ones.
-constexpr char16_t kDefaultFontName[] = u"ＭＳ 明朝";
 
 // Makes dialog 113's template known to the dialog layer.
 void RegisterSystemSettingsDialog();
 
+// The font list shows the options' face: its own entry, else the entry of the installed face that
+// it is drawn with; the face name changes only when the player picks another entry.
 // Takes FullScreen from the display, runs the dialog on a copy of the options and, after OK, acts
 // on what changed: a new screen mode sends command 40001 to the game window at once; display speed,
 // skip switches and font set bits 0x2, 0x4, 0x8 and 0x10 of g_dwConfigChanged; a new colour repaints

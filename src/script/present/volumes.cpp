@@ -15,6 +15,8 @@ void SetChannelVolume(uint32_t channel, int32_t volume) {
 
 }  // namespace
 
+void ApplyMainVolume() { SetMasterVolume(VolumeToDecibels(FullScaleVolume(g_Options.nMainVolume))); }
+
 void ApplyBgmVolume(uint32_t enabled) {
   SetChannelVolume(kMusicChannel, enabled ? TenthScaleVolume(g_Options.nBgmVolume) : 0);
 }

@@ -15,8 +15,7 @@ constexpr const char16_t* kErrorSource = u"script/scr_gui";
 
 // What the player reads: "save.dat" and what failed, then SQLite's text on the next line.
 constexpr const char16_t* kCannotOpen = u"セーブファイル「save.dat」を開けませんでした。";
-constexpr const char16_t* kFileBusy =
-    u"セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。";
+constexpr const char16_t* kFileBusy = kSaveFileBusySentence;
 constexpr const char16_t* kNotDatabase = u"「save.dat」がセーブファイルではないか、壊れています。";
 constexpr const char16_t* kCannotRead = u"セーブファイル「save.dat」を読み込めませんでした。";
 constexpr const char16_t* kCannotWrite = u"セーブファイル「save.dat」に書き込めませんでした。";

@@ -24,6 +24,9 @@ class VariableTable;
 }
 
 inline constexpr char16_t kSaveFileName[] = u"save.dat";
+// The sentence for a save file that another program holds.
+inline constexpr char16_t kSaveFileBusySentence[] =
+    u"セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。";
 
 // Entry numbers: slots 1 to 99 (91 to 99 also the quick-save ring), 100 the quick save's temporary.
 constexpr int32_t kFirstQuickSaveEntry = 91;

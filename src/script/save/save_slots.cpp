@@ -17,6 +17,13 @@ SlotState TryReadHeader(int32_t number, std::unique_ptr<SaveData2>& record) {
   return g_SaveDatabase.TryReadHeader(number, *record);
 }
 
+// A slot's header and variables, read in one transaction; throws for a missing or damaged slot.
+void ReadSlot(int32_t number, SaveData2& header, TextScript::VariableTable& variables) {
+  SaveDatabaseScope scope(SaveAccess::kRead);
+  g_SaveDatabase.ReadHeader(number, header);
+  g_SaveDatabase.ReadVariables(number, variables);
+}
+
 void AppendNames(const std::vector<uint8_t>& bytes, std::vector<std::u16string>& names) {
   for (auto& name : DecodeNameList(bytes.data(), bytes.size())) names.push_back(std::move(name));
 }
@@ -95,14 +102,16 @@ int QuickSaveRecord(const SaveData2& record, const TextScript::VariableTable& sn
   return 1;
 }
 
+void CheckSlotReadable(int32_t number) {
+  auto header = std::make_unique<SaveData2>();
+  TextScript::VariableTable variables;
+  ReadSlot(number, *header, variables);
+}
+
 void LoadSlotRecord(int32_t number, SaveData2& record) {
   auto header = std::make_unique<SaveData2>();
   TextScript::VariableTable variables;
-  {
-    SaveDatabaseScope scope(SaveAccess::kRead);
-    g_SaveDatabase.ReadHeader(number, *header);
-    g_SaveDatabase.ReadVariables(number, variables);
-  }
+  ReadSlot(number, *header, variables);
   record = *header;
   TextScript::g_LiveVariables.CopyFrom(variables);
   TextScript::SnapshotVariables();

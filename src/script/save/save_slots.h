@@ -21,6 +21,9 @@ namespace TextScript {
 class VariableTable;
 }
 
+// The first line of the box that tells of a slot that could not be read; the error's text follows.
+inline constexpr char16_t kSlotReadFailedText[] = u"セーブデータを読み込むことができませんでした。";
+
 // The first 56 bytes of a slot's header: what the slot list shows.
 struct SaveSlotSummary {
   std::string comment;  // code page 932
@@ -56,6 +59,10 @@ void WriteSlotRecord(int32_t number, const SaveData2& record, const TextScript::
 // Writes the quick save as entry 100, drops entry 99, moves 98..91 up by one and makes the new one
 // entry 91. Returns 1.
 int QuickSaveRecord(const SaveData2& record, const TextScript::VariableTable& snapshot);
+
+// Reads a slot's header and its variables as LoadSlotRecord does, keeping nothing: throws what
+// loading the slot would throw.
+void CheckSlotReadable(int32_t number);
 
 // Reads a slot's header and its variables; only when both were read, the header goes into `record`,
 // the slot's variables replace the live ones and the page snapshot is taken from them. Throws for a

@@ -195,7 +195,7 @@ void SaveLoadDialog::OnSelectionChanged() {
   SaveSlotThumbnail thumbnail;
   bool has_thumbnail = false;
   if (index >= 0) {
-    RunStep(u"セーブデータを読み込むことができませんでした。", [&] {
+    RunStep(kSlotReadFailedText, [&] {
       SaveDatabaseScope scope(SaveAccess::kRead);
       const SlotState state = ReadSlotSummary(index + 1, summary);
       if (state == SlotState::kStored) has_thumbnail = ReadSlotThumbnail(index + 1, thumbnail);

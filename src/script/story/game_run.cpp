@@ -34,6 +34,7 @@ constexpr int32_t kTitleBack = -1;
 constexpr int32_t kTitleQuit = 0;
 constexpr int32_t kTitleNewGame = 1;
 
+constexpr char16_t kErrorCaption[] = u"エラー";
 constexpr char16_t kPrologueLabel[] = u"PRSK";
 constexpr char16_t kSystemFlagVariable[] = u"REPR";
 // The last read-page bit is the system flag: the prologue question is asked once it is set.
@@ -112,6 +113,14 @@ int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
   if (choice >= 2) {
     LoadSaveSlot(choice - 1);
     page = g_nStartPage;
+    // A slot whose page the script no longer has (the story changed since it was saved) is said so
+    // in a box, and the title shows again.
+    if (!TextScript::CanResumeAt(group, page)) {
+      DebugPrint(u"%s: slot %d, page %d: %s: back to the title\n", group.script_name.GetString(), choice - 1,
+                 page, TextScript::kNoResumePageMessage);
+      ErrorMessageBox(GetFrameTargets().window, kErrorCaption, u"%s", TextScript::kNoResumePageMessage);
+      return 1;
+    }
   } else if (g_bPrologueSkip) {
     page = PrologueSkipPage(group);
     g_bPrologueSkip = 0;

@@ -45,7 +45,7 @@ constexpr int32_t kPageCursorY = 160;
 constexpr uint32_t kShiftHeld = GB_SHIFT_L | GB_SHIFT_R;
 constexpr uint32_t kHideWindowPress = GB_MOUSE_R | GB_CANCEL;
 constexpr uint32_t kAdvancePress = GB_MOUSE_L | GB_ENTER;
-constexpr char16_t kQuickSaveFailedCaption[] = u"エラー";
+constexpr char16_t kErrorCaption[] = u"エラー";
 constexpr char16_t kQuickSaveFailedFormat[] = u"セーブできませんでした。\n%s";
 
 DxDraw::DxSprite* g_page_cursor = nullptr;
@@ -163,15 +163,25 @@ void QuickSaveFromMenu() {
     QuickSave();
   } catch (const ErrorObject& error) {
     if (error.IsQuit()) throw;
-    ErrorMessageBox(GetFrameTargets().window, kQuickSaveFailedCaption, kQuickSaveFailedFormat, error.Message);
+    ErrorMessageBox(GetFrameTargets().window, kErrorCaption, kQuickSaveFailedFormat, error.Message);
     return;
   }
   if (g_StoryHooks.ShowTimedMessage) g_StoryHooks.ShowTimedMessage(kQuickSavedMessage, kQuickSavedMs);
 }
 
+// A quick save that does not read (a damaged entry, a save file that cannot be read) is told in a
+// box before anything is requested, so the page stays.
 void QuickLoadFromMenu() {
   if (!g_StoryHooks.AskYesNo || !g_StoryHooks.AskYesNo(kQuickLoadQuestion)) return;
-  const int32_t slot = FindQuickSaveSlot();
+  int32_t slot = -1;
+  try {
+    slot = FindQuickSaveSlot();
+    if (slot != -1) CheckSlotReadable(slot + 1);
+  } catch (const ErrorObject& error) {
+    if (error.IsQuit()) throw;
+    ErrorMessageBox(GetFrameTargets().window, kErrorCaption, u"%s\n%s", kSlotReadFailedText, error.Message);
+    return;
+  }
   if (slot == -1) return;
   g_nLoadSlot = slot;
   g_nRequest = kRequestLoadSlot;  // thrown by the next frame

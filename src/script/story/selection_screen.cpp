@@ -33,7 +33,8 @@ using TextScript::ScriptStateNode;
 constexpr const char16_t* kBackgroundPicture = u"select/selbg";
 constexpr const char16_t* kTurnPicture = u"turnbg";
 constexpr const char16_t* kTurnVariable = u"TURN";
-constexpr const char16_t* kTurnFormat = u"ターン%2d";
+// The turn shown is TURN + 1, counted in 64 bits so that the largest TURN does not wrap.
+constexpr const char16_t* kTurnFormat = u"ターン%2lld";
 
 // The turn caption: a box of the text's own width, centred on the screen at this height.
 constexpr int32_t kCaptionY = 284;
@@ -88,7 +89,7 @@ std::vector<RouteButton> RouteLayout() {
 // The turn caption over "turnbg", both under the screen surface until they have faded out again, or
 // until a request or quit passes.
 void ShowTurnCaption() {
-  const std::u16string text = FormatToString(kTurnFormat, Variable(kTurnVariable) + 1);
+  const std::u16string text = FormatToString(kTurnFormat, int64_t{Variable(kTurnVariable)} + 1);
   const int32_t width = GetTextCellWidth(text.c_str()) * kCellWidth;
 
   SurfaceRef picture = Screens::LoadScreenPicture(kTurnPicture);

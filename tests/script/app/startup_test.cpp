@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "lib/argument_reader.h"
 #include "platform/audio_device.h"
@@ -17,6 +19,7 @@
 #include "platform/input_device.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
+#include "platform/scoped_env.h"
 #include "platform/text_codec.h"
 #include "script/app/menus.h"
 #include "script/app/win_app.h"
@@ -86,6 +89,7 @@ class StartUpFailureTest : public testing::Test {
     DestroyMainMenu();
     win::UnregisterClassW(kWindowClassName, nullptr);
     g_Options = GameOptions{};
+    ResetRequestedExitCode();
     ResetPlatform();
   }
   static void ResetPlatform() {
@@ -96,6 +100,10 @@ class StartUpFailureTest : public testing::Test {
     Platform::Headless::ResetAudio();
     Platform::Headless::ResetMenus();
     Platform::Headless::ResetMenuItems();
+  }
+  void WriteIni(const std::string& lines) const {
+    std::filesystem::create_directories(user_.Path() / "tamblewick/tovi_trial");
+    std::ofstream(user_.Path() / "tamblewick/tovi_trial/tovi.ini", std::ios::binary) << "[tovi]\r\n" << lines;
   }
   int Run(const char16_t* command_line) {
     WinApp app;
@@ -150,6 +158,100 @@ TEST_F(StartUpFailureTest, TheMenuLosesItsDebugEntryWithoutADebugLevel) {
   Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi -D2"), kExitFailure);
   EXPECT_TRUE(Platform::MenuHasCommand(g_hMenu, 40013));
+}
+
+// Each way the DirectX start-up can fail after FullScreen=1 was read: its box, exit code 1, and
+// FullScreen written back as the display last was, "0" when none was made or it fell back to a
+// window. A display runtime older than version 7 is refused before any display is made.
+TEST_F(StartUpFailureTest, FailuresWriteBackTheDisplaysLastStateAsFullScreen) {
+  using Platform::Headless::DisplayStep;
+  using Platform::RuntimeComponent;
+  const char16_t* const kDisplayFailed = u"ディスプレイの初期化に失敗しました。";
+  const char16_t* const kOldRuntime =
+      u"このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。";
+  const struct {
+    const char* name;
+    void (*inject)();
+    const char16_t* box;
+  } cases[] = {
+      {"display set-up fails", [] { Platform::Headless::FailNextDisplayStep(DisplayStep::CreateDevice, win::E_FAIL); },
+       kDisplayFailed},
+      {"runtime older than version 7",
+       [] { Platform::Headless::MissRuntimeComponent(RuntimeComponent::DisplayInterface7); }, kOldRuntime},
+      {"runtime of version 7 is taken",
+       [] {
+         Platform::Headless::MissRuntimeComponent(RuntimeComponent::Direct3D8Library);
+         Platform::Headless::FailNextDisplayStep(DisplayStep::CreateDevice, win::E_FAIL);
+       },
+       kDisplayFailed},
+      {"window after no full-screen mode, then sound fails",
+       [] {
+         Platform::SetDisplayModes({});
+         Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::CooperativeLevel, win::E_FAIL);
+       },
+       nullptr},
+      {"window after no full-screen mode, then input fails",
+       [] {
+         Platform::SetDisplayModes({});
+         Platform::Headless::FailNextInputStep(Platform::Headless::InputStep::CreateSystem, win::E_FAIL);
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPlatform();
+    WriteIni("FullScreen=1\r\n");
+    c.inject();
+    EXPECT_EQ(Run(u"tovi"), kExitFailure);
+    const auto boxes = Platform::Headless::MessageBoxTranscript();
+    if (c.box) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back().text, c.box);
+      EXPECT_EQ(boxes.back().caption, u"エラー");
+    } else {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes[0].text, u"ウィンドウモードに変更します(4)。");  // the fall-back to a window
+    }
+    EXPECT_TRUE(IniHas("FullScreen=0")) << Ini();
+  }
+}
+
+// An exception that is not the error object, thrown while the game runs (here out of the box of the
+// missing data), ends the program as an error object does: the display and the rest shut down,
+// the options are written, and the "Exception Error" box shows it; exit code 1.
+TEST_F(StartUpFailureTest, OtherExceptionsEndInTheErrorBoxWithTheOptionsWritten) {
+  TestSupport::TempFolder runtime;
+  TestSupport::ScopedEnv runtime_folder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+  const struct {
+    const char* name;
+    void (*raise)();
+    const char16_t* message;
+  } cases[] = {
+      {"bad_alloc", [] { throw std::bad_alloc(); }, u"Message: std::bad_alloc"},
+      {"runtime_error", [] { throw std::runtime_error("ディスクがいっぱいです"); }, u"Message: ディスクがいっぱいです"},
+      {"not an exception class", [] { throw 7; }, u"Message: unknown exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPlatform();
+    std::filesystem::remove(user_.Path() / "tamblewick/tovi_trial/tovi.ini");
+    std::vector<Platform::Headless::MessageBoxRecord> boxes;
+    Platform::SetMessageBoxHandler([&boxes, raise = c.raise](win::HWND, const std::u16string& text,
+                                                             const std::u16string& caption, uint32_t) {
+      if (text.starts_with(u"データがありません。")) raise();
+      boxes.push_back({caption, text});
+      return static_cast<int>(Platform::IDOK);
+    });
+    const int result = WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW);
+    Platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(result, kExitFailure);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kExceptionCaption);
+    EXPECT_TRUE(boxes[0].text.starts_with(u"Type: 0\r\n")) << Platform::Utf16ToUtf8(boxes[0].text);
+    EXPECT_TRUE(boxes[0].text.ends_with(c.message)) << Platform::Utf16ToUtf8(boxes[0].text);
+    EXPECT_EQ(g_pDisplay, nullptr);  // shut down before the box
+    EXPECT_TRUE(IniHas("MessageWait=2"));
+  }
 }
 
 }  // namespace

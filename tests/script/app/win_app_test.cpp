@@ -25,6 +25,8 @@
 #include "script/app/menus.h"
 #include "script/app/startup.h"
 #include "script/base/frame.h"
+#include "script/base/frame.h"
+#include "script/base/input_map.h"
 #include "script/base/options.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/speeds.h"
@@ -36,6 +38,8 @@ using Platform::Headless::ScriptedEvent;
 
 constexpr char16_t kTestClass[] = u"TOVITEST";
 constexpr uint8_t kScanLeftCtrl = 0x1D;
+constexpr uint8_t kScanLeftAlt = 0x38;
+constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanZ = 0x2C;
 constexpr uint8_t kScanF10 = 0x44;
 
@@ -200,6 +204,29 @@ TEST_F(WinAppTest, F10ChangesNothing) {
   EXPECT_EQ(g_bQuit, 0u);
   EXPECT_EQ(static_cast<uint32_t>(GetMessageSpeedIndex()), speed);
   EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+}
+
+TEST_F(WinAppTest, AltEnterSwitchesTheScreenWithoutPressingEnter) {
+  for (const int32_t windowed : {0, 1}) {
+    SCOPED_TRACE(windowed ? "back to the window" : "to full screen");
+    Keys({ScriptedEvent::KeyAt(Now(), kScanLeftAlt, true, win::VK_MENU),
+          ScriptedEvent::KeyAt(Now(), kScanEnter, true, win::VK_RETURN)});
+    EXPECT_EQ(FrameRequest(), -1);
+    EXPECT_EQ(display_.IsWindowed(), windowed);
+    EXPECT_EQ(g_Input.held & GB_ENTER, 0u);
+    EXPECT_EQ(g_Input.pressed & GB_ENTER, 0u);
+    FrameRequest();  // still held
+    EXPECT_EQ(g_Input.held & GB_ENTER, 0u);
+    Keys({ScriptedEvent::KeyAt(Now(), kScanEnter, false, win::VK_RETURN),
+          ScriptedEvent::KeyAt(Now(), kScanLeftAlt, false, win::VK_MENU)});
+    FrameRequest();
+    EXPECT_EQ(g_Input.released & GB_ENTER, 0u);
+  }
+  // Enter alone is the game's again.
+  Keys({ScriptedEvent::KeyAt(Now(), kScanEnter, true, win::VK_RETURN)});
+  FrameRequest();
+  EXPECT_EQ(g_Input.pressed, GB_ENTER);
+  EXPECT_EQ(display_.IsWindowed(), 1);
 }
 
 TEST_F(WinAppTest, ClosingAsksAndOnlyYesQuits) {

@@ -165,6 +165,102 @@ TEST(GameConfigTest, EveryChildOfAPageCountsForTheNumbering) {
   EXPECT_EQ(layout.totalEntries, 4);
 }
 
+// Every number of the file, each set by one field; the defaults lie inside their ranges. One page
+// of one entry.
+struct ConfigNumbers {
+  std::string menu = "0,0";
+  std::string credit = "0";
+  std::string figure_x = "0";
+  std::string face = "0";
+  std::string width = "140";
+  std::string height = "105";
+  std::string thumbsize = "0,0";
+  std::string exit = "0,0,1,1,0,0,0,0";
+  std::string pos = "0,0";
+};
+
+std::string ConfigWith(const ConfigNumbers& n) {
+  return "<c><system><name first='a' last='b'/><title menu='" + n.menu + "'/><ending credit='" + n.credit +
+         "'/><chr><pos name='a' x='" + n.figure_x + "'/></chr><chl/><backlog><face chr='a' number='" + n.face +
+         "'/></backlog></system><cgalbum width='" + n.width + "' height='" + n.height + "' thumbsize='" +
+         n.thumbsize + "' exit='" + n.exit + "' prev='0,0,1,1,0,0,0,0' next='0,0,1,1,0,0,0,0'><page><cg pos='" +
+         n.pos + "' flag='f'/></page></cgalbum></c>";
+}
+
+// The message of the error object that reading every section of the file raises; empty when none.
+std::u16string ReadEverySection(const std::string& xml) {
+  std::unique_ptr<XmlNode> root = Parse(xml);
+  CommonRecord common;
+  SystemConfig config;
+  return RaisedMessage([&] {
+    ReadSystemSection(*root, common, config);
+    ReadBacklogFaces(*root);
+    ReadGalleryLayout(*root, u"cgalbum");
+  });
+}
+
+// Outside data: each number must lie where its screen can use it (on or near the 800 x 600 screen,
+// inside a picture of at most 32767 pixels a side); one outside is refused with an error object
+// naming it, before any screen computes with it.
+TEST(GameConfigTest, NumbersOutsideWhatTheirScreensUseAreRefused) {
+  struct Case {
+    std::string ConfigNumbers::*field;
+    const char* value;
+    std::u16string message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {&ConfigNumbers::menu, "-800,-600", u""},
+      {&ConfigNumbers::menu, "800,600", u""},
+      {&ConfigNumbers::menu, "801,0", u"config.xml: menu of system/title is 801, outside -800 to 800"},
+      {&ConfigNumbers::menu, "0,-601", u"config.xml: menu of system/title is -601, outside -600 to 600"},
+      {&ConfigNumbers::menu, "2147483647,0", u"config.xml: menu of system/title is 2147483647, outside -800 to 800"},
+      {&ConfigNumbers::credit, "99", u""},
+      {&ConfigNumbers::credit, "100", u"config.xml: credit of system/ending is 100, outside 0 to 99"},
+      {&ConfigNumbers::credit, "-1", u"config.xml: credit of system/ending is -1, outside 0 to 99"},
+      {&ConfigNumbers::figure_x, "-800", u""},
+      {&ConfigNumbers::figure_x, "800", u""},
+      {&ConfigNumbers::figure_x, "-801", u"config.xml: x of system/chr/pos is -801, outside -800 to 800"},
+      {&ConfigNumbers::figure_x, "99999999999", u"config.xml: x of system/chr/pos is 2147483647, outside -800 to 800"},
+      {&ConfigNumbers::face, "681", u""},  // its icon ends at 32736
+      {&ConfigNumbers::face, "682", u"config.xml: number of system/backlog/face is 682, outside 0 to 681"},
+      {&ConfigNumbers::face, "2000000000",
+       u"config.xml: number of system/backlog/face is 2000000000, outside 0 to 681"},
+      {&ConfigNumbers::face, "-1", u"config.xml: number of system/backlog/face is -1, outside 0 to 681"},
+      {&ConfigNumbers::width, "1", u""},
+      {&ConfigNumbers::width, "800", u""},
+      {&ConfigNumbers::width, "0", u"config.xml: width of cgalbum is 0, outside 1 to 800"},
+      {&ConfigNumbers::width, "801", u"config.xml: width of cgalbum is 801, outside 1 to 800"},
+      {&ConfigNumbers::height, "600", u""},
+      {&ConfigNumbers::height, "601", u"config.xml: height of cgalbum is 601, outside 1 to 600"},
+      {&ConfigNumbers::thumbsize, "32767,32662", u""},  // the locked look (row 1) ends at 32767
+      {&ConfigNumbers::thumbsize, "32768,0", u"config.xml: thumbsize of cgalbum is 32768, outside 0 to 32767"},
+      {&ConfigNumbers::thumbsize, "-1,0", u"config.xml: thumbsize of cgalbum is -1, outside 0 to 32767"},
+      {&ConfigNumbers::thumbsize, "0,2000000000",
+       u"config.xml: thumbsize of cgalbum is 2000000000, outside 0 to 32767"},
+      {&ConfigNumbers::thumbsize, "2147483647,2147483647",
+       u"config.xml: thumbsize of cgalbum is 2147483647, outside 0 to 32767"},
+      {&ConfigNumbers::thumbsize, "0,32663",
+       u"config.xml: thumbsize of cgalbum: the locked look after 1 entries 32663 apart ends at row 32768, past "
+       u"32767"},
+      {&ConfigNumbers::exit, "-800,-600,1,1,0,0,0,0", u""},
+      {&ConfigNumbers::exit, "800,600,800,600,32767,32767,32767,32767", u""},
+      {&ConfigNumbers::exit, "801,0,1,1,0,0,0,0", u"config.xml: exit of cgalbum is 801, outside -800 to 800"},
+      {&ConfigNumbers::exit, "0,0,0,1,0,0,0,0", u"config.xml: exit of cgalbum is 0, outside 1 to 800"},
+      {&ConfigNumbers::exit, "0,0,1,601,0,0,0,0", u"config.xml: exit of cgalbum is 601, outside 1 to 600"},
+      {&ConfigNumbers::exit, "0,0,1,1,0,0,0,-1", u"config.xml: exit of cgalbum is -1, outside 0 to 32767"},
+      {&ConfigNumbers::exit, "0,0,1,1,2147483647,0,0,0",
+       u"config.xml: exit of cgalbum is 2147483647, outside 0 to 32767"},
+      {&ConfigNumbers::pos, "-800,600", u""},
+      {&ConfigNumbers::pos, "2147483647,0", u"config.xml: pos of cgalbum/page/cg is 2147483647, outside -800 to 800"},
+      {&ConfigNumbers::pos, "0,601", u"config.xml: pos of cgalbum/page/cg is 601, outside -600 to 600"},
+  };
+  for (const Case& c : cases) {
+    ConfigNumbers numbers;
+    numbers.*c.field = c.value;
+    EXPECT_EQ(ReadEverySection(ConfigWith(numbers)), c.message) << c.value;
+  }
+}
+
 // Outside data: a damaged or incomplete file raises an error object that names what is missing,
 // or reads without running past anything; never a crash.
 TEST(GameConfigTest, MalformedConfigFiles) {
@@ -196,10 +292,14 @@ TEST(GameConfigTest, MalformedConfigFiles) {
        "<c><system><name first='a' last='b'/><title menu='0,0'/><ending credit='0'/><chr><pos name='a'/></chr>"
        "<chl/></system></c>",
        u"config.xml: no attribute x of system/chr/pos"},
-      {"pos with an empty name and a huge x",
+      {"pos with an empty name",
+       "<c><system><name first='a' last='b'/><title menu='0,0'/><ending credit='0'/>"
+       "<chr><pos name='' x='10'/></chr><chl/></system></c>",
+       u""},
+      {"numbers past 32 bits",
        "<c><system><name first='a' last='b'/><title menu='99999999999,-99999999999'/><ending credit='0'/>"
        "<chr><pos name='' x='-99999999999'/></chr><chl/></system></c>",
-       u""},
+       u"config.xml: menu of system/title is 2147483647, outside -800 to 800"},
       {"NUL byte inside", std::string("<c><system><name first='a") + '\0' + "b' last='b'/>", u"config.xml: not a well-formed document"},
   };
   for (const Case& c : system_cases) {

@@ -88,8 +88,8 @@ TEST_F(InputMap, MouseButtonsCountOnlyInsideTheGameArea) {
   EXPECT_EQ(g_Input.held, GB_ENTER);
   EXPECT_EQ(g_Input.pressed, GB_ENTER);
   EXPECT_EQ(g_Input.repeat, GB_ENTER);
-  EXPECT_EQ(g_Input.cursor_x, 799) << "the last inside position stays";
-  EXPECT_EQ(g_Input.cursor_y, 599);
+  EXPECT_EQ(g_Input.cursor_x, kOutside.x) << "the position outside is kept, the click is not";
+  EXPECT_EQ(g_Input.cursor_y, kOutside.y);
 
   PlaceCursor(kInside);
   Poll();
@@ -101,7 +101,7 @@ TEST_F(InputMap, MouseButtonsCountOnlyInsideTheGameArea) {
   SetMouseButton(0, false);
   Poll();
   EXPECT_EQ(g_Input.released, GB_MOUSE_L) << "releases outside still count";
-  EXPECT_EQ(g_Input.cursor_x, kInside.x);
+  EXPECT_EQ(g_Input.cursor_x, -1);
 }
 
 TEST_F(InputMap, ACursorThatCannotBeReadCountsAsOutside) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "lib/wide.h"
 #include "platform/file_bytes.h"
@@ -16,6 +17,7 @@ namespace {
 
 using TestSupport::Bytes;
 using TestSupport::Utf16Le;
+using namespace std::string_literals;
 
 class OptionsTest : public testing::Test {
  protected:
@@ -150,6 +152,15 @@ TEST_F(OptionsTest, ColourFontAndOptionsText) {
   ReadOptions();
   EXPECT_EQ(std::u16string(g_Options.szFontName), std::u16string(31, u'F'));
   EXPECT_EQ(g_Options.strOptions, u"-W -D");
+  // A name ends at a zero character; one that begins with it is missing, as the written-back file
+  // would say on the next start.
+  const std::pair<std::string, std::u16string> names[] = {
+      {"FontName=\0IPA\r\n"s, u"ＭＳ 明朝"}, {"FontName= \0\r\n"s, u"ＭＳ 明朝"}, {"FontName=IPA\0x\r\n"s, u"IPA"}};
+  for (const auto& [line, name] : names) {
+    WriteIni(line);
+    ReadOptions();
+    EXPECT_EQ(std::u16string(g_Options.szFontName), name) << testing::PrintToString(line);
+  }
 }
 
 TEST_F(OptionsTest, WriteBackMakesTheFileTheSystemWrites) {
@@ -217,9 +228,15 @@ TEST_F(OptionsTest, OptionsValueStaysInTheFileAsWritten) {
   EXPECT_TRUE(bytes.starts_with("[tovi]\r\nOptions=-W  -D\r\nFullScreen=0\r\n")) << bytes;
 }
 
-TEST_F(OptionsTest, WriteFailureIsReported) {
+TEST_F(OptionsTest, WriteFailureIsReportedWithItsReason) {
   SetIniPath(m_temp.Wide("missing/folder"));
-  EXPECT_FALSE(WriteOptions(OptionsWriteBack()));
+  std::u16string reason;
+  EXPECT_FALSE(WriteOptions(OptionsWriteBack(), &reason));
+  EXPECT_EQ(reason, u"No such file or directory");
+  // A later write-back that works gives no reason.
+  SetIniPath(m_temp.Wide(""));
+  EXPECT_TRUE(WriteOptions(OptionsWriteBack(), &reason));
+  EXPECT_EQ(reason, u"");
 }
 
 TEST_F(OptionsTest, UserFolderAndIniPath) {

@@ -4,24 +4,47 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "lib/wide.h"
 #include "platform/desktop.h"
 #include "platform/desktop_dialog.h"
 #include "platform/dialog.h"
+#include "platform/font_list.h"
 #include "platform/message_box.h"
+#include "platform/text_codec.h"
 #include "platform/window.h"
+#include "script/app/driver_dialog.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/program_state.h"
 #include "script/base/speeds.h"
 #include "script/base/story_state.h"
+#include "script/dialogs/debug_window.h"
 #include "script/dialogs/name_dialogs.h"
 #include "script/dialogs/sound_settings_dialog.h"
 #include "script/dialogs/system_settings_dialog.h"
+#include "script/screens/save_load_dialog.h"
 
 namespace {
 
 using namespace Platform::Desktop::Testing;
+
+// What the dialog shown last showed: its cut texts and the font list's choice.
+std::vector<CutText> g_cut;
+std::u16string g_font_choice;
+
+void LookAndCancel(win::HWND dialog) {
+  g_cut = ControlsWithCutText(dialog);
+  g_font_choice = ControlWidgetText(dialog, kFontListId);
+  CloseBox(dialog);
+}
+
+// A dialog's procedure that only ends it on cancel: its template's controls as they were made.
+win::INT_PTR CancelOnly(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM) {
+  if (message == win::WM_COMMAND && win::LOWORD(wparam) == Platform::IDCANCEL) win::EndDialog(dialog, -1);
+  return message == win::WM_INITDIALOG;
+}
 
 class DesktopDialogsTest : public testing::Test {
  protected:
@@ -83,6 +106,35 @@ TEST_F(DesktopDialogsTest, SystemSettingsThroughClicksSliderKeysAComboChoiceAndE
   EXPECT_EQ(g_dwConfigChanged, kConfigDisplaySpeed | kConfigFont);
 }
 
+TEST_F(DesktopDialogsTest, EveryControlsTextFitsItsControl) {
+  RegisterDriverChoiceDialog();
+  RegisterSaveLoadDialog();
+  RegisterSystemSettingsDialog();
+  RegisterSoundSettingsDialog();
+  RegisterNameDialogs();
+  RegisterDebugWindow();
+  for (int32_t id : {kDriverDialogId, kSaveLoadDialogId, kSystemSettingsDialogId, kSoundSettingsDialogId,
+                     kHeroNameDialogId, kFlagNumberDialogId, kDebugWindowId, kListDialogId}) {
+    g_cut.clear();
+    OnNextDialogShown(&LookAndCancel);
+    EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(id), window_, &CancelOnly, 0), -1) << id;
+    for (const CutText& cut : g_cut) {
+      ADD_FAILURE() << "dialog " << id << ": \"" << Platform::Utf16ToUtf8(cut.text) << "\" needs " << cut.needed
+                    << " pixels, has " << cut.width;
+    }
+  }
+}
+
+TEST_F(DesktopDialogsTest, TheFontListShowsTheInstalledFaceTheDefaultNameIsDrawnWith) {
+  g_FontList = Platform::ListFixedPitchJapaneseFonts();
+  g_cut.clear();
+  OnNextDialogShown(&LookAndCancel);
+  ShowSystemSettingsDialog();
+  EXPECT_EQ(g_font_choice, Platform::ListNameOfDrawnFace(u"ＭＳ 明朝"));
+  EXPECT_FALSE(g_font_choice.empty());
+  for (const CutText& cut : g_cut) ADD_FAILURE() << "\"" << Platform::Utf16ToUtf8(cut.text) << "\" cut";
+}
+
 TEST_F(DesktopDialogsTest, SoundSettingsThroughADragAndARadioThenEscapeKeepsTheOptions) {
   OnNextDialogShown([](win::HWND dialog) {
     DragSlider(dialog, kBgmVolumeId, 90);
@@ -117,6 +169,19 @@ TEST_F(DesktopDialogsTest, NamesTypedAndCommittedByTheInputMethodAndTheFlagNumbe
   });
   ShowHeroNameDialog();
   EXPECT_EQ(std::u16string(common.second_name), u"太郎花子");
+  common = saved;
+
+  // A stored name longer than the 8 typed characters shows whole; typing adds nothing to it.
+  const std::u16string long_name = u"寿限無寿限無五劫の擦り切れ";
+  CopyToField(common.first_name, long_name);
+  CopyToField(common.second_name, u"太郎");
+  OnNextDialogShown([](win::HWND dialog) {
+    EXPECT_EQ(ControlWidgetText(dialog, kFamilyNameId), u"寿限無寿限無五劫の擦り切れ");
+    TypeText(dialog, kFamilyNameId, u"x");
+    ClickControl(dialog, Platform::IDOK);
+  });
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), long_name);
   common = saved;
 
   g_nFlagNumber = 3;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "lib/wide.h"
 #include "platform/audio_device.h"
 #include "platform/dialog.h"
 #include "platform/dialog_actions.h"
+#include "platform/font_list.h"
 #include "platform/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
@@ -17,12 +19,14 @@
 #include "script/base/program_state.h"
 #include "script/base/speeds.h"
 #include "script/base/story_state.h"
+#include "script/base/story_state.h"
 #include "script/base/utilities.h"
 #include "script/dialogs/name_dialogs.h"
 #include "script/dialogs/sound_settings_dialog.h"
 #include "script/dialogs/system_settings_dialog.h"
 #include "script/present/sound_presenters.h"
 #include "script/present/volumes.h"
+#include "script/save/save_records.h"
 #include "sound/sound_engine.h"
 
 namespace {
@@ -152,7 +156,7 @@ TEST_F(SettingsDialogsTest, ColourTrackbarsStepAndClampWithTheirTopAt255) {
   }
 }
 
-TEST_F(SettingsDialogsTest, DefaultColourAndAnUnknownFontName) {
+TEST_F(SettingsDialogsTest, DefaultColourAndFontNamesTheListDoesNotOffer) {
   std::u16string long_name(40, u'x');
   g_FontList.push_back(long_name);
   std::copy_n(u"NoSuchFace", 11, g_Options.szFontName);
@@ -160,21 +164,49 @@ TEST_F(SettingsDialogsTest, DefaultColourAndAnUnknownFontName) {
                                  Press(Platform::IDOK)});
   ShowSystemSettingsDialog();
   EXPECT_EQ(std::vector<int>(g_Options.BaseColor, g_Options.BaseColor + 4), (std::vector<int>{32, 32, 240, 160}));
-  // The unknown face showed "ＭＳ 明朝", which OK took: a font change.
-  EXPECT_EQ(std::u16string(g_Options.szFontName), u"ＭＳ 明朝");
-  EXPECT_EQ(g_dwConfigChanged, kConfigFont);
-  // Without "ＭＳ 明朝" in the list nothing is chosen, and OK still names it.
-  g_FontList = {u"IPAGothic"};
-  std::copy_n(u"ipagothic", 10, g_Options.szFontName);
-  g_dwConfigChanged = 0;
-  Hold(kSystemSettingsDialogId, {Press(Platform::IDOK)});
-  ShowSystemSettingsDialog();
-  EXPECT_EQ(std::u16string(g_Options.szFontName), u"IPAGothic") << "found without regard to case";
+  // No entry stands for the unknown face, and nobody picked one: the name stays.
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"NoSuchFace");
+  EXPECT_EQ(g_dwConfigChanged, 0u);
   g_FontList = {long_name};
   std::copy_n(u"Other", 6, g_Options.szFontName);
   Hold(kSystemSettingsDialogId, {Select(kFontListId, 0), Press(Platform::IDOK)});
   ShowSystemSettingsDialog();
-  EXPECT_EQ(std::u16string(g_Options.szFontName), u"ＭＳ 明朝") << "a name too long for the field is not offered";
+  EXPECT_EQ(std::u16string(g_Options.szFontName), u"Other") << "a name too long for the field is not offered";
+}
+
+TEST_F(SettingsDialogsTest, TheFontListShowsTheFaceTheOptionIsDrawnWithAndOnlyAPickChangesIt) {
+  g_FontList = Platform::ListFixedPitchJapaneseFonts();
+  const std::u16string mincho = u"ＭＳ 明朝";
+  ASSERT_EQ(std::find(g_FontList.begin(), g_FontList.end(), mincho), g_FontList.end()) << "not installed here";
+  const auto drawn = std::find(g_FontList.begin(), g_FontList.end(), Platform::ListNameOfDrawnFace(mincho.c_str()));
+  ASSERT_NE(drawn, g_FontList.end()) << "the setup script installs a fixed-pitch Mincho face";
+  ASSERT_GE(g_FontList.size(), 2u);
+  const int32_t shown = static_cast<int32_t>(drawn - g_FontList.begin());
+  const int32_t other = shown == 0 ? 1 : 0;
+  struct Case {
+    const char* what;
+    std::u16string option;
+    std::vector<DialogAction> actions;
+    std::u16string expected;
+    uint32_t bits;
+  };
+  const Case cases[] = {
+      {"OK alone", mincho, {}, mincho, 0},
+      {"the shown entry picked", mincho, {Select(kFontListId, shown)}, mincho, 0},
+      {"another face picked", mincho, {Select(kFontListId, other)}, g_FontList[other], kConfigFont},
+      {"from a listed face to the shown one", g_FontList[other], {Select(kFontListId, shown)}, g_FontList[shown],
+       kConfigFont},
+  };
+  for (const Case& c : cases) {
+    g_Options = GameOptions{};
+    CopyToField(g_Options.szFontName, c.option);
+    g_dwConfigChanged = 0;
+    Hold(kSystemSettingsDialogId, c.actions);
+    Hold(kSystemSettingsDialogId, {Press(Platform::IDOK)});
+    ShowSystemSettingsDialog();
+    EXPECT_EQ(std::u16string(g_Options.szFontName), c.expected) << c.what;
+    EXPECT_EQ(g_dwConfigChanged, c.bits) << c.what;
+  }
 }
 
 // ---- Sound settings ----
@@ -211,6 +243,52 @@ TEST_F(SettingsDialogsTest, SoundOkKeepsMutedChannelsSilentAndTakesTheNewVolumes
   EXPECT_EQ(ChannelVolume(kMusicChannel), -10000) << "muted music stays silent after OK";
   EXPECT_EQ(ChannelVolume(kVoiceChannel), 0);
   EXPECT_EQ(ChannelVolume(kEffectChannel1), VolumeToDecibels(TenthScaleVolume(60)));
+}
+
+// The dialog sets only the levels whose setting OK changed and those it moved for the moment (back
+// to the options then, each channel through its switch); every other level stays where it was. The
+// levels start where the options would not put them (as a fading story does), so each one the
+// dialog sets shows.
+TEST_F(SettingsDialogsTest, SoundDialogSetsOnlyTheLevelsItChangedOrMoved) {
+  constexpr int32_t kKept = 1;  // the level as it was before the dialog
+  struct Case {
+    const char* name;
+    std::vector<DialogAction> actions;
+    int32_t master, music, voice, effects;
+  };
+  const int32_t options_master = VolumeToDecibels(FullScaleVolume(50));
+  const int32_t options_effects = VolumeToDecibels(TenthScaleVolume(50));
+  const Case cases[] = {
+      {"cancelled", {Escape()}, kKept, kKept, kKept, kKept},
+      {"OK, nothing changed", {Press(Platform::IDOK)}, kKept, kKept, kKept, kKept},
+      {"OK, master up", {Scroll(kMainVolumeId, win::TB_LINEDOWN), Press(Platform::IDOK)},
+       VolumeToDecibels(FullScaleVolume(51)), kKept, kKept, kKept},
+      {"OK, music off", {Press(kBgmOffId), Press(Platform::IDOK)}, kKept, -10000, kKept, kKept},
+      {"OK, voice up", {Scroll(kVoiceVolumeId, win::TB_BOTTOM), Press(Platform::IDOK)}, kKept, kKept, 0, kKept},
+      {"OK, effects moved and back",
+       {Scroll(kSeVolumeId, win::TB_TOP), Scroll(kSeVolumeId, win::TB_THUMBPOSITION, 50), Press(Platform::IDOK)},
+       kKept, kKept, kKept, options_effects},
+      {"cancelled, master and effects moved",
+       {Scroll(kMainVolumeId, win::TB_TOP), Scroll(kSeVolumeId, win::TB_BOTTOM), Escape()},
+       options_master, kKept, kKept, options_effects},
+  };
+  PlayOnEveryChannel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_Options = GameOptions{};
+    SetMasterVolume(-1234);
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+      ASSERT_TRUE(SetSoundVolume(GetSoundChannelId(channel), -700 - channel));
+    }
+    Hold(kSoundSettingsDialogId, c.actions);
+    ShowSoundSettings();
+    auto expected = [](int32_t level, int32_t before) { return level == kKept ? before : level; };
+    EXPECT_EQ(GetMasterVolume(), expected(c.master, -1234));
+    EXPECT_EQ(ChannelVolume(kMusicChannel), expected(c.music, -700));
+    EXPECT_EQ(ChannelVolume(kEffectChannel1), expected(c.effects, -701));
+    EXPECT_EQ(ChannelVolume(kEffectChannel2), expected(c.effects, -702));
+    EXPECT_EQ(ChannelVolume(kVoiceChannel), expected(c.voice, -703));
+  }
 }
 
 TEST_F(SettingsDialogsTest, SoundTrackbarsClampAtTheirEnds) {
@@ -266,7 +344,7 @@ TEST_F(SettingsDialogsTest, TheNameDialogTakesOnlyTwoNamesAndCancelKeepsThem) {
   const CommonRecord saved = common;
   std::copy_n(u"山田", 3, common.first_name);
   std::copy_n(u"太郎", 3, common.second_name);
-  // An empty given name cannot be accepted; then a name of more than 8 characters is cut.
+  // An empty given name cannot be accepted; then a typed name of more than 8 characters is cut.
   Hold(kHeroNameDialogId, {Text(kGivenNameId, u""), Press(Platform::IDOK),
                            Ime(kFamilyNameId, u"川"),
                            Text(kGivenNameId, u"一二三四五六七八九"), Press(Platform::IDOK)});
@@ -278,6 +356,25 @@ TEST_F(SettingsDialogsTest, TheNameDialogTakesOnlyTwoNamesAndCancelKeepsThem) {
   Hold(kHeroNameDialogId, {Text(kFamilyNameId, u"別"), Press(Platform::IDCANCEL)});
   ShowHeroNameDialog();
   EXPECT_EQ(std::u16string(common.first_name), u"山田川");
+  common = saved;
+}
+
+TEST_F(SettingsDialogsTest, TheNameDialogKeepsLongerStoredNamesWhole) {
+  CommonRecord& common = g_SystemRecords.common;
+  const CommonRecord saved = common;
+  const std::u16string family = u"寿限無寿限無五劫の擦り切れ";  // e.g. a default from config.xml
+  const std::u16string given(kPlayerNameUnits - 1, u'名');
+  CopyToField(common.first_name, family);
+  CopyToField(common.second_name, given);
+  Hold(kHeroNameDialogId, {Press(Platform::IDOK)});
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), family);
+  EXPECT_EQ(std::u16string(common.second_name), given);
+  // Typing into one edit is limited; the other name stays whole.
+  Hold(kHeroNameDialogId, {Text(kGivenNameId, u"一二三四五六七八九"), Press(Platform::IDOK)});
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), family);
+  EXPECT_EQ(std::u16string(common.second_name), u"一二三四五六七八");
   common = saved;
 }
 

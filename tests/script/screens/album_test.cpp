@@ -1,7 +1,7 @@
 // The CG album over a layout of two pages: locked and unlocked thumbnails with their looks, hover in
 // item order, page turns that load the pictures again with entries numbered across pages, the full
 // view cycling through an entry's codes, layouts without pages or with rows outside the thumbnail
-// picture, and requests that leave nothing behind.
+// picture, numbers in the layout that the screen cannot use, and requests that leave nothing behind.
 #include "script/screens/album.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/error.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/present/sound_presenters.h"
@@ -254,6 +255,35 @@ TEST_F(Album, RowsOutsideTheThumbnailPictureDrawNothing) {
   ClickAt(10, Inside(kExit.screen));
   ShowCgAlbum();
   ExpectNothingLeft();
+}
+
+// Thumbnail rows and positions that 32-bit arithmetic could not hold: refused by the layout's
+// reader with its error object before anything is built.
+TEST_F(Album, NumbersTheScreenCannotUseAreRefusedBeforeItBuilds) {
+  struct Case {
+    std::string section;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {AlbumSection(kTwoPages, "120,2000000000"),
+       u"config.xml: thumbsize of cgalbum is 2000000000, outside 0 to 32767"},
+      {AlbumSection(kTwoPages, "2147483647,80"), u"config.xml: thumbsize of cgalbum is 2147483647, outside 0 to 32767"},
+      {AlbumSection("<page><cg pos=\"2147483647,50\" flag=\"EVA\">ca10000</cg></page>"),
+       u"config.xml: pos of cgalbum/page/cg is 2147483647, outside -800 to 800"},
+  };
+  g_SystemRecords.album = {u"EVA"};
+  for (const Case& c : cases) {
+    WriteConfig(c.section);
+    std::u16string message;
+    try {
+      ShowCgAlbum();
+    } catch (const ErrorObject& error) {
+      message = error.Message;
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(FramesRun(), 0);
+    ExpectNothingLeft();
+  }
 }
 
 struct RequestCase {

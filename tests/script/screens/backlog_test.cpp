@@ -1,6 +1,6 @@
 // The backlog screen: its display lines and voice spots, the scroll bar's thumb, scrolling by keys,
 // wheel, buttons and dragging, voices played again, faces and the box for a voice without one, the
-// font-changed bit and a request that leaves it.
+// font-changed bit, a request that leaves it, and a face row the screen cannot use.
 #include "script/screens/backlog.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,10 @@
 
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "lib/error.h"
 #include "platform/event_script.h"
 #include "platform/message_box.h"
+#include "platform/text_codec.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/speeds.h"
@@ -360,6 +362,25 @@ TEST_F(BacklogTest, FacesByLetter) {
   ShowBacklog();
   EXPECT_EQ(faces, (std::vector<uint32_t>{kRowColours[0], kRowColours[1], 0}));
   EXPECT_TRUE(MessageBoxTranscript().empty());
+}
+
+// A face row past any picture the screen can use is refused before the screen allocates a record for
+// every row up to it.
+TEST_F(BacklogTest, AFaceRowPastThePictureIsRefusedBeforeTheScreenOpens) {
+  EachFrame([] { g_bQuit = 1; });  // a screen that opened all the same is ended at once
+  for (const char* number : {"682", "2000000000"}) {
+    WriteScript("config.xml", std::string("<config><system><backlog><face chr=\"a\" number=\"") + number +
+                                  "\"/></backlog></system></config>");
+    FillBacklog(3, 3);
+    try {
+      ShowBacklog();
+      ADD_FAILURE() << number << ": no error";
+    } catch (const ErrorObject& error) {
+      EXPECT_EQ(error.Message, u"config.xml: number of system/backlog/face is " +
+                                   Platform::Utf8ToUtf16(number) + u", outside 0 to 681");
+    }
+    ExpectNothingLeftBehind();
+  }
 }
 
 TEST_F(BacklogTest, FontChangeIsTakenAndSetAgainOnLeaving) {

@@ -72,9 +72,9 @@ constexpr int32_t kLockedRow = 4;
 constexpr char16_t kOwnText[] = u"タイトルに戻る(&X)";
 constexpr char16_t kReplayText[] = u"再生メニューに戻る(&X)";
 
-std::string ReplaySection() {
-  return "<system><title menu=\"500,180\"/></system>\n<sceneplay width=\"100\" height=\"75\" thumbsize=\"120,80\"" +
-         std::string(kButtons) + ">\n" + kPages + "</sceneplay>\n";
+std::string ReplaySection(const std::string& thumbsize = "120,80") {
+  return "<system><title menu=\"500,180\"/></system>\n<sceneplay width=\"100\" height=\"75\" thumbsize=\"" +
+         thumbsize + "\"" + kButtons + ">\n" + kPages + "</sceneplay>\n";
 }
 
 class Replay : public ScreenFixture {
@@ -221,6 +221,18 @@ TEST_F(Replay, AScriptErrorInAReplayPutsReplayModeBack) {
   }
   EXPECT_EQ(menu_texts_set, (std::vector<std::u16string>{kReplayText, kOwnText}));
   ExpectReplayModeOff();
+  EXPECT_EQ(screen->GetFirstChild(), nullptr);
+}
+
+TEST_F(Replay, AThumbnailStepPastThePictureIsRefusedBeforeItBuilds) {
+  WriteConfig(ReplaySection("120,2000000000"));
+  try {
+    ShowScenePlay();
+    ADD_FAILURE() << "no error";
+  } catch (const ErrorObject& error) {
+    EXPECT_EQ(std::u16string(error.Message), u"config.xml: thumbsize of sceneplay is 2000000000, outside 0 to 32767");
+  }
+  EXPECT_EQ(FramesRun(), 0);
   EXPECT_EQ(screen->GetFirstChild(), nullptr);
 }
 

@@ -122,6 +122,24 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuHover,
                                          HoverCase{Menu::kExtras, {0, 0}, 0}, HoverCase{Menu::kExtras, {0, 87}, 1},
                                          HoverCase{Menu::kExtras, {0, 96}, -1}, HoverCase{Menu::kExtras, {10, 240}, 2}));
 
+TEST_F(Title, ALitButtonGoesDarkWhenTheCursorLeavesTheGameArea) {
+  // Out through the menu bar above the picture and through the window's edges.
+  const win::POINT exits[] = {{Centre(0).x, -1}, {800, Centre(0).y}, {-1, Centre(0).y}, {Centre(0).x, 600}};
+  int frame = kTitleReady;
+  for (const win::POINT exit : exits) {
+    MoveCursor(frame, Centre(0));
+    AtFrame(frame + 2, [&] { ExpectLooks(Menu::kTitle, 0); });
+    MoveCursor(frame + 3, exit);
+    AtFrame(frame + 5, [&, exit] {
+      SCOPED_TRACE(testing::Message() << "out at (" << exit.x << ", " << exit.y << ")");
+      ExpectLooks(Menu::kTitle, -1);
+    });
+    frame += 6;
+  }
+  ClickAt(frame, Centre(kExitRow));
+  EXPECT_EQ(ShowTitle(), kTitleQuit);
+}
+
 TEST_F(Title, ConfigDialogsOpenWithTheirButtonBackToNormalAndTheMenuComesBack) {
   ClickAt(kTitleReady, Centre(kConfigRow));
   ClickAt(kTitleReady + 5, Centre(0));

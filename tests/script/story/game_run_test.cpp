@@ -252,6 +252,36 @@ TEST_F(GameRunTest, SlotSavedBeforeTheFirstPageBreakLoadsFromTheTop) {
   ExpectNothingLeftBehind();
 }
 
+// A slot whose page the script no longer has (the story changed since the save): a box says so, the
+// story does not start and the title shows again.
+TEST_F(GameRunTest, SlotWhosePageIsGoneIsToldAndTheTitleShowsAgain) {
+  struct Case {
+    const char* what;
+    int32_t previous;
+    int32_t title;
+    bool title_shown;
+  };
+  const Case cases[] = {
+      {"the story's load request", 4, -1, false},
+      {"a load from the title", 0, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSlot(3, 99);
+    Platform::Headless::ResetMessageBoxes();
+    g_titles_shown = 0;
+    g_title_answer = c.title;
+    EXPECT_EQ(Run(c.previous), 1);
+    EXPECT_EQ(g_titles_shown, c.title_shown ? 1 : 0);
+    EXPECT_TRUE(first_line_.empty());
+    const auto boxes = Platform::Headless::MessageBoxTranscript();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"エラー");
+    EXPECT_EQ(boxes[0].text, u"再開できるページが見つかりません");
+    ExpectNothingLeftBehind();
+  }
+}
+
 TEST_F(GameRunTest, FailedStoreIsShownAndKeptForTheNextRun) {
   g_StoryHooks.ShowTitle = [] {
     g_SystemRecords.scene_names.push_back(u"KEPT");

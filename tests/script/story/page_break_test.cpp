@@ -20,6 +20,7 @@
 #include "script/base/switches.h"
 #include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
+#include "script/save/save_file_sql.h"
 #include "script/save/save_slots.h"
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
@@ -455,6 +456,52 @@ TEST_F(PageBreakTest, LoadButtonLoadsTheNewestQuickSave) {
   EXPECT_EQ(BacklogTexts().front(), u"二行目。");
   EXPECT_EQ(colour, 0x00FF00u);
   EXPECT_TRUE(music);
+}
+
+TEST_F(PageBreakTest, QuickSaveThatDoesNotReadIsShownAndThePageStays) {
+  g_StoryHooks.AskYesNo = [](const char16_t*) { return true; };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::u16string reason;  // the error's text under the box's first line
+  };
+  const Case cases[] = {
+      {"a header one byte short",
+       [this] { SaveTest::ExecOnFile(SaveFile(), "UPDATE entry SET header = substr(header, 2) WHERE number = 91;"); },
+       u"セーブファイル「save.dat」の 91 番のデータが壊れています。"},
+      {"a NULL header",
+       [this] { SaveTest::ExecOnFile(SaveFile(), "UPDATE entry SET header = NULL WHERE number = 91;"); },
+       u"セーブファイル「save.dat」の 91 番のデータが壊れています。"},
+      {"a save file that is no database",
+       [this] { saves.WriteFile("save.dat", std::vector<uint8_t>(4096, 'x')); },
+       u"「save.dat」がセーブファイルではないか、壊れています。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    std::filesystem::remove(SaveFile());
+    LoadSystemData(g_SystemRecords);
+    Platform::Headless::ResetMessageBoxes();
+    // A good quick save first, damaged on the next page, where the load button is pressed.
+    AtWait(1, 0, [this] { PressButton(Button::kSave); });
+    AtWait(1, 8, [this] { Advance(); });
+    AtWait(2, 0, [this, &c] {
+      c.damage();
+      PressButton(Button::kLoad);
+    });
+    bool still_waiting = false;
+    AtWait(2, 8, [&, this] {
+      still_waiting = PageCursor() != nullptr;
+      Advance();
+    });
+    EXPECT_EQ(RunStory("一。\n\n二。\n\n三。\n"), 0);  // no load request: the story went on to its end
+    EXPECT_TRUE(still_waiting);
+    const auto boxes = Platform::Headless::MessageBoxTranscript();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"エラー");
+    EXPECT_EQ(boxes[0].text.rfind(u"セーブデータを読み込むことができませんでした。\n", 0), 0u);
+    EXPECT_NE(boxes[0].text.find(c.reason), std::u16string::npos);
+  }
 }
 
 TEST_F(PageBreakTest, ReplayHidesSaveAndEndsAtSed) {

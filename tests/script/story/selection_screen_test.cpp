@@ -259,6 +259,7 @@ TEST_F(SelectionScreenTest, TheTurnCaptionIsMeasuredWithATwoCharacterFieldAndFad
       {2, u"ターン 3", u"ターン 2", 128, false},
       {99, u"ターン100", u"ターン101", 144, false},
       {0, u"ターン 1", u"ターン 2", 128, true},
+      {2147483647, u"ターン2147483648", u"ターン2147483647", 256, false},  // one past 32 bits, no wrap
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.turn);
