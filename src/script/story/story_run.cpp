@@ -20,18 +20,9 @@ FrameScriptHost g_frame_host;
 
 std::u16string MediaName(const MediaRecord& record) { return AnsiToWideString(GetMediaName(record)); }
 
-// Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
-// is shown at once; a background and the figures are composed, to be shown by the first node that
-// shows pending pictures.
-void RestoreMedia() {
-  const MediaRecord& music = g_MediaRecords[kMediaMusic];
-  if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
-  const MediaRecord& effect1 = g_MediaRecords[kMediaEffect1];
-  if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
-  const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
-  if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
-  const MediaRecord& background = g_MediaRecords[kMediaBackground];
-  switch (background.bytes[0]) {
+// A black or white screen is shown at once; a background is composed.
+void RestoreBackground(uint8_t state, const std::string& name) {
+  switch (state) {
     case kBackgroundBlack:
       ShowPlainColour(0x000000);
       break;
@@ -40,20 +31,39 @@ void RestoreMedia() {
       break;
     case kBackgroundPicture:
       g_dwPictureState |= kPicturePending;
-      LoadBackground(MediaName(background).c_str());
-      break;
-    case kBackgroundFigure:
-      g_dwPictureState |= kPicturePending;
-      ShowFigure(MediaName(background).c_str(), kFigureRight);
+      LoadBackground(AnsiToWideString(name).c_str());
       break;
     default:
       break;
   }
-  const MediaRecord& left_figure = g_MediaRecords[kMediaFigure];
-  if (left_figure.bytes[0] == kMediaSet) {
-    g_dwPictureState |= kPicturePending;
-    ShowFigure(MediaName(left_figure).c_str(), kFigureLeft);
+}
+
+void RestoreFigure(const std::string& name, uint32_t kind) {
+  g_dwPictureState |= kPicturePending;
+  ShowFigure(AnsiToWideString(name).c_str(), kind);
+}
+
+// Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
+// is shown at once; a background and the figures are composed, to be shown by the first node that
+// shows pending pictures. A right-hand figure stands on the ground its record keeps.
+void RestoreMedia() {
+  const MediaRecord& music = g_MediaRecords[kMediaMusic];
+  if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
+  const MediaRecord& effect1 = g_MediaRecords[kMediaEffect1];
+  if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
+  const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
+  if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
+  const MediaRecord& background = g_MediaRecords[kMediaBackground];
+  if (background.bytes[0] == kBackgroundFigure) {
+    const FigureGround ground = GetFigureGround(background);
+    RestoreBackground(ground.background_state, ground.background);
+    if (!ground.left_figure.empty()) RestoreFigure(ground.left_figure, kFigureLeft);
+    RestoreFigure(GetMediaName(background), kFigureRight);
+  } else {
+    RestoreBackground(background.bytes[0], GetMediaName(background));
   }
+  const MediaRecord& left_figure = g_MediaRecords[kMediaFigure];
+  if (left_figure.bytes[0] == kMediaSet) RestoreFigure(GetMediaName(left_figure), kFigureLeft);
 }
 
 void StopStoryChannels() {
