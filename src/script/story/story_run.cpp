@@ -66,22 +66,36 @@ void RestoreMedia() {
   if (left_figure.bytes[0] == kMediaSet) RestoreFigure(GetMediaName(left_figure), kFigureLeft);
 }
 
-void StopStoryChannels() {
-  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
+void StopStoryChannels(bool keep_music = false) {
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+    if (!(keep_music && channel == kMusicChannel)) StopSoundChannel(channel);
+  }
 }
 
-// The tear-down after the interpreter has returned: the scene goes, the sound stops and one frame
-// runs. A request thrown by that frame replaces the result, except a step back, which is dropped; the
-// quit request passes on.
+// A step back runs the page again with its snapshot's music: when that is the music playing, it
+// goes on instead of starting again from its beginning.
+bool StepBackKeepsMusic(int32_t result) {
+  if (result != TextScript::kRunStepBack) return false;
+  const MediaRecord& music = SnapshotMedia(kMediaMusic);
+  return music.bytes[0] == kMediaSet && ChannelPlays(kMusicChannel, MediaName(music).c_str());
+}
+
+// The tear-down after the interpreter has returned: the scene goes, the sound stops (but the music
+// a step back keeps) and one frame runs. A request thrown by that frame replaces the result, except
+// a step back, which is dropped; the quit request passes on. Whatever ends the run stops the music.
 int32_t TearDownAfterRun(int32_t result) {
   TearDownScene();
-  StopStoryChannels();
+  StopStoryChannels(StepBackKeepsMusic(result));
   try {
     YieldFrame();
   } catch (const ScriptException& request) {
     if (request.code == kScriptExceptionTitle) result = TextScript::kRunToTitle;
     if (request.code == kScriptExceptionLoadSlot) result = TextScript::kRunLoadSlot;
+  } catch (...) {
+    StopSoundChannel(kMusicChannel);
+    throw;
   }
+  if (result != TextScript::kRunStepBack) StopSoundChannel(kMusicChannel);
   return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -294,7 +295,12 @@ class DemoRestoreTest : public DemoFixture {
     std::vector<uint32_t> rgb;
     rgb.reserve(size_t{kSceneWidth} * kSceneHeight);
     for (int32_t y = 0; y < kSceneHeight; ++y) {
-      for (int32_t x = 0; x < kSceneWidth; ++x) rgb.push_back(PixelAt(g_Scene.picture_surface, x, y));
+      const uint8_t* row = g_Scene.picture_surface->GetPixelAddress(0, y);
+      for (int32_t x = 0; x < kSceneWidth; ++x) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+        rgb.push_back(pixel & 0xFFFFFF);
+      }
     }
     return rgb;
   }
