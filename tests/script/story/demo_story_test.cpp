@@ -314,12 +314,6 @@ class DemoRestoreTest : public DemoFixture {
                                          << ": " << std::hex << *at_a << " against " << *at_b;
   }
 
-  static void DumpPicture(const std::vector<uint32_t>& rgb, const std::string& path) {
-    std::vector<uint8_t> rows;
-    for (uint32_t pixel : rgb) rows.insert(rows.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
-    const std::vector<uint8_t> png = DxDrawTest::MakePng(DxDrawTest::PngSpec(800, 600, 8, PNG_COLOR_TYPE_RGB, rows));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
   // The picture kind last run (GRP, CHR, CHL or FLS).
   uint8_t last_picture_kind_ = 0;
 };
@@ -405,7 +399,6 @@ TEST_F(DemoRestoreTest, StepBackAtEveryPageBreakShowsThePictureOfThePageStart) {
         ++flashes;
       } else {
         EXPECT_TRUE(SameColours(PictureLayer(), page_start));
-        if (std::getenv("DBG_SHOTS")) { DumpPicture(PictureLayer(), "/tmp/dbg_restored_" + std::to_string(steps) + ".png"); DumpPicture(page_start, "/tmp/dbg_start_" + std::to_string(steps) + ".png"); }
       }
     }
     return count_kinds(node);
