@@ -23,6 +23,11 @@ FigureGround CurrentFigureGround() {
 void ComposeFigureGround(const FigureGround& ground) {
   if (!SceneExists()) return;
   g_Scene.compose->FillRect(nullptr, ground.background_state == kBackgroundWhite ? 0xFFFFFF : 0x000000, 255);
-  if (ground.background_state == kBackgroundPicture) LoadBackground(AnsiToWideString(ground.background).c_str());
-  if (!ground.left_figure.empty()) ShowFigure(AnsiToWideString(ground.left_figure).c_str(), kFigureLeft);
+  // Both were shown before: a missing picture has had its box.
+  if (ground.background_state == kBackgroundPicture) {
+    ComposeBackground(g_Scene.compose, AnsiToWideString(ground.background).c_str(), nullptr);
+  }
+  if (!ground.left_figure.empty()) {
+    ComposeFigure(g_Scene.compose, AnsiToWideString(ground.left_figure).c_str(), kFigureLeft, false);
+  }
 }

@@ -11,5 +11,6 @@
 FigureGround CurrentFigureGround();
 
 // Composes the ground onto the scene's compose surface: black or white filled, or a picture composed
-// over black; then the left figure. Shows nothing; nothing without a scene.
+// over black; then the left figure. Shows nothing, and no box for a missing picture (its node showed
+// one); nothing without a scene.
 void ComposeFigureGround(const FigureGround& ground);
