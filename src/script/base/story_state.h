@@ -39,15 +39,6 @@ constexpr uint32_t kPicturePlainColour = 0x1;  // the screen shows black or whit
 constexpr uint32_t kPicturePending = 0x2;      // a composed picture waits to be shown
 extern uint32_t g_dwPictureState;
 
-// The media record states.
-constexpr uint8_t kBackgroundBlack = 0;
-constexpr uint8_t kBackgroundWhite = 1;
-constexpr uint8_t kBackgroundPicture = 2;
-constexpr uint8_t kBackgroundFigure = 3;
-constexpr uint8_t kMediaSet = 1;         // left figure, music
-constexpr uint8_t kEffectOnce = 1;       // effect channels
-constexpr uint8_t kEffectLoop = 2;
-
 // The running game's script group; null outside RunGame.
 extern ScriptStateGroup_App* g_pCurrentGroup;
 // Where the story run starts: -1 the top, else a page number (set by the game run or a slot load).

@@ -85,11 +85,11 @@ DxDraw::DxSurface* SurfaceFromBmpFile(const MemberBytes& file) {
 }
 
 // Draws one picture of the script archive onto the target at (x, 0) with source transparency, or
-// shows the box of a missing picture.
+// shows the box of a missing picture (none without a label).
 void DrawLayer(DxDraw::DxSurface* target, const std::u16string& name, int32_t x, const char16_t* label) {
   SurfaceHolder picture(LoadPicture(g_GameData.script, name.c_str(), true, true));
   if (!picture) {
-    ErrorMessageBox(GetFrameTargets().window, kMissingCaption, kMissingFormat, label, name.c_str());
+    if (label) ErrorMessageBox(GetFrameTargets().window, kMissingCaption, kMissingFormat, label, name.c_str());
     return;
   }
   BLTPARAM param;
@@ -184,8 +184,8 @@ void ComposeBackground(DxDraw::DxSurface* target, const char16_t* code, const ch
   for (const std::u16string& name : BackgroundLayerNames(code ? code : u"")) DrawLayer(target, name, 0, label);
 }
 
-void ComposeFigure(DxDraw::DxSurface* target, const char16_t* code, uint32_t kind) {
-  const char16_t* label = kind == kFigureRight ? u"CHR" : u"CHL";
+void ComposeFigure(DxDraw::DxSurface* target, const char16_t* code, uint32_t kind, bool report) {
+  const char16_t* label = !report ? nullptr : kind == kFigureRight ? u"CHR" : u"CHL";
   for (const FigureLayer& layer : FigureLayers(code ? code : u"", kind)) DrawLayer(target, layer.name, layer.x, label);
 }
 

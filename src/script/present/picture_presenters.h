@@ -54,10 +54,11 @@ std::vector<FigureLayer> FigureLayers(std::u16string_view code, uint32_t kind);
 
 // Composition onto a target surface: each picture of the script archive is drawn with source
 // transparency over what the target holds (nothing is cleared first) and recorded as shown. A
-// missing picture shows the box "<label>:画像ファイル <name> がありません。" and the next is drawn.
+// missing picture shows the box "<label>:画像ファイル <name> がありません。" and the next is drawn;
+// without a label (a picture composed again, whose box was shown before) no box is shown.
 void ComposeBackground(DxDraw::DxSurface* target, const char16_t* code, const char16_t* label);
-// The box label is "CHR" for kFigureRight, else "CHL".
-void ComposeFigure(DxDraw::DxSurface* target, const char16_t* code, uint32_t kind);
+// The box label is "CHR" for kFigureRight, else "CHL"; no box without `report`.
+void ComposeFigure(DxDraw::DxSurface* target, const char16_t* code, uint32_t kind, bool report = true);
 
 // The background of the GRP node, composed onto the scene's compose surface (box label "GRP").
 // Nothing without a scene.

@@ -43,8 +43,12 @@ int32_t ChannelVolumeFromOptions(uint32_t channel) {
   }
 }
 
+bool ChannelPlays(uint32_t channel, const char16_t* name) {
+  return channel < kSoundChannelCount && GetSoundState(GetSoundChannelId(static_cast<int>(channel))) == 1 &&
+         SameName(g_SoundChannelRecords[channel].name, name);
+}
+
 void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced) {
-  const int id = GetSoundChannelId(static_cast<int>(channel));
   if (channel == kVoiceChannel) {
     if (!g_Options.bEnableVoice) {
       StopSoundChannel(kVoiceChannel);
@@ -56,7 +60,7 @@ void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced) {
     }
   }
   const bool known_channel = channel < kSoundChannelCount;
-  if (known_channel && GetSoundState(id) == 1 && SameName(g_SoundChannelRecords[channel].name, name)) return;
+  if (ChannelPlays(channel, name)) return;
   StopSoundChannel(static_cast<int>(channel));
 
   const int32_t volume = channel == kVoiceChannel ? ChannelVolumeFromOptions(kVoiceChannel)

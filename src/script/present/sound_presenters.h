@@ -38,6 +38,10 @@ void ClearSoundChannelNames();
 // effects a tenth of that scale; 0 while the channel's kind is switched off.
 int32_t ChannelVolumeFromOptions(uint32_t channel);
 
+// True while the channel plays what the presenter last started on it under `name` (compared
+// without regard to case).
+bool ChannelPlays(uint32_t channel, const char16_t* name);
+
 // Music (channel 0, looping) or a voice (channel 3). The same music that plays already goes on. A
 // voice not forced stops the previous one and is dropped while skipping (skip mode or a skip button
 // held); with voices switched off it only stops the channel.

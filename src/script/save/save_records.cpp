@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "lib/utf16.h"
 #include "textscript/variables.h"
@@ -244,4 +245,55 @@ void SetMediaRecord(MediaRecord& record, uint8_t state, std::string_view name_cp
 
 std::string GetMediaName(const MediaRecord& record) {
   return TextInField(reinterpret_cast<const char*>(record.bytes + 1), sizeof(record.bytes) - 1);
+}
+
+// ---- The ground of a right-hand figure ----
+
+namespace {
+
+// The zero-terminated text at `pos` inside the record; false when it does not end inside it.
+bool FieldText(const MediaRecord& record, size_t& pos, std::string& text) {
+  if (pos >= sizeof(record.bytes)) return false;
+  const auto* start = record.bytes + pos;
+  const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, sizeof(record.bytes) - pos));
+  if (end == nullptr) return false;
+  text.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(end - start));
+  pos += text.size() + 1;
+  return true;
+}
+
+}  // namespace
+
+void SetFigureRecord(MediaRecord& record, std::string_view figure_cp932, const FigureGround& ground) {
+  SetMediaRecord(record, kBackgroundFigure, figure_cp932);
+  if (ground.background_state > kBackgroundPicture) return;
+  const std::string_view background = std::string_view(ground.background).substr(0, ground.background.find('\0'));
+  const std::string_view left = std::string_view(ground.left_figure).substr(0, ground.left_figure.find('\0'));
+  size_t pos = 1 + GetMediaName(record).size() + 1;
+  if (pos + 1 + background.size() + 1 + left.size() + 1 > sizeof(record.bytes)) return;
+  record.bytes[pos++] = ground.background_state;
+  std::copy(background.begin(), background.end(), record.bytes + pos);
+  pos += background.size() + 1;
+  std::copy(left.begin(), left.end(), record.bytes + pos);
+}
+
+FigureGround GetFigureGround(const MediaRecord& record) {
+  FigureGround ground;
+  if (record.bytes[0] != kBackgroundFigure) return FigureGround{};
+  size_t pos = 1;
+  std::string figure;
+  if (!FieldText(record, pos, figure) || pos >= sizeof(record.bytes)) return FigureGround{};
+  ground.background_state = record.bytes[pos++];
+  if (ground.background_state > kBackgroundPicture || !FieldText(record, pos, ground.background) ||
+      !FieldText(record, pos, ground.left_figure)) {
+    return FigureGround{};
+  }
+  // Bytes left over from an older, longer name are no ground: a ground has its code only with a
+  // picture, and nothing after it.
+  const bool picture = ground.background_state == kBackgroundPicture;
+  if (picture == ground.background.empty()) return FigureGround{};
+  if (std::any_of(record.bytes + pos, std::end(record.bytes), [](uint8_t byte) { return byte != 0; })) {
+    return FigureGround{};
+  }
+  return ground;
 }

@@ -99,6 +99,15 @@ struct MediaRecord {
   uint8_t bytes[kMediaRecordSize] = {};
 };
 
+// The media record states.
+constexpr uint8_t kBackgroundBlack = 0;
+constexpr uint8_t kBackgroundWhite = 1;
+constexpr uint8_t kBackgroundPicture = 2;
+constexpr uint8_t kBackgroundFigure = 3;  // a right-hand figure, with what lies under it
+constexpr uint8_t kMediaSet = 1;          // left figure, music
+constexpr uint8_t kEffectOnce = 1;        // effect channels
+constexpr uint8_t kEffectLoop = 2;
+
 struct SaveData2 {
   uint32_t reserved = 0;
   char comment[kSaveCommentSize] = {};  // code page 932 with a terminator
@@ -124,3 +133,20 @@ std::string GetSaveComment(const SaveData2& record);
 void SetMediaRecord(MediaRecord& record, uint8_t state, std::string_view name_cp932);
 // The name after the state byte up to its terminator, inside the record.
 std::string GetMediaName(const MediaRecord& record);
+
+// What lies under a right-hand figure: the background (black, white or a picture with its code)
+// and the left-hand figure composed before it (empty: none).
+struct FigureGround {
+  uint8_t background_state = kBackgroundBlack;
+  std::string background;
+  std::string left_figure;
+};
+
+// A right-hand figure's background record: kBackgroundFigure and the figure's name, then after the
+// name's zero byte the ground's state byte, the background's name and the left figure's name, each
+// with a zero byte; the rest zero. A ground that does not fit the record is left out (the figure
+// then stands on black, as in records written before grounds were kept).
+void SetFigureRecord(MediaRecord& record, std::string_view figure_cp932, const FigureGround& ground);
+// The ground of a right-hand figure's record. A record that carries none (written before grounds
+// were kept, or whose bytes after the name are not a ground) gives black without a left figure.
+FigureGround GetFigureGround(const MediaRecord& record);

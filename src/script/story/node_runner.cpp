@@ -16,6 +16,7 @@
 #include "script/present/sound_presenters.h"
 #include "script/story/backlog.h"
 #include "script/story/choices.h"
+#include "script/story/figure_ground.h"
 #include "script/story/game_run.h"
 #include "script/story/page_break.h"
 #include "script/story/page_controls.h"
@@ -240,12 +241,16 @@ ScriptStateNode* ExecuteBackground(ScriptStateNode& node) {
   return node.Next();
 }
 
-// CHR keeps its figure in the background record (the save format has one record for both), CHL in
-// the left-figure record.
+// CHR keeps its figure in the background record (the save format has one record for both), with
+// what it stands on after the name; a right figure that stands already gives way to it. CHL keeps
+// its figure in the left-figure record.
 ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
   const std::u16string code(Parameter(node));
   if (node.kind == TextScript::KIND_CHR) {
-    SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundFigure, WideToAnsiString(code));
+    MediaRecord& background = g_MediaRecords[kMediaBackground];
+    const FigureGround ground = CurrentFigureGround();
+    if (background.bytes[0] == kBackgroundFigure) ComposeFigureGround(ground);
+    SetFigureRecord(background, WideToAnsiString(code), ground);
     g_MediaRecords[kMediaFigure] = MediaRecord{};
     ShowFigure(code.c_str(), kFigureRight);
   } else {

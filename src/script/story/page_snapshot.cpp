@@ -25,3 +25,5 @@ void RestorePageSnapshot() {
   std::copy(std::begin(g_snapshot_media), std::end(g_snapshot_media), std::begin(g_MediaRecords));
   g_Backlog.DropSince(g_snapshot_backlog_mark);
 }
+
+const MediaRecord& SnapshotMedia(MediaSlot slot) { return g_snapshot_media[slot]; }

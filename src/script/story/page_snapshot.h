@@ -3,9 +3,13 @@
 // puts the whole of it back and runs the page again. Main thread only.
 #pragma once
 
+#include "script/save/save_records.h"
+
 // Copies the live variables into TextScript::g_PageSnapshot, keeps the media records and marks the
 // end of the backlog.
 void TakePageSnapshot();
 // The live variables and the media records as the snapshot holds them; the backlog entries added
 // since it was taken are dropped.
 void RestorePageSnapshot();
+// The media records as the snapshot holds them.
+const MediaRecord& SnapshotMedia(MediaSlot slot);

@@ -20,18 +20,9 @@ FrameScriptHost g_frame_host;
 
 std::u16string MediaName(const MediaRecord& record) { return AnsiToWideString(GetMediaName(record)); }
 
-// Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
-// is shown at once; a background and the figures are composed, to be shown by the first node that
-// shows pending pictures.
-void RestoreMedia() {
-  const MediaRecord& music = g_MediaRecords[kMediaMusic];
-  if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
-  const MediaRecord& effect1 = g_MediaRecords[kMediaEffect1];
-  if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
-  const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
-  if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
-  const MediaRecord& background = g_MediaRecords[kMediaBackground];
-  switch (background.bytes[0]) {
+// A black or white screen is shown at once; a background is composed.
+void RestoreBackground(uint8_t state, const std::string& name) {
+  switch (state) {
     case kBackgroundBlack:
       ShowPlainColour(0x000000);
       break;
@@ -40,38 +31,71 @@ void RestoreMedia() {
       break;
     case kBackgroundPicture:
       g_dwPictureState |= kPicturePending;
-      LoadBackground(MediaName(background).c_str());
-      break;
-    case kBackgroundFigure:
-      g_dwPictureState |= kPicturePending;
-      ShowFigure(MediaName(background).c_str(), kFigureRight);
+      LoadBackground(AnsiToWideString(name).c_str());
       break;
     default:
       break;
   }
+}
+
+void RestoreFigure(const std::string& name, uint32_t kind) {
+  g_dwPictureState |= kPicturePending;
+  ShowFigure(AnsiToWideString(name).c_str(), kind);
+}
+
+// Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
+// is shown at once; a background and the figures are composed, to be shown by the first node that
+// shows pending pictures. A right-hand figure stands on the ground its record keeps.
+void RestoreMedia() {
+  const MediaRecord& music = g_MediaRecords[kMediaMusic];
+  if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
+  const MediaRecord& effect1 = g_MediaRecords[kMediaEffect1];
+  if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
+  const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
+  if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
+  const MediaRecord& background = g_MediaRecords[kMediaBackground];
+  if (background.bytes[0] == kBackgroundFigure) {
+    const FigureGround ground = GetFigureGround(background);
+    RestoreBackground(ground.background_state, ground.background);
+    if (!ground.left_figure.empty()) RestoreFigure(ground.left_figure, kFigureLeft);
+    RestoreFigure(GetMediaName(background), kFigureRight);
+  } else {
+    RestoreBackground(background.bytes[0], GetMediaName(background));
+  }
   const MediaRecord& left_figure = g_MediaRecords[kMediaFigure];
-  if (left_figure.bytes[0] == kMediaSet) {
-    g_dwPictureState |= kPicturePending;
-    ShowFigure(MediaName(left_figure).c_str(), kFigureLeft);
+  if (left_figure.bytes[0] == kMediaSet) RestoreFigure(GetMediaName(left_figure), kFigureLeft);
+}
+
+void StopStoryChannels(bool keep_music = false) {
+  for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+    if (!(keep_music && channel == kMusicChannel)) StopSoundChannel(channel);
   }
 }
 
-void StopStoryChannels() {
-  for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
+// A step back runs the page again with its snapshot's music: when that is the music playing, it
+// goes on instead of starting again from its beginning.
+bool StepBackKeepsMusic(int32_t result) {
+  if (result != TextScript::kRunStepBack) return false;
+  const MediaRecord& music = SnapshotMedia(kMediaMusic);
+  return music.bytes[0] == kMediaSet && ChannelPlays(kMusicChannel, MediaName(music).c_str());
 }
 
-// The tear-down after the interpreter has returned: the scene goes, the sound stops and one frame
-// runs. A request thrown by that frame replaces the result, except a step back, which is dropped; the
-// quit request passes on.
+// The tear-down after the interpreter has returned: the scene goes, the sound stops (but the music
+// a step back keeps) and one frame runs. A request thrown by that frame replaces the result, except
+// a step back, which is dropped; the quit request passes on. Whatever ends the run stops the music.
 int32_t TearDownAfterRun(int32_t result) {
   TearDownScene();
-  StopStoryChannels();
+  StopStoryChannels(StepBackKeepsMusic(result));
   try {
     YieldFrame();
   } catch (const ScriptException& request) {
     if (request.code == kScriptExceptionTitle) result = TextScript::kRunToTitle;
     if (request.code == kScriptExceptionLoadSlot) result = TextScript::kRunLoadSlot;
+  } catch (...) {
+    StopSoundChannel(kMusicChannel);
+    throw;
   }
+  if (result != TextScript::kRunStepBack) StopSoundChannel(kMusicChannel);
   return result;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,68 @@ TEST(SaveData2, CommentAndMediaNamesAreCutToTheirFields) {
 }
 
 // ---- Malformed stored bytes: every decoder stays inside what it is given ----
+
+TEST(FigureRecord, KeepsItsGroundAfterTheName) {
+  struct Case {
+    const char* what;
+    FigureGround ground;
+    const char* after_name;  // the bytes after the name's zero byte, up to the last one written
+    size_t after_size;
+  };
+  const Case cases[] = {
+      {"a background and a left figure", {kBackgroundPicture, "BGC000001", "A000101"}, "\2BGC000001\0A000101", 19},
+      {"white without a left figure", {kBackgroundWhite, "", ""}, "\1\0", 3},
+      {"black", {kBackgroundBlack, "", ""}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaRecord record;
+    SetFigureRecord(record, "B000102", c.ground);
+    EXPECT_EQ(record.bytes[0], kBackgroundFigure);
+    EXPECT_EQ(GetMediaName(record), "B000102");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes + 9), c.after_size),
+              std::string(c.after_name, c.after_size));
+    EXPECT_TRUE(std::all_of(record.bytes + 9 + c.after_size, std::end(record.bytes), [](uint8_t b) { return b == 0; }));
+    const FigureGround back = GetFigureGround(record);
+    EXPECT_EQ(back.background_state, c.ground.background_state);
+    EXPECT_EQ(back.background, c.ground.background);
+    EXPECT_EQ(back.left_figure, c.ground.left_figure);
+  }
+  // A ground that does not fit is left out: the figure stands on black.
+  MediaRecord record;
+  SetFigureRecord(record, "B000102", {kBackgroundPicture, std::string(16, 'X'), "A000101"});
+  EXPECT_TRUE(std::all_of(record.bytes + 8, std::end(record.bytes), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(SaveRecordsMalformed, FigureRecordsWithoutAGroundStandOnBlack) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"written before grounds were kept", std::string("\3A000101", 8)},
+      {"another record's state", std::string("\2BGA0000\0\2BGA0000\0", 19)},
+      {"a name without its zero", std::string("\3") + std::string(31, 'A')},
+      {"the name's zero the last byte", std::string("\3") + std::string(30, 'A')},
+      {"a ground state that is a figure", std::string("\3A000101\0\3A000102\0", 19)},
+      {"an older name's rest", std::string("\3A000101\0" "1", 10)},
+      {"a code with black", std::string("\3A000101\0\0BGA0000\0", 19)},
+      {"a picture without its code", std::string("\3A000101\0\2\0\0", 12)},
+      {"a background without its zero", std::string("\3A000101\0\2") + std::string(22, 'B')},
+      {"a left figure without its zero", std::string("\3A000101\0\2BGA0000\0") + std::string(12, 'C')},
+      {"bytes after the ground", std::string("\3A000101\0\2BGA0000\0\0\0x", 21)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.bytes.size(), kMediaRecordSize);
+    MediaRecord record;
+    std::copy(c.bytes.begin(), c.bytes.end(), record.bytes);
+    const FigureGround ground = GetFigureGround(record);
+    EXPECT_EQ(ground.background_state, kBackgroundBlack);
+    EXPECT_EQ(ground.background, "");
+    EXPECT_EQ(ground.left_figure, "");
+  }
+}
 
 TEST(SaveRecordsMalformed, NameListsEndAtTheirBytes) {
   struct Case {

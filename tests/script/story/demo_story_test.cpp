@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -23,18 +26,23 @@
 #include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/text_codec.h"
+#include "script/base/frame.h"
 #include "script/base/game_data.h"
+#include "script/base/options.h"
 #include "script/base/speeds.h"
 #include "script/base/story_state.h"
 #include "script/present/picture_presenters.h"
 #include "script/present/scene.h"
+#include "script/present/screen_effects.h"
 #include "script/present/sound_presenters.h"
+#include "script/save/save_slots.h"
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
 #include "script/story/game_run.h"
 #include "script/story/node_runner.h"
 #include "script/story/page_break.h"
 #include "script/story/page_controls.h"
+#include "script/story/slot_scene.h"
 #include "script/text/message_view.h"
 #include "script/text/text_reveal.h"
 #include "textscript/interpreter.h"
@@ -49,6 +57,10 @@ const std::string kDemoData = TOVI_DEMO_DATA_DIR;
 
 // The nodes the run passes through, with the times each ran.
 std::map<const ScriptStateNode*, size_t> g_executed;
+// Called before each node; false ends the run there.
+std::function<bool(const ScriptStateNode&)> g_before_node;
+// Called after each page break has passed (its wait and its snapshot).
+std::function<void()> g_after_page_break;
 
 class DemoNode : public ScriptStateNode_App {
  public:
@@ -56,11 +68,14 @@ class DemoNode : public ScriptStateNode_App {
 
   ScriptStateNode* Execute() override {
     ++g_executed[this];
+    if (g_before_node && !g_before_node(*this)) return nullptr;
     // Stand-in for the selection screen: the route of the first choice, as "iv.txt" decides it; a
     // choice falls through to the node after it.
     if (kind == TextScript::KIND_SSL) return Group()->JumpIV(1);
     if (kind == TextScript::KIND_SEL) return Next();
-    return ScriptStateNode_App::Execute();
+    ScriptStateNode* next = ScriptStateNode_App::Execute();
+    if (kind == TextScript::KIND_PAGE && g_after_page_break) g_after_page_break();
+    return next;
   }
 };
 static_assert(sizeof(DemoNode) == sizeof(ScriptStateNode_App), "the nodes' pool serves the stand-in");
@@ -91,13 +106,12 @@ void WriteShot(const Platform::Headless::FramebufferPresenter& presenter, const 
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
-// The parameter: the screen surface's list mode (0 one union rectangle, 1 separate rectangles).
-class DemoStoryTest : public GameFixture, public ::testing::WithParamInterface<int32_t> {
+// The demo's data in place of the fixture's story.
+class DemoFixture : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
     if (HasFatalFailure()) return;
-    screen->SetListMode(GetParam());
     g_GameData.script->Release();
     g_GameData.sound->Release();
     g_GameData.script = OpenDirArchive(Platform::Utf8ToUtf16(kDemoData + "/script/data").c_str());
@@ -112,7 +126,35 @@ class DemoStoryTest : public GameFixture, public ::testing::WithParamInterface<i
   }
   void TearDown() override {
     g_executed.clear();
+    g_before_node = nullptr;
+    g_after_page_break = nullptr;
     GameFixture::TearDown();
+  }
+
+  // The demo's story and tables in the group.
+  static void CompileDemo(DemoGroup& group) {
+    const ScriptText tables = LoadScriptFile(u"iv.txt");
+    group.LoadIVTable(tables.bytes.get(), tables.size, u"iv.txt");
+    const ScriptText script = LoadScriptFile(u"_start.txt");
+    group.Compile(script.bytes.get(), script.size, "_start.txt");
+  }
+
+  // Runs the demo from `page` as the game's current group; the run result.
+  static int32_t RunDemo(DemoGroup& group, int32_t page) {
+    g_pCurrentGroup = &group;
+    const int32_t result = group.Run(page);
+    g_pCurrentGroup = nullptr;
+    return result;
+  }
+};
+
+// The parameter: the screen surface's list mode (0 one union rectangle, 1 separate rectangles).
+class DemoStoryTest : public DemoFixture, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override {
+    DemoFixture::SetUp();
+    if (HasFatalFailure()) return;
+    screen->SetListMode(GetParam());
   }
 };
 
@@ -167,16 +209,8 @@ TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
   });
 
   DemoGroup group;
-  {
-    const ScriptText tables = LoadScriptFile(u"iv.txt");
-    group.LoadIVTable(tables.bytes.get(), tables.size, u"iv.txt");
-    const ScriptText script = LoadScriptFile(u"_start.txt");
-    group.Compile(script.bytes.get(), script.size, "_start.txt");
-  }
-  g_pCurrentGroup = &group;
-  const int32_t result = group.Run(-1);
-  g_pCurrentGroup = nullptr;
-  EXPECT_EQ(result, 1);  // the first ending goes back to the title
+  CompileDemo(group);
+  EXPECT_EQ(RunDemo(group, -1), 1);  // the first ending goes back to the title
   EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
   ExpectNothingLeftBehind();
   EXPECT_GT(waits, 20);
@@ -227,5 +261,160 @@ TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ListModes, DemoStoryTest, ::testing::Values(0, 1));
+
+// The page saved, loaded and stepped back to at each page break of the demo, as a player does it.
+class DemoRestoreTest : public DemoFixture {
+ protected:
+  void SetUp() override {
+    DemoFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SetMessageSpeed(0);  // lines at once
+    g_Options.nDisplaySpeed = 1;  // pictures without fades
+    Platform::Headless::ResetMessageBoxes();
+    LoadSystemData(g_SystemRecords);  // the save file with its tables
+    g_before_node = [this](const ScriptStateNode& node) {
+      switch (node.kind) {
+        case TextScript::KIND_END:
+        case TextScript::KIND_END1:
+        case TextScript::KIND_END2:
+          return false;  // the run ends at its ending, without the ending's screens
+        case TextScript::KIND_GRP:
+        case TextScript::KIND_CHR:
+        case TextScript::KIND_CHL:
+        case TextScript::KIND_FLS:
+          last_picture_kind_ = node.kind;
+          break;
+        default:
+          break;
+      }
+      return true;
+    };
+  }
+
+  // The colours of the picture layer (alpha left out).
+  static std::vector<uint32_t> PictureLayer() {
+    std::vector<uint32_t> rgb;
+    rgb.reserve(size_t{kSceneWidth} * kSceneHeight);
+    for (int32_t y = 0; y < kSceneHeight; ++y) {
+      const uint8_t* row = g_Scene.picture_surface->GetPixelAddress(0, y);
+      for (int32_t x = 0; x < kSceneWidth; ++x) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+        rgb.push_back(pixel & 0xFFFFFF);
+      }
+    }
+    return rgb;
+  }
+
+  static ::testing::AssertionResult SameColours(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    const auto [at_a, at_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (at_a == a.end() && at_b == b.end()) return ::testing::AssertionSuccess();
+    if (at_a == a.end() || at_b == b.end()) return ::testing::AssertionFailure() << "sizes differ";
+    const auto index = at_a - a.begin();
+    return ::testing::AssertionFailure() << "first difference at " << index % kSceneWidth << "," << index / kSceneWidth
+                                         << ": " << std::hex << *at_a << " against " << *at_b;
+  }
+
+  // The picture kind last run (GRP, CHR, CHL or FLS).
+  uint8_t last_picture_kind_ = 0;
+};
+
+// At the first frame of each page's wait the page is saved into a slot of its own; each slot is then
+// loaded and the story run from it: the picture the run starts with is the one on screen when the
+// page was saved. A flash leaves the screen white and keeps the background record, so a page saved
+// after a flash (and before the next GRP) comes back with the background instead.
+TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
+  struct Saved {
+    int32_t slot;
+    int32_t page;
+    std::vector<uint32_t> picture;
+    bool after_flash;
+  };
+  std::vector<Saved> saves;
+  bool in_wait = false;
+  EachFrame([&] {
+    if (PageCursor() == nullptr) {
+      in_wait = false;
+      return;
+    }
+    if (in_wait) return;
+    in_wait = true;
+    const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
+    ASSERT_LT(slot, kFirstQuickSaveEntry);
+    WriteSaveSlot(slot, u"");
+    saves.push_back({slot, TextScript::g_nCurrentPage, PictureLayer(), last_picture_kind_ == TextScript::KIND_FLS});
+  });
+  DemoGroup group;
+  CompileDemo(group);
+  ASSERT_EQ(RunDemo(group, -1), 0);
+  ASSERT_GT(saves.size(), 20u);
+  ClearWatches();
+
+  int flashes = 0;
+  for (const Saved& saved : saves) {
+    SCOPED_TRACE("slot " + std::to_string(saved.slot) + " of page " + std::to_string(saved.page));
+    LoadSaveSlot(saved.slot);
+    // The run's first node: the restored picture is shown, and the run ends.
+    std::optional<std::vector<uint32_t>> restored;
+    g_before_node = [&](const ScriptStateNode&) {
+      ShowComposedPicture();
+      restored = PictureLayer();
+      return false;
+    };
+    RunDemo(group, g_nStartPage);
+    ASSERT_TRUE(restored.has_value());
+    if (saved.after_flash) {
+      ++flashes;
+      EXPECT_FALSE(SameColours(*restored, saved.picture)) << "the flash's white is not kept";
+      continue;
+    }
+    EXPECT_TRUE(SameColours(*restored, saved.picture));
+  }
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  ExpectNothingLeftBehind();
+}
+
+// At each page break the run passes, the picture is kept as the page's snapshot leaves it; at the first
+// wait of each page a step back is asked for once: the page runs again with that picture.
+TEST_F(DemoRestoreTest, StepBackAtEveryPageBreakShowsThePictureOfThePageStart) {
+  std::vector<uint32_t> page_start;  // the picture when the page now running began
+  bool page_start_after_flash = false;
+  auto keep_page_start = [&] {
+    page_start = PictureLayer();
+    page_start_after_flash = last_picture_kind_ == TextScript::KIND_FLS;
+  };
+  g_after_page_break = keep_page_start;
+  std::set<int32_t> stepped_back;  // pages stepped back from
+  bool restarting = false;
+  int steps = 0;
+  int flashes = 0;
+  const auto count_kinds = g_before_node;
+  g_before_node = [&](const ScriptStateNode& node) {
+    if (page_start.empty()) keep_page_start();  // the run's start
+    if (restarting) {
+      restarting = false;
+      ++steps;
+      SCOPED_TRACE("step back on page " + std::to_string(TextScript::g_nCurrentPage));
+      ShowComposedPicture();
+      if (page_start_after_flash) {
+        ++flashes;
+      } else {
+        EXPECT_TRUE(SameColours(PictureLayer(), page_start));
+      }
+    }
+    return count_kinds(node);
+  };
+  EachFrame([&] {
+    if (PageCursor() == nullptr || !stepped_back.insert(TextScript::g_nCurrentPage).second) return;
+    g_nRequest = kRequestStepBack;
+    restarting = true;
+  });
+  DemoGroup group;
+  CompileDemo(group);
+  EXPECT_EQ(RunDemo(group, -1), 0);
+  EXPECT_GT(steps, 20);
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  ExpectNothingLeftBehind();
+}
 
 }  // namespace

@@ -144,6 +144,43 @@ TEST_F(StoryRunTest, StepBackRunsThePageAgainFromItsSnapshot) {
   ExpectNothingLeftBehind();
 }
 
+TEST_F(StoryRunTest, StepBackKeepsTheMusicThatThePageStartedWith) {
+  struct Case {
+    const char* what;
+    const char* story;  // a step back comes during the page's second line, the story's third
+    bool same_play;     // the music that played before the step back plays on
+    bool music_after;   // music plays when the page has begun again
+  };
+  const Case cases[] = {
+      {"the page's music plays on", ".WAV town\n一行目。\n\n二行目。\n.LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
+      {"music the page started stops", "一行目。\n\n二行目。\n.WAV town\n三行目。\n.LGR x\n四行目。\n", false, false},
+      {"music the page stopped starts again", ".WAV town\n一行目。\n\n二行目。\n.WAV 00\n三行目。\n.LGR x\n四行目。\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWatches();
+    g_Backlog.Clear();
+    ClearMediaRecords();
+    int before = -2;
+    AtBacklogSize(3, [&] {
+      before = GetSoundChannelId(kMusicChannel);
+      g_nRequest = kRequestStepBack;
+    });
+    std::optional<int> after;  // the music's play id in the first frame of the page run again
+    size_t most_lines = 0;
+    EachFrame([&] {
+      const size_t lines = g_Backlog.Entries().size();
+      most_lines = std::max(most_lines, lines);
+      if (most_lines == 3 && lines == 1 && !after) after = GetSoundChannelId(kMusicChannel);
+    });
+    EXPECT_EQ(RunStory(c.story), 0);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after != -1, c.music_after);
+    EXPECT_EQ(*after == before, c.same_play) << before << " then " << *after;
+    ExpectNothingLeftBehind();
+  }
+}
+
 TEST_F(StoryRunTest, StepBackBeforeTheFirstPageBreakStartsFromTheTop) {
   RequestAtBacklogSize(2, kRequestStepBack);
   EXPECT_EQ(RunStory(".PST mood + 1\n一行目。\n.LGR x\n二行目。\n"), 0);

@@ -1,0 +1,33 @@
+#include "script/story/figure_ground.h"
+
+#include "dxdraw/surface/surface.h"
+#include "lib/utf16.h"
+#include "script/base/story_state.h"
+#include "script/present/picture_presenters.h"
+#include "script/present/scene.h"
+
+FigureGround CurrentFigureGround() {
+  const MediaRecord& background = g_MediaRecords[kMediaBackground];
+  FigureGround ground;
+  if (background.bytes[0] == kBackgroundFigure) {
+    ground = GetFigureGround(background);
+  } else {
+    ground.background_state = background.bytes[0];
+    if (background.bytes[0] == kBackgroundPicture) ground.background = GetMediaName(background);
+  }
+  const MediaRecord& left = g_MediaRecords[kMediaFigure];
+  if (left.bytes[0] == kMediaSet) ground.left_figure = GetMediaName(left);
+  return ground;
+}
+
+void ComposeFigureGround(const FigureGround& ground) {
+  if (!SceneExists()) return;
+  g_Scene.compose->FillRect(nullptr, ground.background_state == kBackgroundWhite ? 0xFFFFFF : 0x000000, 255);
+  // Both were shown before: a missing picture has had its box.
+  if (ground.background_state == kBackgroundPicture) {
+    ComposeBackground(g_Scene.compose, AnsiToWideString(ground.background).c_str(), nullptr);
+  }
+  if (!ground.left_figure.empty()) {
+    ComposeFigure(g_Scene.compose, AnsiToWideString(ground.left_figure).c_str(), kFigureLeft, false);
+  }
+}
