@@ -139,6 +139,19 @@ class DemoFixture : public GameFixture {
     group.Compile(script.bytes.get(), script.size, "_start.txt");
   }
 
+  // Calls `action` at the first frame of each page's wait for a click.
+  void EachPageWait(std::function<void()> action) {
+    EachFrame([action = std::move(action), in_wait = false]() mutable {
+      if (PageCursor() == nullptr) {
+        in_wait = false;
+        return;
+      }
+      if (in_wait) return;
+      in_wait = true;
+      action();
+    });
+  }
+
   // Runs the demo from `page` as the game's current group; the run result.
   static int32_t RunDemo(DemoGroup& group, int32_t page) {
     g_pCurrentGroup = &group;
@@ -175,14 +188,7 @@ TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
   const char* shots = std::getenv("TOVI_DEMO_SHOTS");
   int waits = 0;
   int cg_checks = 0;
-  bool in_wait = false;
-  EachFrame([&] {
-    if (PageCursor() == nullptr) {
-      in_wait = false;
-      return;
-    }
-    if (in_wait) return;
-    in_wait = true;
+  EachPageWait([&] {
     ++waits;
     SCOPED_TRACE("wait " + std::to_string(waits) + " on page " + std::to_string(TextScript::g_nCurrentPage));
     // (a) What was presented is what a full redraw of the live tree gives.
@@ -331,14 +337,7 @@ TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
     bool after_flash;
   };
   std::vector<Saved> saves;
-  bool in_wait = false;
-  EachFrame([&] {
-    if (PageCursor() == nullptr) {
-      in_wait = false;
-      return;
-    }
-    if (in_wait) return;
-    in_wait = true;
+  EachPageWait([&] {
     const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
     ASSERT_LT(slot, kFirstQuickSaveEntry);
     WriteSaveSlot(slot, u"");
