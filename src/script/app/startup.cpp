@@ -58,7 +58,6 @@
 
 namespace {
 
-constexpr char16_t kErrorCaption[] = u"エラー";
 constexpr char16_t kMainSource[] = u"main";
 // The window's style: visible, caption, system menu, minimise box.
 constexpr uint32_t kWindowStyle = 0x10CA0000;

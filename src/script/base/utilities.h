@@ -1,4 +1,4 @@
-// The game's small free helpers: a rectangle move, a file test, the two system sounds, stopping the
+// The game's small free helpers: the error boxes' caption, a rectangle move, a file test, the two system sounds, stopping the
 // four sound channels, the 0..255 volume scale in hundredths of a decibel, and emptying the script
 // variables when the last run has ended. Main thread only.
 #pragma once
@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "platform/win_types.h"
+
+// The caption of the game's error boxes.
+constexpr char16_t kErrorCaption[] = u"エラー";
 
 // Moves `rect` so that its top-left corner is (x, y), keeping its width and height.
 void MoveRectTo(win::RECT* rect, int32_t x, int32_t y);

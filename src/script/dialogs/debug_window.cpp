@@ -11,6 +11,7 @@
 #include "platform/font.h"
 #include "platform/message_box.h"
 #include "script/base/story_state.h"
+#include "script/base/utilities.h"
 #include "script/dialogs/dialog_support.h"
 #include "script/save/save_records.h"
 #include "script/story/game_run.h"
@@ -136,7 +137,7 @@ void ChangeVariable(win::HWND dialog) {
   const std::u16string value = DialogItemText(dialog, kVariableValueId, kDebugEditUnits);
   if (value.empty()) return ShowErrorBox(dialog, u"数値を入力してください");
   if (!g_LiveVariables.Find(TextScript::kVariableInteger, name)) {
-    if (Platform::MessageBox(dialog, u"変数がありません。新たに現在の数値で追加しますか？", u"エラー",
+    if (Platform::MessageBox(dialog, u"変数がありません。新たに現在の数値で追加しますか？", kErrorCaption,
                              Platform::MB_YESNO) != Platform::IDYES) {
       return;
     }

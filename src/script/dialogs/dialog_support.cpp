@@ -6,6 +6,7 @@
 #include "dxdraw/window/window_frame.h"
 #include "platform/message_box.h"
 #include "script/base/frame.h"
+#include "script/base/utilities.h"
 
 win::INT_PTR RunGameDialog(int32_t id, win::DLGPROC procedure, win::LPARAM param, win::HWND owner) {
   return win::DialogBoxParamW(GetAppInstance(), win::MAKEINTRESOURCEW(id), owner ? owner : GetFrameTargets().window,
@@ -13,7 +14,7 @@ win::INT_PTR RunGameDialog(int32_t id, win::DLGPROC procedure, win::LPARAM param
 }
 
 void ShowErrorBox(win::HWND dialog, const std::u16string& text) {
-  Platform::MessageBox(dialog, text.c_str(), u"エラー", Platform::MB_OK);
+  Platform::MessageBox(dialog, text.c_str(), kErrorCaption, Platform::MB_OK);
 }
 
 std::u16string DialogItemText(win::HWND dialog, int32_t id, int32_t max_units) {

@@ -17,6 +17,7 @@
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/game_data.h"
+#include "script/base/utilities.h"
 #include "script/present/scene.h"
 #include "textscript/file_history.h"
 
@@ -28,7 +29,6 @@ constexpr int32_t kJpegErrorLine = 517;
 constexpr int32_t kPictureErrorLine = 530;
 constexpr int32_t kNotFoundLine = 573;
 
-constexpr const char16_t* kMissingCaption = u"エラー";
 constexpr const char16_t* kMissingFormat = u"%s:画像ファイル %s がありません。";
 
 constexpr size_t kFamilyLength = 3;
@@ -89,7 +89,7 @@ DxDraw::DxSurface* SurfaceFromBmpFile(const MemberBytes& file) {
 void DrawLayer(DxDraw::DxSurface* target, const std::u16string& name, int32_t x, const char16_t* label) {
   SurfaceHolder picture(LoadPicture(g_GameData.script, name.c_str(), true, true));
   if (!picture) {
-    if (label) ErrorMessageBox(GetFrameTargets().window, kMissingCaption, kMissingFormat, label, name.c_str());
+    if (label) ErrorMessageBox(GetFrameTargets().window, kErrorCaption, kMissingFormat, label, name.c_str());
     return;
   }
   BLTPARAM param;

@@ -17,6 +17,7 @@
 #include "script/base/frame.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
+#include "script/base/utilities.h"
 #include "script/save/save_database.h"
 #include "script/save/save_slots.h"
 #include "script/story/slot_scene.h"
@@ -134,7 +135,7 @@ bool SaveLoadDialog::RunStep(const char16_t* what, Step step) {
   } catch (const ErrorObject& error) {
     if (error.IsQuit()) throw;
     const std::u16string text = FormatToString(u"%s\n%s", what, error.Message);
-    Platform::MessageBox(dialog_, text.c_str(), u"エラー", Platform::MB_OK | Platform::MB_ICONERROR);
+    Platform::MessageBox(dialog_, text.c_str(), kErrorCaption, Platform::MB_OK | Platform::MB_ICONERROR);
     return false;
   }
 }

@@ -11,6 +11,7 @@
 #include "script/base/game_data.h"
 #include "script/base/speeds.h"
 #include "script/base/story_state.h"
+#include "script/base/utilities.h"
 #include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
 #include "script/save/save_slots.h"
@@ -34,7 +35,6 @@ constexpr int32_t kTitleBack = -1;
 constexpr int32_t kTitleQuit = 0;
 constexpr int32_t kTitleNewGame = 1;
 
-constexpr char16_t kErrorCaption[] = u"エラー";
 constexpr char16_t kPrologueLabel[] = u"PRSK";
 constexpr char16_t kSystemFlagVariable[] = u"REPR";
 // The last read-page bit is the system flag: the prologue question is asked once it is set.

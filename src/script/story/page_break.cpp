@@ -15,6 +15,7 @@
 #include "script/base/speeds.h"
 #include "script/base/story_state.h"
 #include "script/base/switches.h"
+#include "script/base/utilities.h"
 #include "script/base/waits.h"
 #include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
@@ -45,7 +46,6 @@ constexpr int32_t kPageCursorY = 160;
 constexpr uint32_t kShiftHeld = GB_SHIFT_L | GB_SHIFT_R;
 constexpr uint32_t kHideWindowPress = GB_MOUSE_R | GB_CANCEL;
 constexpr uint32_t kAdvancePress = GB_MOUSE_L | GB_ENTER;
-constexpr char16_t kErrorCaption[] = u"エラー";
 constexpr char16_t kQuickSaveFailedFormat[] = u"セーブできませんでした。\n%s";
 
 DxDraw::DxSprite* g_page_cursor = nullptr;
