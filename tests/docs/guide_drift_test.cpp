@@ -1,0 +1,216 @@
+// The guide for game authors (docs/authoring.md) against the code it describes: its command table
+// against the compiler's keyword table, and its config.xml table against the names the configuration
+// reader asks for. A command or a name on one side only fails, with its name; the checks are also run
+// on the guide with a row taken out, to show that they see the row go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "textscript/keywords.h"
+
+namespace {
+
+const std::filesystem::path kSourceDir = TOVI_SOURCE_DIR;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines from the heading "## <title>" up to the next heading of that level.
+std::string Section(const std::string& guide, const std::string& title) {
+  std::string section;
+  bool inside = false;
+  for (const std::string& line : Lines(guide)) {
+    if (line.starts_with("## ")) inside = line == "## " + title;
+    if (inside) section += line + "\n";
+  }
+  return section;
+}
+
+// The text of each pair of backticks in the text.
+std::vector<std::string> Quoted(const std::string& text) {
+  std::vector<std::string> quoted;
+  for (size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open)) {
+    const size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    quoted.push_back(text.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  return quoted;
+}
+
+// The cells of a table row "| a | b | c |".
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string cell;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '|') {
+      cells.push_back(cell);
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return cells;
+}
+
+std::vector<std::string> Difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+  std::vector<std::string> only_in_a;
+  for (const std::string& name : a) {
+    if (!b.contains(name)) only_in_a.push_back(name);
+  }
+  return only_in_a;
+}
+
+// ---- Commands ----
+
+// The rows of the command reference whose first cell is a command: "| `.GRP` | ...".
+std::set<std::string> GuideCommands(const std::string& guide) {
+  std::set<std::string> commands;
+  for (const std::string& row : Lines(Section(guide, "The story script"))) {
+    if (!row.starts_with("| `.")) continue;
+    const std::vector<std::string> quoted = Quoted(Cells(row)[0]);
+    if (!quoted.empty()) commands.insert(quoted[0].substr(1));
+  }
+  return commands;
+}
+
+std::set<std::string> CompilerKeywords() {
+  std::set<std::string> keywords;
+  for (const TextScript::Keyword& keyword : TextScript::g_KeywordTable) {
+    std::string name;
+    for (const char16_t* unit = keyword.name; *unit; ++unit) name += static_cast<char>(*unit);
+    keywords.insert(name);
+  }
+  return keywords;
+}
+
+std::string Guide() { return ReadText(kSourceDir / "docs" / "authoring.md"); }
+
+// The guide without the row that starts with `row_start`.
+std::string WithoutRow(const std::string& guide, const std::string& row_start) {
+  std::string kept;
+  for (const std::string& line : Lines(guide)) {
+    if (!line.starts_with(row_start)) kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(GuideDrift, EveryCommandOfTheCompilerIsInTheGuideAndNoOther) {
+  const std::set<std::string> guide = GuideCommands(Guide());
+  const std::set<std::string> compiler = CompilerKeywords();
+  EXPECT_EQ(compiler.size(), TextScript::kKeywordCount);
+  EXPECT_EQ(Difference(compiler, guide), std::vector<std::string>{}) << "commands the guide does not describe";
+  EXPECT_EQ(Difference(guide, compiler), std::vector<std::string>{}) << "commands the compiler does not know";
+}
+
+TEST(GuideDrift, CommandCheckSeesARowTakenOutOrAdded) {
+  const std::string guide = Guide();
+  EXPECT_EQ(Difference(CompilerKeywords(), GuideCommands(WithoutRow(guide, "| `.GRP`"))),
+            std::vector<std::string>{"GRP"});
+  EXPECT_EQ(Difference(CompilerKeywords(), GuideCommands(WithoutRow(guide, "| `.S2M`"))),
+            std::vector<std::string>{"S2M"});
+  const std::string extra = "## The story script\n| `.ZZZ` | none | nothing | `.ZZZ` |\n";
+  EXPECT_EQ(Difference(GuideCommands(guide + extra), CompilerKeywords()), std::vector<std::string>{"ZZZ"});
+}
+
+// ---- config.xml ----
+
+// The names of the config.xml table: the parts of each element path of the first cell, the attribute
+// of the second cell ("-" for none), and every quoted word of the rows (the values an attribute takes).
+struct ConfigTable {
+  std::set<std::string> elements_and_attributes;
+  std::set<std::string> quoted_words;
+};
+
+ConfigTable GuideConfigTable(const std::string& guide) {
+  ConfigTable table;
+  const std::regex word("[A-Za-z]+");
+  for (const std::string& row : Lines(Section(guide, "config.xml"))) {
+    if (!row.starts_with("| `")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    for (size_t column = 0; column < 2 && column < cells.size(); ++column) {
+      for (const std::string& quoted : Quoted(cells[column])) {
+        for (std::sregex_iterator it(quoted.begin(), quoted.end(), word), end; it != end; ++it) {
+          table.elements_and_attributes.insert(it->str());
+        }
+      }
+    }
+    for (const std::string& quoted : Quoted(row)) {
+      if (std::regex_match(quoted, word)) table.quoted_words.insert(quoted);
+    }
+  }
+  return table;
+}
+
+// Every element, attribute and value name that the configuration reader asks for: the plain word
+// literals and element paths of game_config.cpp, and the sections that the screens name when they
+// read their layouts.
+std::set<std::string> ReaderNames() {
+  std::set<std::string> names;
+  const std::regex word("[A-Za-z]+");
+  const std::regex path_literal(R"re(u"(/?[A-Za-z]+(/[A-Za-z]+)*/?)")re");
+  const std::string reader = ReadText(kSourceDir / "src" / "script" / "base" / "game_config.cpp");
+  EXPECT_FALSE(reader.empty());
+  for (std::sregex_iterator it(reader.begin(), reader.end(), path_literal), end; it != end; ++it) {
+    const std::string path = (*it)[1].str();
+    for (std::sregex_iterator part(path.begin(), path.end(), word), none; part != none; ++part) names.insert(part->str());
+  }
+  const std::regex section_read(R"re(ReadGalleryLayout\([^;]*u"([A-Za-z]+)"\))re");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir / "src" / "script")) {
+    if (entry.path().extension() != ".cpp") continue;
+    const std::string source = ReadText(entry.path());
+    for (std::sregex_iterator it(source.begin(), source.end(), section_read), end; it != end; ++it) {
+      names.insert((*it)[1].str());
+    }
+  }
+  return names;
+}
+
+// Names the reader asks for that the table does not show. Names are matched alone, not with their
+// elements: `thumbsize` of `sceneplay` stands for itself and for that of `cgalbum`.
+std::vector<std::string> MissingFromGuide(const ConfigTable& table, const std::set<std::string>& reader) {
+  std::set<std::string> shown = table.elements_and_attributes;
+  shown.insert(table.quoted_words.begin(), table.quoted_words.end());
+  return Difference(reader, shown);
+}
+
+TEST(GuideDrift, EveryConfigNameOfTheReaderIsInTheGuideAndNoOther) {
+  const ConfigTable table = GuideConfigTable(Guide());
+  const std::set<std::string> reader = ReaderNames();
+  // The reader's sections are among what it asks for.
+  for (const char* name : {"system", "cgalbum", "sceneplay", "thumbsize", "credit"}) EXPECT_TRUE(reader.contains(name)) << name;
+  EXPECT_EQ(MissingFromGuide(table, reader), std::vector<std::string>{}) << "names the guide does not describe";
+  EXPECT_EQ(Difference(table.elements_and_attributes, reader), std::vector<std::string>{})
+      << "elements or attributes the reader does not read";
+}
+
+TEST(GuideDrift, ConfigCheckSeesARowTakenOutOrAdded) {
+  const std::string guide = Guide();
+  const std::set<std::string> reader = ReaderNames();
+  EXPECT_EQ(MissingFromGuide(GuideConfigTable(WithoutRow(guide, "| `system/ending` | `credit`")), reader),
+            (std::vector<std::string>{"credit", "ending"}));
+  EXPECT_EQ(MissingFromGuide(GuideConfigTable(WithoutRow(guide, "| `system/backlog/face` | `number`")), reader),
+            std::vector<std::string>{"number"});
+  const std::string extra = "## config.xml\n| `system/voice` | `speed` | nothing | 0 to 1 |\n";
+  EXPECT_EQ(Difference(GuideConfigTable(guide + extra).elements_and_attributes, reader),
+            (std::vector<std::string>{"speed", "voice"}));
+}
+
+}  // namespace
