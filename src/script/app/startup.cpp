@@ -437,9 +437,9 @@ int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
   SetIniPath(g_szUserFolder);
   ReadOptions();
   const std::u16string joined = JoinCommandLine(command_line, g_Options.strOptions.View());
-  const std::u16string missing_file = ParseOptions(joined.c_str(), nullptr);
-  if (!missing_file.empty()) {
-    ShowMissingArgumentFile(missing_file, std::u16string(g_Options.strOptions.View()));
+  const std::optional<std::u16string> missing_file = ParseOptions(joined.c_str(), nullptr);
+  if (missing_file) {
+    ShowMissingArgumentFile(*missing_file, std::u16string(g_Options.strOptions.View()));
     return kExitFailure;
   }
   if (g_bNoSound) DebugPrint(u"Sound off (-S)\n");
