@@ -130,15 +130,28 @@ class StartUpFailureTest : public testing::Test {
   bool had_xdg_ = false;
 };
 
+// The message speeds that were read are written back as they were: the display failed before
+// the run could apply or change them. Each case differs from the other's indexes and from the
+// defaults, so whatever the speeds held before the run, one of them would show it written.
 TEST_F(StartUpFailureTest, DisplayFailureIsShownAndTheOptionsAreWritten) {
-  Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
-  EXPECT_EQ(Run(u"tovi -D"), kExitFailure);
-  const auto boxes = Platform::Headless::MessageBoxTranscript();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, u"ディスプレイの初期化に失敗しました。");
-  EXPECT_EQ(boxes.back().caption, u"エラー");
-  EXPECT_TRUE(IniHas("FullScreen=0"));
-  EXPECT_TRUE(IniHas("MessageWait=2"));
+  const struct {
+    const char* wait;
+    const char* skip;
+  } cases[] = {{"0", "1"}, {"3", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("MessageWait=") + c.wait + " MessageSkip=" + c.skip);
+    ResetPlatform();
+    WriteIni(std::string("MessageWait=") + c.wait + "\r\nMessageSkip=" + c.skip + "\r\n");
+    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    EXPECT_EQ(Run(u"tovi -D"), kExitFailure);
+    const auto boxes = Platform::Headless::MessageBoxTranscript();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, u"ディスプレイの初期化に失敗しました。");
+    EXPECT_EQ(boxes.back().caption, u"エラー");
+    EXPECT_TRUE(IniHas("FullScreen=0"));
+    EXPECT_TRUE(IniHas((std::string("MessageWait=") + c.wait + "\r").c_str())) << Ini();
+    EXPECT_TRUE(IniHas((std::string("MessageSkip=") + c.skip + "\r").c_str())) << Ini();
+  }
 }
 
 TEST_F(StartUpFailureTest, SoundAndInputFailuresEndWithTheOptionsWritten) {
