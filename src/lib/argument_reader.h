@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,13 @@ class ArgReader {
   explicit ArgReader(const char16_t* command_line);
 
   // The next token, valid until the next call; null when finished. An argument file that cannot be
-  // read ends the tokens: Next gives null from then on and MissingFile names the file.
+  // read (a bare "@" names none) ends the tokens: Next gives null from then on and MissingFile
+  // names the file.
   const char16_t* Next();
 
-  // The name of the argument file that could not be read; empty while every one was read.
-  const std::u16string& MissingFile() const { return m_missingFile; }
+  // The name after the "@" of the argument file that could not be read (empty for a bare "@");
+  // none while every one was read.
+  const std::optional<std::u16string>& MissingFile() const { return m_missingFile; }
 
   // The next token of the command line itself; null when none is left.
   const char16_t* NextFromLine();
@@ -32,7 +35,7 @@ class ArgReader {
   State m_state;
   std::u16string m_fileText;  // the argument file being read, line ends as line feeds
   size_t m_nFilePos = 0;
-  std::u16string m_missingFile;
+  std::optional<std::u16string> m_missingFile;
 };
 
 // Reads the next token of `text` from `pos` into `token`; false when only blanks are left. With

@@ -138,13 +138,29 @@ LRESULT CopyItem(const ControlState& control, WPARAM index, LPARAM buffer) {
   return static_cast<LRESULT>(item.size());
 }
 
-// Cuts text to `limit` UTF-16 units without leaving half of a surrogate pair.
-std::u16string CutToLimit(std::u16string text, int32_t limit) {
-  if (limit <= 0 || text.size() <= static_cast<size_t>(limit)) return text;
-  size_t size = static_cast<size_t>(limit);
-  if (text[size - 1] >= 0xD800 && text[size - 1] <= 0xDBFF) --size;
-  text.resize(size);
-  return text;
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The edit's text after the user turned `old` into `typed`, under a limit of `limit` UTF-16 units:
+// what was removed goes, and what was typed goes in only as far as the limit leaves room. So a text
+// longer than the limit (set by code) shows whole and can be shortened, but never grows. Half of a
+// surrogate pair is never kept.
+std::u16string EditedText(const std::u16string& old, const std::u16string& typed, int32_t limit) {
+  if (limit <= 0 || typed.size() <= static_cast<size_t>(limit)) return typed;
+  // The part that changed lies between the beginning and the end the two texts share; a shared
+  // part that would split a pair gives the half back to the change.
+  const size_t shorter = std::min(old.size(), typed.size());
+  size_t head = 0;
+  while (head < shorter && old[head] == typed[head]) ++head;
+  if (head > 0 && IsHighSurrogate(old[head - 1])) --head;
+  size_t tail = 0;
+  while (tail < shorter - head && old[old.size() - 1 - tail] == typed[typed.size() - 1 - tail]) ++tail;
+  if (tail > 0 && IsLowSurrogate(old[old.size() - tail])) --tail;
+  const size_t kept = head + tail;
+  const size_t room = static_cast<size_t>(limit) > kept ? static_cast<size_t>(limit) - kept : 0;
+  size_t inserted = std::min(typed.size() - kept, room);
+  if (inserted > 0 && inserted < typed.size() - kept && IsHighSurrogate(typed[head + inserted - 1])) --inserted;
+  return typed.substr(0, head + inserted) + typed.substr(typed.size() - tail);
 }
 
 void SendCommand(HWND dialog, int32_t id, uint16_t code, HWND control) {
@@ -604,7 +620,8 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
       FocusControl(control);
       ControlState* live = FindControl(control);
       if (!live) return {};
-      live->text = CutToLimit(action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit);
+      live->text =
+          EditedText(live->text, action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit);
       NotifyView(window, control);
       SendCommand(window, action.control, EN_CHANGE, control);
       return {};

@@ -11,8 +11,10 @@
 //  - Select / DoubleClick: the list or drop-down gets the focus and the item is selected, then
 //    LBN_SELCHANGE / CBN_SELCHANGE (also for the item already selected); a double click (lists
 //    only) then sends LBN_DBLCLK.
-//  - Text: the edit gets the focus, then takes the committed text (cut to its limit in UTF-16
-//    units), EN_CHANGE. Text still being composed by an input method never counts.
+//  - Text: the edit gets the focus, then takes the committed text, EN_CHANGE. Its limit (in UTF-16
+//    units) stops only typing past it: what is deleted always goes, what is typed goes in as far as
+//    the limit leaves room, so a longer text set by code can be shortened but does not grow.
+//    Text still being composed by an input method never counts.
 //  - Focus: the control gets the focus (EN_SETFOCUS / EN_KILLFOCUS for edits).
 //  - Key Enter: WM_COMMAND with the default button's id (IDOK without one), the focus stays.
 //  - Key Escape and Close (the close box): WM_COMMAND IDCANCEL.

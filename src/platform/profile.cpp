@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/file.h"
 #include "platform/text_codec.h"
 
@@ -121,6 +123,7 @@ class ProfileFile {
     }
     std::string bytes;
     if (!ReadAll(path, bytes)) return false;
+    m_loaded = bytes;
     if (bytes.starts_with(kUtf16Mark)) {
       m_encoding = Encoding::Utf16;
       bytes.erase(0, kUtf16Mark.size());
@@ -140,9 +143,16 @@ class ProfileFile {
     return true;
   }
 
-  // False when the file cannot be written (Error says why).
+  // False when the file cannot be written (Error says why). A file whose bytes would stay the same
+  // is not written at all, and one that may not be written is never replaced.
   bool Save(const char16_t* path) {
+    std::string bytes;
+    if (m_encoding == Encoding::Utf16) bytes += kUtf16Mark;
+    if (m_utf8Mark) bytes += kUtf8Mark;
+    for (const ProfileLine& line : m_lines) bytes += line.raw;
+    if (m_loaded && *m_loaded == bytes) return true;
     std::filesystem::path native(NativePath(path));
+    if (IsReadOnly(native, &m_error)) return false;
     std::filesystem::path temporary = native;
     temporary += ".new";
     {
@@ -152,9 +162,7 @@ class ProfileFile {
         m_error = SystemError();
         return false;
       }
-      if (m_encoding == Encoding::Utf16) out << kUtf16Mark;
-      if (m_utf8Mark) out << kUtf8Mark;
-      for (const ProfileLine& line : m_lines) out << line.raw;
+      out << bytes;
       out.flush();
       if (!out) {
         m_error = SystemError();
@@ -225,6 +233,23 @@ class ProfileFile {
   }
 
  private:
+  // A file that exists and may not be written: its owner took the write permission away (which the
+  // superuser would not be held to), or the system refuses it to this process. Renaming the new
+  // file over it would still succeed, so it is asked here.
+  static bool IsReadOnly(const std::filesystem::path& native, std::error_code* why) {
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(native, ignored);
+    if (!std::filesystem::is_regular_file(status)) return false;
+    if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+      *why = std::make_error_code(std::errc::permission_denied);
+      return true;
+    }
+    errno = 0;
+    if (access(native.c_str(), W_OK) == 0) return false;
+    *why = SystemError();
+    return true;
+  }
+
   bool ReadAll(const char16_t* path, std::string& bytes) {
     errno = 0;
     FileHandle file = OpenFileForRead(path);
@@ -299,6 +324,7 @@ class ProfileFile {
   // A new (missing or empty) file is written as UTF-16LE, so that every name survives.
   Encoding m_encoding = Encoding::Utf16;
   bool m_utf8Mark = false;
+  std::optional<std::string> m_loaded;  // the file's bytes as read; none for a missing file
   std::vector<ProfileLine> m_lines;
   std::error_code m_error;
 };
@@ -339,6 +365,14 @@ std::u16string_view Unquote(std::u16string_view value) {
     return value.substr(1, value.size() - 2);
   }
   return value;
+}
+
+// The value as a line holds it so that it reads back as it is: one that a read would change (blanks
+// at either end, or a pair of enclosing quotes of its own) goes in double quotes, which the read
+// takes off again.
+std::u16string StoredValue(std::u16string_view value) {
+  if (Unquote(Trim(value)) == value) return std::u16string(value);
+  return u"\"" + std::u16string(value) + u"\"";
 }
 
 }  // namespace
@@ -400,7 +434,7 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
     file.Erase(*found, *found + 1);
     return file.Save(path) || failed();
   }
-  std::u16string line = std::u16string(key) + u"=" + value;
+  std::u16string line = std::u16string(key) + u"=" + StoredValue(value);
   if (found) {
     file.Replace(*found, std::move(line));
   } else {

@@ -29,8 +29,11 @@ uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, c
 
 // Sets `key` of `section` to `value` ("key=value"), replacing the key's line in place, or adding it
 // after the section's last line, or adding the section at the end of the file; the file is made
-// when missing. A null `value` removes the key, a null `key` the whole section. Every other line of
-// the file stays as it was. The file is replaced only once the new one is written whole.
+// when missing. A value that a read would change (blanks at either end, enclosing quotes) is written
+// in double quotes, so that it reads back as given. A null `value` removes the key, a null `key` the
+// whole section. Every other line of the file stays as it was. A file whose bytes would not change
+// is left alone; one that may not be written (read-only) is never replaced; otherwise the file is
+// replaced only once the new one is written whole.
 // False when `section` is null or the file cannot be read or written; `reason`, when given, then
 // gets the system's text for why the file could not be read or written.
 bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,

@@ -69,13 +69,28 @@ TEST_F(ArgumentFile, QuotesEndAtTheLineEndAndTextIsCodePage932) {
   EXPECT_EQ(AllTokens(line.c_str()), (std::vector<std::u16string>{u"open quote", u"next", u"日本"}));
 }
 
+// An argument file that cannot be opened, a bare "@" (no name) among them, ends the tokens and is
+// reported, by the same name that followed the "@".
 TEST(ArgReader, AMissingArgumentFileEndsTheTokensAndIsNamed) {
-  ArgReader reader(u"x @/nonexistent/tovi_args -W");
-  EXPECT_EQ(std::u16string(reader.Next()), u"x");
-  EXPECT_EQ(reader.MissingFile(), u"");
-  EXPECT_EQ(reader.Next(), nullptr);
-  EXPECT_EQ(reader.Next(), nullptr);  // the tokens after it are not given
-  EXPECT_EQ(reader.MissingFile(), u"/nonexistent/tovi_args");
+  const struct {
+    const char16_t* line;
+    std::u16string missing;
+  } cases[] = {
+      {u"x @/nonexistent/tovi_args -W", u"/nonexistent/tovi_args"},
+      {u"x @ -W", u""},
+      {u"x \"@\" -W", u""},
+      {u"x @\"\" -W", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Platform::Utf16ToUtf8(c.line));
+    ArgReader reader(c.line);
+    EXPECT_EQ(std::u16string(reader.Next()), u"x");
+    EXPECT_FALSE(reader.MissingFile());
+    EXPECT_EQ(reader.Next(), nullptr);
+    EXPECT_EQ(reader.Next(), nullptr);  // the tokens after it are not given
+    ASSERT_TRUE(reader.MissingFile());
+    EXPECT_EQ(*reader.MissingFile(), c.missing);
+  }
 }
 
 }  // namespace

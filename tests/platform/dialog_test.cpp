@@ -197,9 +197,16 @@ TEST_F(DialogTest, ListAndDropDownMessages) {
   EXPECT_EQ(Platform::Headless::DialogTranscript()[2], "110 dblclick 1030 0 ignored (not a list)");
 }
 
-TEST_F(DialogTest, EditLimitsCountUtf16UnitsAndKeepPairsWhole) {
+// The limit stops only what would grow the text past it, in UTF-16 units and never keeping half of
+// a surrogate pair: a text set by code that is longer still shows whole, loses what is deleted, and
+// takes what is typed only once it is short enough.
+TEST_F(DialogTest, EditLimitsStopTypingPastThemAndCountUtf16Units) {
+  std::u16string start;
   std::u16string read;
-  probe_.on_init = [](HWND dialog) { SendDlgItemMessageW(dialog, 1023, EM_LIMITTEXT, 4, 0); };
+  probe_.on_init = [&start](HWND dialog) {
+    SendDlgItemMessageW(dialog, 1023, EM_LIMITTEXT, 4, 0);
+    SetDlgItemTextW(dialog, 1023, start.c_str());
+  };
   probe_.on_command = [&](HWND dialog, int id, int code) {
     if (id == 1023 && code == EN_CHANGE) {
       char16_t text[16];
@@ -209,18 +216,34 @@ TEST_F(DialogTest, EditLimitsCountUtf16UnitsAndKeepPairsWhole) {
     if (id == IDOK) EndDialog(dialog, 1);
   };
   struct Case {
-    std::u16string typed;
+    const char* name;
+    std::u16string start;
+    DialogAction action;
     std::u16string kept;
   };
   const Case cases[] = {
-      {u"あいうえお", u"あいうえ"},
-      {u"ab\U0001F600", u"ab\U0001F600"},  // the pair fills units 3 and 4
-      {u"abc\U0001F600", u"abc"},          // half a pair is not kept
-      {u"", u""},
+      {"typed past the limit", u"", Text(1023, u"あいうえお"), u"あいうえ"},
+      {"a pair that fits", u"", Text(1023, u"ab\U0001F600"), u"ab\U0001F600"},  // units 3 and 4
+      {"half a pair", u"", Text(1023, u"abc\U0001F600"), u"abc"},
+      {"emptied", u"abc", Text(1023, u""), u""},
+      {"input method past the limit", u"ab", Ime(1023, u"cdef"), u"abcd"},
+      {"long: the last deleted", u"abcdef", Text(1023, u"abcde"), u"abcde"},
+      {"long: one inside deleted", u"abcdef", Text(1023, u"abdef"), u"abdef"},
+      {"long: a pair deleted", u"ab\U0001F600cdef", Text(1023, u"abcdef"), u"abcdef"},
+      {"long: typed at the end", u"abcdef", Text(1023, u"abcdefg"), u"abcdef"},
+      {"long: typed inside", u"abcdef", Text(1023, u"abXYcdef"), u"abcdef"},
+      {"long: input method", u"abcdef", Ime(1023, u"g"), u"abcdef"},
+      {"long: one typed over one", u"abcdef", Text(1023, u"abXdef"), u"abdef"},
+      {"long: all typed over", u"abcdef", Text(1023, u"xy"), u"xy"},
+      {"long: all typed over, longer", u"abcdef", Text(1023, u"123456789"), u"1234"},
+      {"long: four typed over three", u"abcdef", Text(1023, u"a1234ef"), u"a1ef"},
+      {"long: a pair typed over a pair", u"abc\U0001F600d", Text(1023, u"abc\U0001F601d"), u"abcd"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start = c.start;
     read = u"?";
-    Hold({Text(1023, c.typed), Press(IDOK)});
+    Hold({c.action, Press(IDOK)});
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(read, c.kept);
   }

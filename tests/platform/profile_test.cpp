@@ -13,6 +13,7 @@
 #include "platform/text_codec.h"
 #include "platform/scoped_env.h"
 #include "temp_folder.h"
+#include "unwritable.h"
 
 namespace {
 
@@ -199,6 +200,91 @@ TEST(ProfileTest, WritingFailuresAreReported) {
     std::u16string reason;
     EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide(c.path).c_str(), &reason));
     EXPECT_EQ(reason, c.reason);
+  }
+}
+
+// Whatever a value holds, it reads back as it was written, in each encoding a file may have, and
+// writing it again changes no byte.
+TEST(ProfileTest, WrittenValuesReadBackAsWritten) {
+  const std::u16string values[] = {
+      u"plain",
+      u"ＭＳ 明朝",
+      u"IPAゴシック ",  // a trailing blank
+      u" lead",
+      u"\tboth\t",
+      u"   ",
+      u"",
+      u"\"quoted\"",
+      u"'single'",
+      u"\"\"",
+      u"\"",
+      u"'",
+      u"\"open",
+      u"close'",
+      u"\" mixed '",
+      u"a=b=c",
+      u";not a comment",
+      u"[not a section]",
+      u"\U0001F600 ",
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"new", ""},
+      {"code page 932", "[s]\r\nother=\x93\xFA\r\n"},
+      {"UTF-8", "\xEF\xBB\xBF[s]\r\n"},
+      {"UTF-16", "\xFF\xFE" + Utf16Le(u"[s]\r\n")},
+  };
+  TestSupport::TempFolder temp;
+  for (const auto& file : files) {
+    for (const std::u16string& value : values) {
+      SCOPED_TRACE(std::string(file.name) + ": [" + Utf16ToUtf8(value) + "]");
+      std::u16string path = temp.WriteFile("v.ini", Bytes(file.bytes));
+      ASSERT_TRUE(WritePrivateProfileString(u"s", u"k", value.c_str(), path.c_str()));
+      EXPECT_EQ(Get(path, u"s", u"k"), value);
+      const std::string written = ReadBytes(path);
+      ASSERT_TRUE(WritePrivateProfileString(u"s", u"k", Get(path, u"s", u"k").c_str(), path.c_str()));
+      EXPECT_EQ(ReadBytes(path), written);
+    }
+  }
+}
+
+// A write that changes nothing leaves the file alone, so a folder that cannot be written is no
+// fault then; a change there fails. A file made read-only is never replaced, even in a folder that
+// can be written: the write fails with the system's text for it and the file keeps its bytes.
+TEST(ProfileTest, UnchangedFilesAreNotWrittenAndReadOnlyOnesNeverReplaced) {
+  TestSupport::TempFolder temp;
+  const std::string bytes = "[s]\r\nk=v\r\nname=\"a \"\r\n";
+  std::u16string path = temp.WriteFile("a.ini", Bytes(bytes));
+  const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+  std::filesystem::permissions(temp.Path() / "a.ini", read_only);
+  EXPECT_TRUE(WritePrivateProfileString(u"s", u"k", u"v", path.c_str()));
+  const struct {
+    const char* name;
+    const char16_t* key;
+    const char16_t* value;
+  } changes[] = {{"changed", u"k", u"w"}, {"added", u"new", u"1"}, {"removed", u"k", nullptr}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::u16string reason;
+    EXPECT_FALSE(WritePrivateProfileString(u"s", c.key, c.value, path.c_str(), &reason));
+    EXPECT_EQ(reason, u"Permission denied");
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(std::filesystem::status(temp.Path() / "a.ini").permissions(), read_only);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "a.ini.new"));
+  }
+  {
+    const std::u16string locked_path = temp.WriteFile("locked/a.ini", Bytes(bytes));
+    TestSupport::UnwritableFolder locked(temp.Path() / "locked");
+    if (!locked.Made()) GTEST_SKIP() << "no way to make a folder unwritable here";
+    std::u16string reason;
+    EXPECT_TRUE(WritePrivateProfileString(u"s", u"k", u"v", locked_path.c_str(), &reason));
+    EXPECT_TRUE(WritePrivateProfileString(u"S", u"name", u"a ", locked_path.c_str(), &reason));
+    EXPECT_EQ(reason, u"");
+    EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"w", locked_path.c_str(), &reason));
+    EXPECT_NE(reason, u"");
+    EXPECT_EQ(ReadBytes(locked_path), bytes);
   }
 }
 

@@ -243,6 +243,9 @@ TEST(Program, MissingArgumentFileIsShownWithWhereItIsNamed) {
       {"in Options", "-W @" + missing, {},
        "Error | File not found '" + missing + "'\\n" + ini + " の Options=-W @" + missing + " を直してください。 | 1\n"},
       {"on the command line", "-W", {"@" + missing}, "Error | File not found '" + missing + "' | 1\n"},
+      // A bare "@" names no file, which cannot be opened either.
+      {"bare in Options", "@ -W", {}, "Error | File not found ''\\n" + ini + " の Options=@ -W を直してください。 | 1\n"},
+      {"bare on the command line", "", {"@", "-W"}, "Error | File not found '' | 1\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,6 +69,9 @@ constexpr uint32_t kRequiredDisplayRuntime = 0x700;
 
 // The display's state at its release, for the options file: false when no display was made.
 bool g_bFullScreenAtRelease = false;
+// Whether this start put the options' speeds into effect; until then the speeds are not the run's,
+// and the options file gets back the values read from it.
+bool g_bStartSpeedsApplied = false;
 
 // Items grayed outside a story, and around the brand picture.
 constexpr uint32_t kStoryOnlyItems[] = {40003, 40010, 40011, 40013, 40012};
@@ -253,6 +256,7 @@ void ApplyStartOptions() {
   SetMessageSpeed(g_Options.nMessageWait);
   CheckRadioCommand(kCmdAutoSpeedFirst, kCmdAutoSpeedLast, AutoSpeedCommand(g_Options.nMessageSkip));
   SetAutoSpeed(g_Options.nMessageSkip);
+  g_bStartSpeedsApplied = true;
 }
 
 void ApplyStartDrawSpeed(DxDraw::DxScreenSurface* screen) {
@@ -431,15 +435,16 @@ int StartDirectX(WinApp& app) {
 
 int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
   g_bFullScreenAtRelease = false;
+  g_bStartSpeedsApplied = false;
   FindProgramFolder(command_line);
   g_szUserFolder = FindUserFolder(g_szProgramFolder);
   if (!CheckDataFolder(g_szUserFolder + u"/")) return kExitFailure;
   SetIniPath(g_szUserFolder);
   ReadOptions();
   const std::u16string joined = JoinCommandLine(command_line, g_Options.strOptions.View());
-  const std::u16string missing_file = ParseOptions(joined.c_str(), nullptr);
-  if (!missing_file.empty()) {
-    ShowMissingArgumentFile(missing_file, std::u16string(g_Options.strOptions.View()));
+  const std::optional<std::u16string> missing_file = ParseOptions(joined.c_str(), nullptr);
+  if (missing_file) {
+    ShowMissingArgumentFile(*missing_file, std::u16string(g_Options.strOptions.View()));
     return kExitFailure;
   }
   if (g_bNoSound) DebugPrint(u"Sound off (-S)\n");
@@ -483,8 +488,8 @@ int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
   }
   OptionsWriteBack state;
   state.bFullScreen = g_bFullScreenAtRelease;
-  state.nMessageWait = GetMessageSpeedIndex();
-  state.nMessageSkip = GetAutoSpeedIndex();
+  state.nMessageWait = g_bStartSpeedsApplied ? GetMessageSpeedIndex() : g_Options.nMessageWait;
+  state.nMessageSkip = g_bStartSpeedsApplied ? GetAutoSpeedIndex() : g_Options.nMessageSkip;
   std::u16string reason;
   if (!WriteOptions(state, &reason)) {
     ErrorMessageBox(g_hWnd, kErrorCaption, u"Error: 設定を保存できませんでした。(%s)\n%s", FullPath(g_szIniPath).c_str(),

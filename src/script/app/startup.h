@@ -28,7 +28,8 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, const char16_t* co
 
 // Reads the options and switches, makes the per-user folder, the menu, the accelerators and the
 // window, starts DirectX and writes the options back whatever its outcome (FullScreen as the display
-// last was, 0 when none was made; a write that fails is shown in a box). An argument file named by
+// last was, 0 when none was made; the message speeds as the run left them, or as read when the
+// start ended before applying them; a write that fails is shown in a box). An argument file named by
 // the switches that cannot be read is shown and ends it before the window. The exit code of a
 // start-up failure it reported (1), else 0; errors of the game pass on, any exception as an error
 // object.

@@ -66,7 +66,7 @@ std::u16string JoinCommandLine(std::u16string_view command_line, std::u16string_
   return joined;
 }
 
-std::u16string ParseOptions(const char16_t* command_line, std::u16string* program_folder) {
+std::optional<std::u16string> ParseOptions(const char16_t* command_line, std::u16string* program_folder) {
   g_bSelectDriver = false;
   g_bForceArchives = false;
   g_nDebugLevel = 0;

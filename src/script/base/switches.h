@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,6 @@ std::u16string JoinCommandLine(std::u16string_view command_line, std::u16string_
 // kind wins. Tokens come from the argument reader ("@file" gives the file's tokens). The first
 // token that does not begin with "-" is the program's path: its folder (with any drive, ending
 // with the separator) goes to `program_folder` when that is given; later such tokens are ignored.
-// Returns the name of an argument file that could not be read (parsing stops there), else empty.
-std::u16string ParseOptions(const char16_t* command_line, std::u16string* program_folder);
+// Returns the name of an argument file that could not be read (parsing stops there; empty for a
+// bare "@"), else none.
+std::optional<std::u16string> ParseOptions(const char16_t* command_line, std::u16string* program_folder);

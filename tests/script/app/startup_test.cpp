@@ -26,6 +26,7 @@
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "temp_folder.h"
+#include "unwritable.h"
 
 namespace {
 
@@ -130,15 +131,69 @@ class StartUpFailureTest : public testing::Test {
   bool had_xdg_ = false;
 };
 
+// The message speeds that were read are written back as they were: the display failed before
+// the run could apply or change them. Each case differs from the other's indexes and from the
+// defaults, so whatever the speeds held before the run, one of them would show it written.
 TEST_F(StartUpFailureTest, DisplayFailureIsShownAndTheOptionsAreWritten) {
-  Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
-  EXPECT_EQ(Run(u"tovi -D"), kExitFailure);
-  const auto boxes = Platform::Headless::MessageBoxTranscript();
+  const struct {
+    const char* wait;
+    const char* skip;
+  } cases[] = {{"0", "1"}, {"3", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("MessageWait=") + c.wait + " MessageSkip=" + c.skip);
+    ResetPlatform();
+    WriteIni(std::string("MessageWait=") + c.wait + "\r\nMessageSkip=" + c.skip + "\r\n");
+    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    EXPECT_EQ(Run(u"tovi -D"), kExitFailure);
+    const auto boxes = Platform::Headless::MessageBoxTranscript();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, u"ディスプレイの初期化に失敗しました。");
+    EXPECT_EQ(boxes.back().caption, u"エラー");
+    EXPECT_TRUE(IniHas("FullScreen=0"));
+    EXPECT_TRUE(IniHas((std::string("MessageWait=") + c.wait + "\r").c_str())) << Ini();
+    EXPECT_TRUE(IniHas((std::string("MessageSkip=") + c.skip + "\r").c_str())) << Ini();
+  }
+}
+
+// The options file is written only when the write-back changes it: in a folder that cannot be
+// written, a start that changes nothing shows no box. A file the player made read-only is never
+// replaced: a change then shows the box that names it, and the file keeps its bytes.
+TEST_F(StartUpFailureTest, TheOptionsFileIsWrittenOnlyWhenItChangesAndNeverWhenReadOnly) {
+  const std::filesystem::path folder = user_.Path() / "tamblewick/tovi_trial";
+  const std::filesystem::path ini = folder / "tovi.ini";
+  // The texts of the boxes of a start whose display fails.
+  auto texts = [this] {
+    ResetPlatform();
+    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    EXPECT_EQ(Run(u"tovi"), kExitFailure);
+    std::vector<std::u16string> texts;
+    for (const auto& box : Platform::Headless::MessageBoxTranscript()) texts.push_back(box.text);
+    return texts;
+  };
+  const std::u16string kSettingsBox = u"Error: 設定を保存できませんでした。(" + Platform::Utf8ToUtf16(ini.string()) + u")";
+
+  // A read-only file in a folder that can be written; FullScreen=1 is written back as 0.
+  WriteIni("FullScreen=1\r\nMessageWait=0\r\n");
+  const auto read_only = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+  std::filesystem::permissions(ini, read_only);
+  const std::string before = Ini();
+  const std::vector<std::u16string> boxes = texts();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, u"ディスプレイの初期化に失敗しました。");
-  EXPECT_EQ(boxes.back().caption, u"エラー");
-  EXPECT_TRUE(IniHas("FullScreen=0"));
-  EXPECT_TRUE(IniHas("MessageWait=2"));
+  EXPECT_EQ(boxes.back(), kSettingsBox + u"\nPermission denied");
+  EXPECT_EQ(Ini(), before);
+  EXPECT_EQ(std::filesystem::status(ini).permissions(), read_only);
+
+  // Written once where it can be, then the same start in a folder that cannot be written: the
+  // same boxes, none for the settings.
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  const std::vector<std::u16string> writable = texts();
+  ASSERT_FALSE(writable.empty());
+  EXPECT_EQ(writable.back(), u"ディスプレイの初期化に失敗しました。");
+  const std::string written = Ini();
+  TestSupport::UnwritableFolder locked(folder);
+  if (!locked.Made()) GTEST_SKIP() << "no way to make a folder unwritable here";
+  EXPECT_EQ(texts(), writable);
+  EXPECT_EQ(Ini(), written);
 }
 
 TEST_F(StartUpFailureTest, SoundAndInputFailuresEndWithTheOptionsWritten) {

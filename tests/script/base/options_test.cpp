@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -218,6 +219,40 @@ TEST_F(OptionsTest, FaceNameWithoutACodePage932FormSurvivesACodePage932File) {
   g_Options = GameOptions();
   ReadOptions();
   EXPECT_EQ(std::u16string(g_Options.szFontName), u"나눔명조");
+}
+
+// A face name is written back so that the next start reads the same name, and that start's
+// write-back then leaves the file as it is: names read with blanks before a zero character, and
+// names the settings dialog chose with blanks or quotes at their ends.
+TEST_F(OptionsTest, FaceNamesReadBackAsWrittenAndStayWritten) {
+  const struct {
+    std::string line;           // in the file at start, or empty
+    std::u16string chosen;      // set in memory after the read, or empty
+    std::u16string name;        // held after the read, and after the next start's read
+  } cases[] = {
+      {"FontName=IPA \0x\r\n"s, u"", u"IPA "},
+      {"FontName=\x82\x6c\x82\x72 \x96\xbe\x92\xa9\t\0\r\n"s, u"", u"ＭＳ 明朝\t"},
+      {"FontName=\"IPA \"\r\n", u"", u"IPA "},
+      {"FontName='IPA'\r\n", u"", u"IPA"},
+      {"", u" Lead", u" Lead"},
+      {"", u"\"Quoted\"", u"\"Quoted\""},
+      {"", u"'One'  ", u"'One'  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line) + " " + Platform::Utf16ToUtf8(c.chosen));
+    std::filesystem::remove(m_temp.Path() / "tovi.ini");
+    if (!c.line.empty()) WriteIni(c.line);
+    ReadOptions();
+    if (!c.chosen.empty()) CopyToField(g_Options.szFontName, c.chosen);
+    EXPECT_EQ(std::u16string(g_Options.szFontName), c.name);
+    ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+    const std::string written = IniBytes();
+    g_Options = GameOptions();
+    ReadOptions();
+    EXPECT_EQ(std::u16string(g_Options.szFontName), c.name);
+    ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+    EXPECT_EQ(IniBytes(), written);
+  }
 }
 
 TEST_F(OptionsTest, OptionsValueStaysInTheFileAsWritten) {

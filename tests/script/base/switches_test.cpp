@@ -115,6 +115,27 @@ TEST(SwitchesTest, ArgumentFileGivesItsSwitches) {
   std::string text = "-D2\n-w -M\n";
   std::u16string path = temp.WriteFile("switches.txt", std::vector<uint8_t>(text.begin(), text.end()));
   EXPECT_EQ(Parse(u"game @" + path + u" -S"), (SwitchState{false, false, true, true, false, 2}));
+  EXPECT_EQ(ParseOptions((u"game @" + path).c_str(), nullptr), std::nullopt);
+}
+
+// An argument file that cannot be read, a bare "@" included, is reported by the name after the "@";
+// what came before it stays parsed.
+TEST(SwitchesTest, AnArgumentFileThatCannotBeReadIsReported) {
+  TestSupport::TempFolder temp;
+  const struct {
+    std::u16string line;
+    std::u16string missing;
+  } cases[] = {
+      {u"game -D @" + temp.Wide("none.txt") + u" -S", temp.Wide("none.txt")},
+      {u"game -D @ -S", u""},
+      {JoinCommandLine(u"game -D", u"@ -S"), u""},
+      {u"game -D @" + temp.Wide("") + u" -S", temp.Wide("")},  // a folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Platform::Utf16ToUtf8(c.line));
+    EXPECT_EQ(ParseOptions(c.line.c_str(), nullptr), std::optional<std::u16string>(c.missing));
+    EXPECT_EQ(g_nDebugLevel, 1);
+  }
 }
 
 }  // namespace

@@ -182,6 +182,17 @@ TEST_F(DesktopDialogsTest, NamesTypedAndCommittedByTheInputMethodAndTheFlagNumbe
   });
   ShowHeroNameDialog();
   EXPECT_EQ(std::u16string(common.first_name), long_name);
+  // BackSpace removes one character of it, and typing still adds nothing (typed first: its focus
+  // by a click selects nothing for the BackSpace to take).
+  OnNextDialogShown([](win::HWND dialog) {
+    TypeText(dialog, kFamilyNameId, u"x");
+    PressKey(dialog, kFamilyNameId, Qt::Key_Backspace);
+    EXPECT_EQ(ControlWidgetText(dialog, kFamilyNameId), u"寿限無寿限無五劫の擦り切");
+    PressKey(dialog, kFamilyNameId, Qt::Key_Backspace);
+    ClickControl(dialog, Platform::IDOK);
+  });
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), u"寿限無寿限無五劫の擦り");
   common = saved;
 
   g_nFlagNumber = 3;

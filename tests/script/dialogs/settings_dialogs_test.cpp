@@ -375,6 +375,14 @@ TEST_F(SettingsDialogsTest, TheNameDialogKeepsLongerStoredNamesWhole) {
   ShowHeroNameDialog();
   EXPECT_EQ(std::u16string(common.first_name), family);
   EXPECT_EQ(std::u16string(common.second_name), u"一二三四五六七八");
+  // A deletion in the longer name removes one character, twice; typing there adds nothing.
+  const std::u16string shorter = family.substr(0, family.size() - 1);
+  Hold(kHeroNameDialogId, {Text(kFamilyNameId, shorter), Ime(kFamilyNameId, u"x"), Press(Platform::IDOK)});
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), shorter);
+  Hold(kHeroNameDialogId, {Text(kFamilyNameId, shorter.substr(1)), Press(Platform::IDOK)});
+  ShowHeroNameDialog();
+  EXPECT_EQ(std::u16string(common.first_name), shorter.substr(1));
   common = saved;
 }
 
