@@ -87,6 +87,43 @@ class DesktopTest : public testing::Test {
   win::HWND window_ = nullptr;
 };
 
+// The display check made before the toolkit starts, which ends the process when it finds none.
+TEST(DesktopDisplay, APlatformStartsOnlyWhereItsDisplayIsNamed) {
+  struct Case {
+    const char* platforms;
+    const char* x_display;
+    const char* wayland_display;
+    bool available;
+  };
+  const Case cases[] = {
+      // The default takes either display.
+      {"", "", "", false},
+      {"", ":0", "", true},
+      {"", "", "wayland-0", true},
+      {";", "", "", false},
+      // Named platforms need their own display, whatever else is there.
+      {"xcb", "", "wayland-0", false},
+      {"xcb", ":1", "", true},
+      {"XCB:nograb", ":1", "", true},
+      {"wayland", ":0", "", false},
+      {"wayland-egl", "", "wayland-1", true},
+      // A list is tried in order until one starts.
+      {"wayland;xcb", ":0", "", true},
+      {"wayland;xcb", "", "", false},
+      {";xcb;", "", "", false},
+      // Platforms without a display server need none.
+      {"offscreen", "", "", true},
+      {"minimal", "", "", true},
+      {"vnc:size=800x600", "", "", true},
+      {"xcb;offscreen", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.platforms + "\" DISPLAY=\"" + c.x_display + "\" WAYLAND_DISPLAY=\"" +
+                 c.wayland_display + "\"");
+    EXPECT_EQ(Desktop::DisplayAvailable(c.platforms, c.x_display, c.wayland_display), c.available);
+  }
+}
+
 TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
   EXPECT_TRUE(Desktop::Testing::HasWindow(window_));
   PresentTarget* target = FindPresentTarget(window_);
