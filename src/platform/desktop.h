@@ -3,7 +3,8 @@
 // the dialogs), presents the back surface into it (scaled and letterboxed when the window is larger, in
 // full screen) paced to about 60 frames a second, shows message boxes as toolkit dialogs, and turns
 // the toolkit's key, mouse, activation and close events into queued messages and into the shared
-// input source. Events are only queued: the system's pump dispatches them in its own frames.
+// input source. Events are only queued: the system's pump dispatches them in its own frames, and
+// rethrows what a callback raised (window_backend.h).
 // Main thread only.
 #pragma once
 

@@ -40,14 +40,8 @@
 namespace Platform::Desktop {
 namespace {
 
-// Runs a toolkit callback's work; nothing it raises may reach the toolkit.
-template <typename Work>
-void Guarded(Work work) noexcept {
-  try {
-    work();
-  } catch (...) {
-  }
-}
+// Every toolkit callback below runs its work through Guarded (window_backend.h): what it raises is
+// kept and rethrown by the pump.
 
 class GameWidget;
 
