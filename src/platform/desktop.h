@@ -3,12 +3,14 @@
 // the dialogs), presents the back surface into it (scaled and letterboxed when the window is larger, in
 // full screen) paced to about 60 frames a second, shows message boxes as toolkit dialogs, and turns
 // the toolkit's key, mouse, activation and close events into queued messages and into the shared
-// input source. Events are only queued: the system's pump dispatches them in its own frames.
+// input source. Events are only queued: the system's pump dispatches them in its own frames, and
+// rethrows what a callback raised (window_backend.h).
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win_types.h"
@@ -22,9 +24,16 @@ struct Options {
   bool pace_frames = true;                 // present at most about 60 frames a second
 };
 
-// False when the toolkit cannot start (no display). Starting twice keeps the first start. While
-// started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
+// False when the toolkit cannot start: no display for its platform (found before the toolkit starts,
+// which would end the process without one; see DisplayAvailable). Starting twice keeps the first
+// start. While started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
 bool Start(const Options& options);
+// Whether the toolkit's platform finds a display. `platforms` is the toolkit's platform variable
+// (QT_QPA_PLATFORM): names tried in order, split by ';', each with optional ":arguments"; empty is
+// the default, which takes X11 or Wayland. X11 ("xcb") needs `x_display` (DISPLAY), Wayland
+// ("wayland...") `wayland_display` (WAYLAND_DISPLAY); any other platform (offscreen, a frame
+// buffer, VNC) needs neither.
+bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display);
 // Back to the headless behaviour; the toolkit windows go, the window records stay.
 void Stop();
 bool IsRunning();

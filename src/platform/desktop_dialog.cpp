@@ -26,6 +26,7 @@
 
 #include "platform/dialog.h"
 #include "platform/font.h"
+#include "platform/window_backend.h"
 
 namespace Platform::Desktop {
 QWidget* FindGameWidget(win::HWND window);  // desktop_qt.cpp
@@ -42,14 +43,6 @@ std::u16string FromQString(const QString& text) {
 
 // A control's caption with the system's mnemonic marker, which the toolkit shares.
 QString Caption(const std::u16string& text) { return ToQString(text); }
-
-template <typename Work>
-void Guarded(Work work) noexcept {
-  try {
-    work();
-  } catch (...) {
-  }
-}
 
 class ToolkitDialog;
 
@@ -300,8 +293,10 @@ class ToolkitDialog : public QDialog {
         button->setFocusPolicy(Qt::StrongFocus);
         // The record decides the check; the toolkit's own toggle is put back at once.
         QObject::connect(button, &QAbstractButton::clicked, this, [this, act, control] {
-          Sync(control);
-          act(DialogAction::Kind::Press);
+          Guarded([&] {
+            Sync(control);
+            act(DialogAction::Kind::Press);
+          });
         });
         widget = button;
         break;
@@ -312,8 +307,9 @@ class ToolkitDialog : public QDialog {
           edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         }
         // textEdited carries committed text only: what an input method composes is not in it.
-        QObject::connect(edit, &QLineEdit::textEdited, this,
-                         [act](const QString& text) { act(DialogAction::Kind::Text, -1, FromQString(text)); });
+        QObject::connect(edit, &QLineEdit::textEdited, this, [act](const QString& text) {
+          Guarded([&] { act(DialogAction::Kind::Text, -1, FromQString(text)); });
+        });
         widget = edit;
         break;
       }

@@ -15,6 +15,7 @@
 #include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "platform/signals.h"
+#include "platform/window_backend.h"
 
 namespace Platform::Desktop {
 namespace {
@@ -119,16 +120,20 @@ int ShowMessageBox(QWidget* owner, const std::u16string& text, const std::u16str
     Scripted().presses.pop_front();
     QPointer<QMessageBox> shown(&box);
     QTimer::singleShot(0, &box, [shown, buttons, result] {
-      if (shown) AnswerForTest(shown, buttons, result);
+      Guarded([&] {
+        if (shown) AnswerForTest(shown, buttons, result);
+      });
     });
   }
   // SIGINT or SIGTERM ends the box with IDCANCEL.
   bool terminated = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, &box, [&] {
-    if (!TerminationRequested()) return;
-    terminated = true;
-    box.done(0);
+    Guarded([&] {
+      if (!TerminationRequested()) return;
+      terminated = true;
+      box.done(0);
+    });
   });
   watch.start(50);
   box.exec();

@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,14 +40,8 @@
 namespace Platform::Desktop {
 namespace {
 
-// Runs a toolkit callback's work; nothing it raises may reach the toolkit.
-template <typename Work>
-void Guarded(Work work) noexcept {
-  try {
-    work();
-  } catch (...) {
-  }
-}
+// Every toolkit callback below runs its work through Guarded (window_backend.h): what it raises is
+// kept and rethrown by the pump.
 
 class GameWidget;
 
@@ -452,12 +448,40 @@ void InstallToolkitTranslations(QApplication* application) {
 
 QWidget* FindGameWidget(win::HWND window) { return FindWidget(window); }
 
+bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display) {
+  bool named = false;
+  while (!platforms.empty()) {
+    const size_t end = std::min(platforms.find(';'), platforms.size());
+    std::string name(platforms.substr(0, std::min(platforms.find(':'), end)));
+    platforms.remove_prefix(std::min(end + 1, platforms.size()));
+    if (name.empty()) continue;
+    named = true;
+    // The toolkit matches platform names without regard to case.
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.starts_with("xcb")) {
+      if (!x_display.empty()) return true;
+    } else if (name.starts_with("wayland")) {
+      if (!wayland_display.empty()) return true;
+    } else {
+      return true;
+    }
+  }
+  return !named && (!x_display.empty() || !wayland_display.empty());
+}
+
 bool Start(const Options& options) {
   DesktopState& state = State();
   if (state.backend) return true;
   // The application object is tracked here rather than asked for: code built into an executable
   // must not read the toolkit's own data symbols, which would be copied away from the library.
   if (!state.application) {
+    // Without a display the toolkit would end the whole process when it starts.
+    const auto variable = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string_view(value ? value : "");
+    };
+    const std::string_view platforms = options.toolkit_platform ? options.toolkit_platform : variable("QT_QPA_PLATFORM");
+    if (!DisplayAvailable(platforms, variable("DISPLAY"), variable("WAYLAND_DISPLAY"))) return false;
     if (options.toolkit_platform) qputenv("QT_QPA_PLATFORM", options.toolkit_platform);
     try {
       state.application = new QApplication(state.argc, state.argv);

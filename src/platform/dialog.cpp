@@ -432,8 +432,8 @@ HWND BuddyOf(HWND control, const ControlState& state) {
   return at == dialog->controls.end() || at == dialog->controls.begin() ? nullptr : *(at - 1);
 }
 
-void EndWithError(DialogState& state) {
-  state.error = std::current_exception();
+void EndWithError(DialogState& state, std::exception_ptr error = std::current_exception()) {
+  state.error = std::move(error);
   state.ended = true;
   state.result = -1;
 }
@@ -755,11 +755,23 @@ void RunWithView(DialogState& dialog) {
     }
     if (dialog.ended) break;
     System().view->ProcessEvents();
+    // What a toolkit callback raised in that turn ends the dialog, as a procedure's exception does.
+    if (std::exception_ptr error = TakeCallbackException()) {
+      EndWithError(dialog, std::move(error));
+      break;
+    }
     if (!dialog.actions.empty()) continue;
     // Every window's messages, as the system's modal loops do (the game window keeps painting).
     MSG msg;
     for (int i = 0; i < kMessagesPerTurn && !dialog.ended && dialog.actions.empty(); ++i) {
-      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+      BOOL taken = 0;
+      try {
+        taken = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+      } catch (...) {
+        EndWithError(dialog);
+        break;
+      }
+      if (!taken) break;
       if (msg.message == WM_QUIT) {
         // Left for the game's own pump after the dialog.
         PostQuitMessage(static_cast<int32_t>(msg.wParam));
@@ -947,11 +959,17 @@ uint32_t ModalCount() { return System().modal_count; }
 
 void FinishModal() {
   InputSource::ReleaseAll();
-  // Key, character and mouse messages that arrived while the modal ran belong to it.
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE)) {
-  }
-  while (PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_REMOVE)) {
+  // Key, character and mouse messages that arrived while the modal ran belong to it. This runs
+  // while a dialog is torn down: an exception a toolkit callback raised meanwhile is kept again for
+  // the next pump.
+  try {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_REMOVE)) {
+    }
+  } catch (...) {
+    KeepCallbackException(std::current_exception());
   }
   ++System().modal_count;
 }

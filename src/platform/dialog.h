@@ -33,8 +33,9 @@
 // (the inner one owned by the outer); each opening takes its own scripted actions.
 // Actions on a disabled or destroyed control do nothing. SIGINT / SIGTERM (signals.h) end an open
 // dialog as Escape does (and with IDCANCEL when its procedure does not end it).
-// An exception thrown by the dialog procedure (or by any window procedure the loop dispatches to)
-// closes the dialog and leaves DialogBoxParamW; it never passes through a toolkit frame.
+// An exception thrown by the dialog procedure (or by any window procedure the loop dispatches to, or
+// raised in a toolkit callback while the dialog runs: window_backend.h) closes the dialog and leaves
+// DialogBoxParamW; it never passes through a toolkit frame.
 // After every dialog and message box the shared input source is released and queued key and mouse
 // messages dropped, so that nothing typed or clicked into a dialog reaches the game.
 // Main thread only.

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/debug_output.h"
 #include "platform/event_script.h"
 #include "platform/menu.h"
+#include "platform/text_codec.h"
 #include "platform/window_backend.h"
 
 namespace {
@@ -65,6 +67,7 @@ struct WindowSystem {
   int menu_bar_draws = 0;
   std::set<Platform::Headless::WindowStep> failures;
   Platform::WindowBackend* backend = nullptr;
+  std::exception_ptr callback_error;  // kept by a toolkit callback, for the next PeekMessageW
 };
 
 WindowSystem& System() {
@@ -404,6 +407,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, uint32_t filter_min, uint32_t filter_ma
   } else {
     Platform::Headless::DeliverDueEvents();
   }
+  if (std::exception_ptr error = Platform::TakeCallbackException()) std::rethrow_exception(error);
   auto& queue = System().queue;
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!InFilter(*it, window, filter_min, filter_max)) continue;
@@ -649,6 +653,26 @@ namespace Platform {
 void SetWindowBackend(WindowBackend* backend) { System().backend = backend; }
 
 WindowBackend* GetWindowBackend() { return System().backend; }
+
+void KeepCallbackException(std::exception_ptr error) noexcept {
+  if (!error) return;
+  if (!System().callback_error) {
+    System().callback_error = std::move(error);
+    return;
+  }
+  try {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& later) {
+      DebugOutput((u"Toolkit callback: a further exception: " + Utf8ToUtf16(later.what()) + u"\n").c_str());
+    } catch (...) {
+      DebugOutput(u"Toolkit callback: a further exception\n");
+    }
+  } catch (...) {
+  }
+}
+
+std::exception_ptr TakeCallbackException() noexcept { return std::exchange(System().callback_error, nullptr); }
 
 bool GetWindowInfo(win::HWND window, WindowInfo* info) {
   WindowRecord* record = Find(window);

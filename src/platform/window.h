@@ -215,8 +215,9 @@ void* RemovePropW(HWND window, const char16_t* name);
 LRESULT SendMessageW(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
 BOOL PostMessageW(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int32_t exit_code);
-// Lets the back end deliver its due events (the headless one: scripted events, event_script.h),
-// then takes the first queued message in the filter (0, 0 = all) of the window (null = all). With
+// Lets the back end deliver its due events (the headless one: scripted events, event_script.h) and
+// rethrows an exception that one of its callbacks kept (window_backend.h); then takes the first
+// queued message in the filter (0, 0 = all) of the window (null = all). With
 // nothing queued, a window with an update region gives WM_PAINT (left queued until painted).
 BOOL PeekMessageW(MSG* msg, HWND window, uint32_t filter_min, uint32_t filter_max, uint32_t remove);
 LRESULT DispatchMessageW(const MSG* msg);
@@ -265,8 +266,8 @@ enum class WindowStep { RegisterClass, CreateWindow };
 
 // The next call of `step` fails (once).
 void FailNextWindowStep(WindowStep step);
-// Destroys every window, forgets the classes, the queue, the cursor state, the event script and
-// injected failures.
+// Destroys every window, forgets the classes, the queue, the cursor state, the event script,
+// injected failures and a kept callback exception.
 void ResetWindows();
 // Number of live windows and of DrawMenuBar calls so far.
 int WindowCount();

@@ -3,7 +3,9 @@
 // Back ends only queue messages from their toolkit's callbacks (PostMessageW), never dispatch.
 #pragma once
 
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -24,6 +26,24 @@ class WindowBackend {
   // The primary screen's rectangle; false leaves the headless screen.
   virtual bool GetScreenRect(win::RECT* /*rect*/) { return false; }
 };
+
+// An exception raised in a toolkit callback must not pass through the toolkit's frames, nor be lost:
+// the callback keeps it, and PeekMessageW rethrows it after the toolkit's turn, in the system's own
+// loop (a dialog's loop ends its dialog with it). The first one is kept until it is rethrown; one
+// raised meanwhile is written to the debug output.
+void KeepCallbackException(std::exception_ptr error) noexcept;
+// The kept exception, forgotten here (null when none).
+std::exception_ptr TakeCallbackException() noexcept;
+
+// Runs a toolkit callback's work, keeping what it throws.
+template <typename Work>
+void Guarded(Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)();
+  } catch (...) {
+    KeepCallbackException(std::current_exception());
+  }
+}
 
 // Null restores the headless behaviour.
 void SetWindowBackend(WindowBackend* backend);

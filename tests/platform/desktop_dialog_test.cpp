@@ -2,6 +2,7 @@
 #include <QtCore/Qt>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,27 @@ TEST_F(DesktopDialogTest, TheCloseBoxAndEscapeCancelAndADoubleClickChooses) {
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
   Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::DoubleClickRow(dialog, 1021, 1); });
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), 1);
+}
+
+// An exception raised in a toolkit callback while a dialog runs ends the dialog and leaves
+// DialogBoxParamW, as one from its procedure does; it is not rethrown again by a later pump.
+TEST_F(DesktopDialogTest, AnExceptionInAToolkitCallbackEndsTheDialogWithIt) {
+  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) {
+    Desktop::Testing::CloseBox(dialog);  // would end the dialog normally if the exception were lost
+    throw std::runtime_error("shown handler failed");
+  });
+  try {
+    const win::INT_PTR result = win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0);
+    ADD_FAILURE() << "the dialog ended with " << result;
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "shown handler failed");
+  }
+  EXPECT_TRUE(OpenDialogs().empty());
+  EXPECT_TRUE(win::IsWindowEnabled(window_));
+  ASSERT_FALSE(Headless::DialogTranscript().empty());
+  EXPECT_NE(Headless::DialogTranscript().back().find("end by an error"), std::string::npos);
+  EXPECT_TRUE(g_log.empty()) << "the close box never reached the procedure";
+  EXPECT_NO_THROW(Pump());
 }
 
 // The settings dialogs' controls: slider keys and drags become trackbar codes (a vertical one has its

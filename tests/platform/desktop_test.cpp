@@ -1,7 +1,9 @@
 #include "platform/desktop.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 
 namespace {
 
@@ -86,6 +89,43 @@ class DesktopTest : public testing::Test {
 
   win::HWND window_ = nullptr;
 };
+
+// The display check made before the toolkit starts, which ends the process when it finds none.
+TEST(DesktopDisplay, APlatformStartsOnlyWhereItsDisplayIsNamed) {
+  struct Case {
+    const char* platforms;
+    const char* x_display;
+    const char* wayland_display;
+    bool available;
+  };
+  const Case cases[] = {
+      // The default takes either display.
+      {"", "", "", false},
+      {"", ":0", "", true},
+      {"", "", "wayland-0", true},
+      {";", "", "", false},
+      // Named platforms need their own display, whatever else is there.
+      {"xcb", "", "wayland-0", false},
+      {"xcb", ":1", "", true},
+      {"XCB:nograb", ":1", "", true},
+      {"wayland", ":0", "", false},
+      {"wayland-egl", "", "wayland-1", true},
+      // A list is tried in order until one starts.
+      {"wayland;xcb", ":0", "", true},
+      {"wayland;xcb", "", "", false},
+      {";xcb;", "", "", false},
+      // Platforms without a display server need none.
+      {"offscreen", "", "", true},
+      {"minimal", "", "", true},
+      {"vnc:size=800x600", "", "", true},
+      {"xcb;offscreen", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.platforms + "\" DISPLAY=\"" + c.x_display + "\" WAYLAND_DISPLAY=\"" +
+                 c.wayland_display + "\"");
+    EXPECT_EQ(Desktop::DisplayAvailable(c.platforms, c.x_display, c.wayland_display), c.available);
+  }
+}
 
 TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
   EXPECT_TRUE(Desktop::Testing::HasWindow(window_));
@@ -341,6 +381,48 @@ TEST_F(DesktopTest, WheelCloseActivationAndCursorOnlyQueueMessages) {
   EXPECT_TRUE(Desktop::Testing::IsCursorHidden(window_));
   win::SetCursor(win::LoadCursorW(nullptr, win::IDC_ARROW));
   EXPECT_FALSE(Desktop::Testing::IsCursorHidden(window_));
+}
+
+// Toolkit callbacks that raise, as the event handlers' work can: the toolkit runs them in its own
+// turn of the pump.
+void RaiseInCallback(std::exception_ptr error) {
+  QTimer::singleShot(0, [error] { Guarded([&] { std::rethrow_exception(error); }); });
+}
+
+// An exception raised in a toolkit callback is not lost: the next PeekMessageW rethrows it to the
+// pump's caller, once, and the input queued beside it stays. A second one raised in the same turn
+// goes to the debug output.
+TEST_F(DesktopTest, AnExceptionInAToolkitCallbackReachesTheCallerOfThePump) {
+  TakeMessages();
+  Desktop::Testing::Key(window_, 'A', false, true, u"a");
+  RaiseInCallback(std::make_exception_ptr(std::runtime_error("key handler failed")));
+  RaiseInCallback(std::make_exception_ptr(std::logic_error("second failure")));
+  testing::internal::CaptureStderr();
+  win::MSG msg;
+  try {
+    win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_NOREMOVE);
+    ADD_FAILURE() << "the pump did not rethrow";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "key handler failed");
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("second failure"), std::string::npos);
+  std::vector<uint32_t> kinds;
+  for (const win::MSG& taken : TakeMessages()) kinds.push_back(taken.message);
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{win::WM_KEYDOWN, win::WM_CHAR}));
+  EXPECT_FALSE(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE));
+}
+
+// One raised while a message box is open does not end the box, nor leave its caller: the box
+// answers, and the next pump rethrows it.
+TEST_F(DesktopTest, AnExceptionRaisedUnderAMessageBoxWaitsForThePump) {
+  TakeMessages();
+  RaiseInCallback(std::make_exception_ptr(std::runtime_error("raised under the box")));
+  Desktop::Testing::PressMessageBoxButtons({IDYES});
+  EXPECT_EQ(MessageBox(window_, u"上書きしますか？", u"上書き", MB_YESNO), IDYES);
+  ASSERT_EQ(Desktop::Testing::ShownMessageBoxes().size(), 1u);
+  win::MSG msg;
+  EXPECT_THROW(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE), std::runtime_error);
+  EXPECT_NO_THROW(TakeMessages());
 }
 
 }  // namespace

@@ -59,7 +59,13 @@ RunResult ProgramFolder::Spawn(const std::string& events, const std::vector<std:
     std::ofstream(script, std::ios::binary | std::ios::trunc) << events;
     variables["TOVI_EVENTS"] = script.string();
   }
-  for (const auto& [name, value] : environment) variables[name] = value;
+  for (const auto& [name, value] : environment) {
+    if (value == kUnset) {
+      variables.erase(name);
+    } else {
+      variables[name] = value;
+    }
+  }
 
   std::vector<std::string> texts;
   for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);

@@ -18,6 +18,9 @@ struct RunResult {
   std::string standard_error;
 };
 
+// An environment value for ProgramFolder::Run that removes the variable.
+inline const std::string kUnset(1, '\0');
+
 class ProgramFolder {
  public:
   ProgramFolder();
@@ -28,7 +31,8 @@ class ProgramFolder {
   std::filesystem::path Runtime() const { return Root() / "runtime"; }
   std::filesystem::path Output() const { return Root() / "out"; }
 
-  // Runs bin/tovi with the event script (empty: none) and the arguments.
+  // Runs bin/tovi with the event script (empty: none) and the arguments; `environment` sets
+  // variables, or removes those given kUnset.
   RunResult Run(const std::string& events, const std::vector<std::string>& arguments = {},
                 const std::map<std::string, std::string>& environment = {}) const;
 

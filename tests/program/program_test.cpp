@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "lib/sqlite/sqlite.h"
@@ -297,6 +298,27 @@ TEST(Program, TerminationSignalsEndTheGameInOrder) {
     EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.UserFolder() / "tovi.ini"));
     EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "");  // no closing question
+  }
+}
+
+// The desktop back end without a display for the toolkit says so in one line and ends with 1
+// before anything is written, instead of the toolkit ending the process.
+TEST(Program, DesktopWithoutADisplaySaysSoAndEndsWithOne) {
+  using ProgramTest::kUnset;
+  const std::map<std::string, std::string> cases[] = {
+      {{"TOVI_PLATFORM", kUnset}, {"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"QT_QPA_PLATFORM", kUnset}},
+      {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"QT_QPA_PLATFORM", kUnset}},
+      // X11 asked for by name, with only a Wayland display about.
+      {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-9"}, {"QT_QPA_PLATFORM", "xcb"}},
+  };
+  for (const auto& environment : cases) {
+    SCOPED_TRACE(environment.at("QT_QPA_PLATFORM") == kUnset ? "default platform" : environment.at("QT_QPA_PLATFORM"));
+    ProgramFolder folder;
+    const ProgramTest::RunResult run = folder.Run("1000 close\n", {}, environment);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.standard_error,
+              "tovi: no display to show the game on (set TOVI_PLATFORM=headless to run without one)\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
   }
 }
 

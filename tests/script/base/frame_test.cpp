@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "lib/act.h"
 #include "platform/clock.h"
 #include "platform/display_device.h"
+#include "platform/window_backend.h"
 #include "script/base/frame_fixture.h"
 #include "script/base/input_map.h"
 #include "script/base/options.h"
@@ -153,6 +155,16 @@ TEST_F(Frame, CloseConfirmedOutsideThePumpQuitsWithAnEmptyQueue) {
   // As when the closing question was answered inside a dialog's own message loop.
   g_bQuit = 1;
   ExpectQuitRequest([] { YieldFrame(); });
+}
+
+// What a toolkit callback raised comes out of the frame's pump, before anything is updated or
+// drawn, to the game code that turned the frame (and so to the error box); the next frame runs.
+TEST_F(Frame, AnExceptionKeptByAToolkitCallbackLeavesTheFrameAtItsPump) {
+  Platform::KeepCallbackException(std::make_exception_ptr(std::runtime_error("callback failed")));
+  EXPECT_THROW(YieldFrame(), std::runtime_error);
+  EXPECT_TRUE(g_trace.empty());
+  YieldFrame();
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"update", "draw"}));
 }
 
 TEST_F(Frame, InactiveApplicationRunsNoFrameUntilReactivated) {
