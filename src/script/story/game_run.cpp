@@ -6,7 +6,9 @@
 #include "lib/debug_print.h"
 #include "lib/error.h"
 #include "lib/utf16.h"
+#include "lib/wide_format.h"
 #include "platform/menu_state.h"
+#include "platform/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/speeds.h"
@@ -94,6 +96,23 @@ int32_t PrologueSkipPage(ScriptStateGroup_App& group) {
   return -1;
 }
 
+// Loads the slot chosen by the dialog, the title or a quick load. It was readable when it was
+// chosen, but the save file may have been damaged or taken by another program since: the box of a
+// slot that does not read says so, and false sends the game back to the title.
+bool LoadChosenSlot(const ScriptStateGroup_App& group, int32_t number) {
+  try {
+    LoadSaveSlot(number);
+    return true;
+  } catch (const ErrorObject& error) {
+    if (error.IsQuit()) throw;
+    DebugPrint(u"%s: slot %d: %s: back to the title\n", group.script_name.GetString(), number, error.Message);
+    const std::u16string text = FormatToString(u"%s\n%s", kSlotReadFailedText, error.Message);
+    Platform::MessageBox(GetFrameTargets().window, text.c_str(), kErrorCaption,
+                         Platform::MB_OK | Platform::MB_ICONERROR);
+    return false;
+  }
+}
+
 // The title and the story: the run result.
 int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
   EnableMenuCommand(kMenuBackToTitle, true);
@@ -111,7 +130,7 @@ int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
 
   int32_t page = -1;
   if (choice >= 2) {
-    LoadSaveSlot(choice - 1);
+    if (!LoadChosenSlot(group, choice - 1)) return 1;
     page = g_nStartPage;
     // A slot whose page the script no longer has (the story changed since it was saved) is said so
     // in a box, and the title shows again.

@@ -21,6 +21,7 @@
 #include "script/story/page_break.h"
 #include "script/story/page_controls.h"
 #include "script/story/selection_screen.h"
+#include "script/story/step_back_sound.h"
 #include "script/story/story_hooks.h"
 #include "script/text/message_window.h"
 #include "script/text/text_reveal.h"
@@ -186,8 +187,8 @@ ScriptStateNode* ExecuteEffect(ScriptStateNode& node) {
       PlaySe(channel, name.c_str(), false);
       SetMediaRecord(record, kEffectOnce, WideToAnsiString(name));
       break;
-    case 1:  // S1B, S2B: looping
-      PlaySe(channel, name.c_str(), true);
+    case 1:  // S1B, S2B: looping; the same loop carried over a step back goes on
+      if (!CarriedLoopPlays(channel, name)) PlaySe(channel, name.c_str(), true);
       SetMediaRecord(record, kEffectLoop, WideToAnsiString(name));
       break;
     default:  // S1M, S2M: stop
@@ -333,10 +334,29 @@ ScriptStateNode* ExecuteCloseWindow(ScriptStateNode& node) {
   return node.Next();
 }
 
+// Kinds that show a line, wait for the player or end the page: the scene that the page set up to
+// there has its sound.
+bool SettlesSound(uint8_t kind) {
+  switch (kind) {
+    case TextScript::KIND_MESSAGE:
+    case TextScript::KIND_SEL:
+    case TextScript::KIND_SSL:
+    case TextScript::KIND_PAGE:
+    case TextScript::KIND_END:
+    case TextScript::KIND_END1:
+    case TextScript::KIND_END2:
+    case TextScript::KIND_SED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 TextScript::ScriptStateNode* ScriptStateNode_App::Execute() {
   try {
+    if (SettlesSound(kind)) SettleCarriedSound();
     switch (kind) {
       case TextScript::KIND_MESSAGE:
         return ExecuteMessage(*this);

@@ -8,17 +8,15 @@
 #include "script/base/story_state.h"
 #include "script/present/picture_presenters.h"
 #include "script/present/scene.h"
-#include "script/present/sound_presenters.h"
 #include "script/story/game_run.h"
 #include "script/story/page_snapshot.h"
+#include "script/story/step_back_sound.h"
 #include "textscript/interpreter.h"
 #include "textscript/script_exception.h"
 
 namespace {
 
 FrameScriptHost g_frame_host;
-
-std::u16string MediaName(const MediaRecord& record) { return AnsiToWideString(GetMediaName(record)); }
 
 // A black or white screen is shown at once; a background is composed.
 void RestoreBackground(uint8_t state, const std::string& name) {
@@ -43,16 +41,12 @@ void RestoreFigure(const std::string& name, uint32_t kind) {
   ShowFigure(AnsiToWideString(name).c_str(), kind);
 }
 
-// Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
-// is shown at once; a background and the figures are composed, to be shown by the first node that
-// shows pending pictures. A right-hand figure stands on the ground its record keeps.
+// Music and looping effects play again (after a step back once the page has set its scene); a
+// one-shot effect is not replayed. A black or white screen is shown at once; a background and the
+// figures are composed, to be shown by the first node that shows pending pictures. A right-hand
+// figure stands on the ground its record keeps.
 void RestoreMedia() {
-  const MediaRecord& music = g_MediaRecords[kMediaMusic];
-  if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
-  const MediaRecord& effect1 = g_MediaRecords[kMediaEffect1];
-  if (effect1.bytes[0] == kEffectLoop) PlaySe(kEffectChannel1, MediaName(effect1).c_str(), true);
-  const MediaRecord& effect2 = g_MediaRecords[kMediaEffect2];
-  if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
+  StartRecordedSound();
   const MediaRecord& background = g_MediaRecords[kMediaBackground];
   if (background.bytes[0] == kBackgroundFigure) {
     const FigureGround ground = GetFigureGround(background);
@@ -66,36 +60,27 @@ void RestoreMedia() {
   if (left_figure.bytes[0] == kMediaSet) RestoreFigure(GetMediaName(left_figure), kFigureLeft);
 }
 
-void StopStoryChannels(bool keep_music = false) {
-  for (int channel = 0; channel < kSoundChannelCount; ++channel) {
-    if (!(keep_music && channel == kMusicChannel)) StopSoundChannel(channel);
-  }
-}
-
-// A step back runs the page again with its snapshot's music: when that is the music playing, it
-// goes on instead of starting again from its beginning.
-bool StepBackKeepsMusic(int32_t result) {
-  if (result != TextScript::kRunStepBack) return false;
-  const MediaRecord& music = SnapshotMedia(kMediaMusic);
-  return music.bytes[0] == kMediaSet && ChannelPlays(kMusicChannel, MediaName(music).c_str());
-}
-
-// The tear-down after the interpreter has returned: the scene goes, the sound stops (but the music
-// a step back keeps) and one frame runs. A request thrown by that frame replaces the result, except
-// a step back, which is dropped; the quit request passes on. Whatever ends the run stops the music.
+// The tear-down after the interpreter has returned: the scene goes, the sound stops (but a step back
+// carries the music and the looping effects into the page it runs again) and one frame runs. A
+// request thrown by that frame replaces the result, except a step back, which is dropped; the quit
+// request passes on. Whatever ends the run stops all sound.
 int32_t TearDownAfterRun(int32_t result) {
   TearDownScene();
-  StopStoryChannels(StepBackKeepsMusic(result));
+  if (result == TextScript::kRunStepBack) {
+    CarrySoundOver();
+  } else {
+    StopStorySound();
+  }
   try {
     YieldFrame();
   } catch (const ScriptException& request) {
     if (request.code == kScriptExceptionTitle) result = TextScript::kRunToTitle;
     if (request.code == kScriptExceptionLoadSlot) result = TextScript::kRunLoadSlot;
   } catch (...) {
-    StopSoundChannel(kMusicChannel);
+    StopStorySound();
     throw;
   }
-  if (result != TextScript::kRunStepBack) StopSoundChannel(kMusicChannel);
+  if (result != TextScript::kRunStepBack) StopStorySound();
   return result;
 }
 
@@ -130,7 +115,7 @@ int32_t ScriptStateGroup_App::Run(int32_t page) {
     } catch (...) {
       // A script error: the scene goes without a frame.
       TearDownScene();
-      StopStoryChannels();
+      StopStorySound();
       throw;
     }
     result = TearDownAfterRun(result);

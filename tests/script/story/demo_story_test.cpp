@@ -416,4 +416,42 @@ TEST_F(DemoRestoreTest, StepBackAtEveryPageBreakShowsThePictureOfThePageStart) {
   ExpectNothingLeftBehind();
 }
 
+// A step back on a page that starts its own music or looping effect after setting its picture, as
+// Sora's way after the hill card and Mina's scene by the sea do: the page's sound, which played
+// before the step back, plays on instead of starting again.
+TEST_F(DemoRestoreTest, StepBackOnAPageWithItsOwnSoundLetsItPlayOn) {
+  struct Case {
+    const char* what;
+    const char16_t* label;       // the page's label
+    const char* music_before;    // the music of the page before
+    uint32_t channel;
+  };
+  const Case cases[] = {
+      {"Sora's way, its own music", u"ROUTE_B", "BGM03", kMusicChannel},
+      {"Mina's scene by the sea, its own waves", u"SCA", "BGM04", kEffectChannel1},
+  };
+  DemoGroup group;
+  CompileDemo(group);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWatches();
+    ClearMediaRecords();
+    g_Backlog.Clear();
+    SetMediaRecord(g_MediaRecords[kMediaMusic], kMediaSet, c.music_before);
+    std::vector<int> plays;  // the channel's play id at the page's wait, before and after the step back
+    EachPageWait([&] {
+      plays.push_back(GetSoundChannelId(static_cast<int>(c.channel)));
+      if (plays.size() == 1) g_nRequest = kRequestStepBack;
+    });
+    g_before_node = [&](const ScriptStateNode&) { return plays.size() < 2; };
+    const ScriptStateNode* page_break = group.FindLabel(c.label);
+    ASSERT_NE(page_break, nullptr);
+    RunDemo(group, static_cast<int32_t>(page_break->page));
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_NE(plays[0], -1);
+    EXPECT_EQ(plays[1], plays[0]);
+    ExpectNothingLeftBehind();
+  }
+}
+
 }  // namespace

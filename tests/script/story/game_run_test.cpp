@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"
+#include "script/save/save_file_sql.h"
 #include "script/save/save_slots.h"
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
@@ -278,6 +280,46 @@ TEST_F(GameRunTest, SlotWhosePageIsGoneIsToldAndTheTitleShowsAgain) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"エラー");
     EXPECT_EQ(boxes[0].text, u"再開できるページが見つかりません");
+    ExpectNothingLeftBehind();
+  }
+}
+
+// A slot that read when it was chosen but not when the run loads it (deleted or damaged in between,
+// by another program): the damaged slot's box, the story does not start and the title shows again.
+TEST_F(GameRunTest, SlotThatNoLongerReadsIsToldAndTheTitleShowsAgain) {
+  struct Case {
+    const char* what;
+    const char* sql;  // done to entry 3 after it was written
+    int32_t previous;
+    int32_t title;
+    const char16_t* reason;  // the save file's sentence, after the box's first line
+  };
+  const Case cases[] = {
+      {"a damaged header, by the story's load request", "UPDATE entry SET header = substr(header, 2) WHERE number = 3;",
+       4, -1, u"セーブファイル「save.dat」の 3 番のデータが壊れています。"},
+      {"a damaged header, by a load from the title", "UPDATE entry SET header = substr(header, 2) WHERE number = 3;",
+       0, 4, u"セーブファイル「save.dat」の 3 番のデータが壊れています。"},
+      {"a deleted slot", "DELETE FROM entry WHERE number = 3;", 4, -1,
+       u"セーブファイル「save.dat」に 3 番のデータがありません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(SaveFile());
+    WriteSlot(3);
+    SaveTest::ExecOnFile(SaveFile(), c.sql);
+    Platform::Headless::ResetMessageBoxes();
+    g_titles_shown = 0;
+    g_title_answer = c.title;
+    g_nStartPage = 7;
+    EXPECT_EQ(Run(c.previous), 1);
+    EXPECT_EQ(g_titles_shown, c.previous < 2 ? 1 : 0);
+    EXPECT_TRUE(first_line_.empty());
+    EXPECT_EQ(g_nStartPage, 7);  // nothing of the slot was taken
+    const auto boxes = Platform::Headless::MessageBoxTranscript();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"エラー");
+    EXPECT_EQ(boxes[0].text, std::u16string(kSlotReadFailedText) + u"\n" + c.reason);
+    EXPECT_EQ(boxes[0].style, Platform::MB_OK | Platform::MB_ICONERROR);
     ExpectNothingLeftBehind();
   }
 }

@@ -144,17 +144,40 @@ TEST_F(StoryRunTest, StepBackRunsThePageAgainFromItsSnapshot) {
   ExpectNothingLeftBehind();
 }
 
-TEST_F(StoryRunTest, StepBackKeepsTheMusicThatThePageStartedWith) {
+// After a step back, the music or looping effect that the page goes on with, from its snapshot or
+// from its own command (also after a fade), plays on without a break when it is the one that played.
+TEST_F(StoryRunTest, StepBackKeepsTheMusicAndLoopThatThePageGoesOnWith) {
+  WriteSound("bgm/sea.ogg", Tone(200));
   struct Case {
     const char* what;
+    uint32_t channel;
     const char* story;  // a step back comes during the page's second line, the story's third
-    bool same_play;     // the music that played before the step back plays on
-    bool music_after;   // music plays when the page has begun again
+    bool same_play;     // what played on the channel before the step back plays on
+    bool plays_after;   // the channel plays when the page shows its first line again
   };
   const Case cases[] = {
-      {"the page's music plays on", ".WAV town\n一行目。\n\n二行目。\n.LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
-      {"music the page started stops", "一行目。\n\n二行目。\n.WAV town\n三行目。\n.LGR x\n四行目。\n", false, false},
-      {"music the page stopped starts again", ".WAV town\n一行目。\n\n二行目。\n.WAV 00\n三行目。\n.LGR x\n四行目。\n", false, true},
+      {"the snapshot's music", kMusicChannel,
+       ".WAV town\n一行目。\n\n二行目。\n.LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
+      {"music the page started stops", kMusicChannel,
+       "一行目。\n\n二行目。\n.WAV town\n三行目。\n.LGR x\n四行目。\n", false, false},
+      {"music the page stopped starts again", kMusicChannel,
+       ".WAV town\n一行目。\n\n二行目。\n.WAV 00\n三行目。\n.LGR x\n四行目。\n", false, true},
+      {"the page's own music", kMusicChannel,
+       ".WAV town\n一行目。\n\n.WAV sea\n二行目。\n.LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
+      {"the page's own music after a fade", kMusicChannel,
+       ".WAV town\n一行目。\n\n.GRP BLACK\n.WAV sea\n二行目。\n"
+       ".LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
+      {"the snapshot's music after other music", kMusicChannel,
+       ".WAV town\n一行目。\n\n二行目。\n.WAV sea\n三行目。\n.LGR x\n四行目。\n", false, true},
+      {"the snapshot's loop", kEffectChannel1,
+       ".S1B rain\n一行目。\n\n二行目。\n.LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
+      {"the page's own loop after a fade", kEffectChannel1,
+       ".S1B bell\n一行目。\n\n.GRP BLACK\n.S1B rain\n二行目。\n"
+       ".LGR x\n三行目。\n.LGR x\n四行目。\n", true, true},
+      {"the snapshot's loop after another loop", kEffectChannel1,
+       ".S1B rain\n一行目。\n\n二行目。\n.S1B bell\n三行目。\n.LGR x\n四行目。\n", false, true},
+      {"a loop the page started stops", kEffectChannel2,
+       "一行目。\n\n二行目。\n.S2B rain\n三行目。\n.LGR x\n四行目。\n", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,19 +186,21 @@ TEST_F(StoryRunTest, StepBackKeepsTheMusicThatThePageStartedWith) {
     ClearMediaRecords();
     int before = -2;
     AtBacklogSize(3, [&] {
-      before = GetSoundChannelId(kMusicChannel);
+      before = GetSoundChannelId(c.channel);
       g_nRequest = kRequestStepBack;
     });
-    std::optional<int> after;  // the music's play id in the first frame of the page run again
+    std::optional<int> after;  // the channel's play id when the page shows its first line again
     size_t most_lines = 0;
     EachFrame([&] {
       const size_t lines = g_Backlog.Entries().size();
       most_lines = std::max(most_lines, lines);
-      if (most_lines == 3 && lines == 1 && !after) after = GetSoundChannelId(kMusicChannel);
+      if (most_lines == 3 && lines == 2 && !after) {
+        after = GetSoundState(GetSoundChannelId(c.channel)) == 1 ? GetSoundChannelId(c.channel) : -1;
+      }
     });
     EXPECT_EQ(RunStory(c.story), 0);
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(*after != -1, c.music_after);
+    EXPECT_EQ(*after != -1, c.plays_after);
     EXPECT_EQ(*after == before, c.same_play) << before << " then " << *after;
     ExpectNothingLeftBehind();
   }
