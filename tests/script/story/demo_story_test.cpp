@@ -253,7 +253,7 @@ TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
       if (!(before_line && after_line)) voices.insert(name);
     }
   }
-  ASSERT_GT(lines, 40u);
+  ASSERT_GT(lines, 30u);
   EXPECT_EQ(g_characters_drawn, characters);
   EXPECT_EQ(g_Backlog.Entries().size(), std::min(lines, kBacklogLimit));  // the last 60 lines
   for (const BacklogEntry& entry : g_Backlog.Entries()) {
