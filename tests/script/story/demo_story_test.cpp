@@ -441,7 +441,8 @@ int LeadingKanjiNumber(std::u16string_view text) {
 
 TEST(LeadingKanjiNumber, ReadsTheNumbersTheStoryWrites) {
   const std::pair<const char16_t*, int> cases[] = {
-      {u"　八まで", 8}, {u"　十二まで", 12}, {u"十まで", 10}, {u"　二十まで", 20}, {u"　六十四まで", 64}, {u"　星が", -1}, {u"", -1}};
+      {u"　八まで", 8},   {u"　十二まで", 12},   {u"十まで", 10}, {u"　二十まで", 20},
+      {u"　六十四まで", 64}, {u"　星がひとつ", -1}, {u"", -1}};
   for (const auto& [text, number] : cases) EXPECT_EQ(LeadingKanjiNumber(text), number) << Platform::Utf16ToUtf8(text);
 }
 
