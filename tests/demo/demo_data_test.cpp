@@ -602,4 +602,47 @@ TEST_F(DemoStory, TheConfigurationReadsAndNamesWhatExists) {
   }
 }
 
+// The prologue-skip question's box stands over the title at (108, 148)-(692, 230), the whole width
+// of the menu's column; the menu's panel, drawn in the title picture behind the buttons, must start
+// below it. Going up the middle of the button column from the first button, the panel's top is the
+// first step of colour that the smooth sky above it does not make.
+TEST_F(DemoStory, TheTitleMenuPanelStandsClearOfThePrologueQuestion) {
+  constexpr int kBoxLeft = 108, kBoxRight = 692, kBoxBottom = 230;
+  constexpr int kSkyStep = 8;  // the sky's gradient changes by a level or two a row
+  std::unique_ptr<XmlNode> root = LoadConfigXml(script_.get());
+  CommonRecord common{};
+  SystemConfig config;
+  ReadSystemSection(*root, common, config);
+  const win::POINT menu = config.ptTitleMenu;
+  ASSERT_LT(menu.x, kBoxRight);  // the column and the box share columns: only the rows can keep them apart
+  ASSERT_GT(menu.x + 248, kBoxLeft);
+  EXPECT_GE(menu.y, kBoxBottom);
+
+  std::vector<uint8_t> bytes = ReadMember(script_.get(), FindPicture(u"title/title"));
+  win::BITMAPINFOHEADER* dib = DxDraw::DecodePngToDib(bytes.data(), bytes.size());
+  ASSERT_NE(dib, nullptr);
+  ASSERT_TRUE(dib->biBitCount == 24 || dib->biBitCount == 32);
+  const int width = dib->biWidth, height = std::abs(dib->biHeight), depth = dib->biBitCount / 8;
+  const size_t stride = (static_cast<size_t>(width) * static_cast<size_t>(depth) + 3) & ~size_t{3};
+  const uint8_t* bits = reinterpret_cast<const uint8_t*>(dib) + dib->biSize;
+  const auto pixel = [&](int x, int y) {
+    const int row = dib->biHeight > 0 ? height - 1 - y : y;
+    const uint8_t* p = bits + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * static_cast<size_t>(depth);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const int x = menu.x + 124;
+  int panel_top = menu.y;
+  for (int y = menu.y - 1; y > 0; --y) {
+    const std::array<int, 3> here = pixel(x, y), above = pixel(x, y - 1);
+    int step = 0;
+    for (int c = 0; c < 3; ++c) step = std::max(step, std::abs(here[c] - above[c]));
+    if (step > kSkyStep) {
+      panel_top = y;
+      break;
+    }
+  }
+  std::free(dib);
+  EXPECT_GE(panel_top, kBoxBottom) << "the panel's top edge at row " << panel_top;
+}
+
 }  // namespace

@@ -112,7 +112,7 @@ const BadInput kBadInputs[] = {
      [](const ProgramFolder& f) {
        const std::filesystem::path config = f.Data() / "script/data/config.xml";
        std::string bytes = ProgramTest::ReadFileBytes(config);
-       const std::string menu = "menu=\"520,232\"";
+       const std::string menu = "menu=\"520,248\"";
        const size_t at = bytes.find(menu);
        ASSERT_NE(at, std::string::npos);
        WriteBytes(config, bytes.replace(at, menu.size(), "menu=\"2147483647,232\""));

@@ -28,7 +28,7 @@ using ProgramTest::ReadPicture;
 // clicks something else is done instead. The virtual clock makes the times the same on every run.
 constexpr int kFirstClickMs = 8700;
 constexpr int kClickStepMs = 500;
-constexpr int kLastClickMs = 57200;
+constexpr int kLastClickMs = 50700;
 
 std::string SessionEvents() {
   const std::map<int, std::vector<std::string>> instead = {
@@ -43,8 +43,8 @@ std::string SessionEvents() {
       {21700, {"shot menu_two_lines", "click 400 168"}},
       {24200, {"shot menu_three_lines", "click 400 168"}},
       // The selection screen's four routes: route A ("海辺").
-      {39200, {"shot selection", "click 121 347"}},
-      {50200, {"shot ending"}},
+      {32700, {"shot selection", "click 121 347"}},
+      {43700, {"shot ending"}},
   };
   std::ostringstream events;
   events << "7000 command 40020   # the fastest message speed: pages are whole at once\n"
@@ -56,13 +56,13 @@ std::string SessionEvents() {
       events << at << " " << event << "\n";
   }
   // Back at the title after the ending: load slot 1 through the title's load button, then quit.
-  events << "58000 shot title_again\n"
-            "58200 dialog 110 select 1021 0\n"
-            "58200 dialog 110 press 1\n"
-            "58200 click 644 348   # つづきから\n"
-            "61500 shot loaded\n"
-            "62000 close\n"
-            "62000 answer yes\n";
+  events << "51500 shot title_again\n"
+            "51700 dialog 110 select 1021 0\n"
+            "51700 dialog 110 press 1\n"
+            "51700 click 644 348   # つづきから\n"
+            "55000 shot loaded\n"
+            "55500 close\n"
+            "55500 answer yes\n";
   return events.str();
 }
 

@@ -19,14 +19,14 @@ using ProgramTest::kJpegTolerance;
 using ProgramTest::ProgramFolder;
 using ProgramTest::ReadPicture;
 
-// Title buttons: 248 x 40 from (520, 232), 48 apart; the sub-menus' back buttons on the last row.
+// Title buttons: 248 x 40 from (520, 248), 48 apart; the sub-menus' back buttons on the last row.
 // Album and replay pages: the first thumbnail at (96, 160), 140 x 105; exit at (664, 536), 120 x 40.
-constexpr char kTitleConfig[] = "644 396";
-constexpr char kTitleExtras[] = "644 444";
-constexpr char kTitleNewGame[] = "644 300";
-constexpr char kBottomRow[] = "644 492";  // exit on the title, back in the sub-menus
-constexpr char kExtrasAlbum[] = "644 252";
-constexpr char kExtrasReplay[] = "644 300";
+constexpr char kTitleConfig[] = "644 412";
+constexpr char kTitleExtras[] = "644 460";
+constexpr char kTitleNewGame[] = "644 316";
+constexpr char kBottomRow[] = "644 508";  // exit on the title, back in the sub-menus
+constexpr char kExtrasAlbum[] = "644 268";
+constexpr char kExtrasReplay[] = "644 316";
 constexpr char kPageNext[] = "588 556";
 constexpr char kPageExit[] = "724 556";
 constexpr char kFirstThumbnail[] = "166 212";
@@ -67,16 +67,16 @@ TEST(TitleScreens, FreshSaveFileLocksTheAlbumAndTheReplay) {
   EXPECT_EQ(DifferentPixels(Shot(folder, "brand"), ReadPicture(pictures / "brand.bmp"), 0, 0, 800, 600), 0);
   const auto title_picture = ReadPicture(pictures / "title/title.png");
   const auto title = Shot(folder, "title");
-  EXPECT_EQ(DifferentPixels(title, title_picture, 0, 0, 800, 232), 0);
+  EXPECT_EQ(DifferentPixels(title, title_picture, 0, 0, 800, 248), 0);
   // The hovered button lights; back from the config menu, the title is as it was.
-  EXPECT_GT(DifferentPixels(Shot(folder, "title_hover"), title, 520, 376, 768, 416), 1000);
-  EXPECT_EQ(DifferentPixels(Shot(folder, "title_hover"), title, 520, 232, 768, 376), 0);
+  EXPECT_GT(DifferentPixels(Shot(folder, "title_hover"), title, 520, 392, 768, 432), 1000);
+  EXPECT_EQ(DifferentPixels(Shot(folder, "title_hover"), title, 520, 248, 768, 392), 0);
   EXPECT_EQ(DifferentPixels(Shot(folder, "title_back"), title, 0, 0, 800, 600), 0);
   // The sub-menus put their own buttons where the title's stood.
   for (const char* menu : {"config", "extras"}) {
     SCOPED_TRACE(menu);
     EXPECT_EQ(DifferentPixels(Shot(folder, menu), title, 0, 0, 520, 600), 0);
-    EXPECT_GT(DifferentPixels(Shot(folder, menu), title, 520, 232, 768, 272), 500);
+    EXPECT_GT(DifferentPixels(Shot(folder, menu), title, 520, 248, 768, 288), 500);
   }
 
   // Every thumbnail locked: each shows the same look.

@@ -19,6 +19,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/sprite.h"
@@ -251,7 +253,7 @@ TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
       if (!(before_line && after_line)) voices.insert(name);
     }
   }
-  ASSERT_GT(lines, 40u);
+  ASSERT_GT(lines, 30u);
   EXPECT_EQ(g_characters_drawn, characters);
   EXPECT_EQ(g_Backlog.Entries().size(), std::min(lines, kBacklogLimit));  // the last 60 lines
   for (const BacklogEntry& entry : g_Backlog.Entries()) {
@@ -452,6 +454,62 @@ TEST_F(DemoRestoreTest, StepBackOnAPageWithItsOwnSoundLetsItPlayOn) {
     EXPECT_EQ(plays[1], plays[0]);
     ExpectNothingLeftBehind();
   }
+}
+
+// The number written in kanji at the start of a line, after its indent (below one hundred); -1 when
+// the line starts with none.
+int LeadingKanjiNumber(std::u16string_view text) {
+  constexpr std::u16string_view kDigits = u"〇一二三四五六七八九";
+  int tens = 0;
+  int units = 0;
+  bool found = false;
+  for (size_t i = text.find_first_not_of(u'　'); i < text.size(); ++i) {
+    if (text[i] == u'十') {
+      tens = units == 0 ? 1 : units;
+      units = 0;
+    } else if (const size_t digit = kDigits.find(text[i]); digit != std::u16string_view::npos) {
+      units = static_cast<int>(digit);
+    } else {
+      break;
+    }
+    found = true;
+  }
+  return found ? tens * 10 + units : -1;
+}
+
+TEST(LeadingKanjiNumber, ReadsTheNumbersTheStoryWrites) {
+  const std::pair<const char16_t*, int> cases[] = {
+      {u"　八まで", 8},   {u"　十二まで", 12},   {u"十まで", 10}, {u"　二十まで", 20},
+      {u"　六十四まで", 64}, {u"　星がひとつ", -1}, {u"", -1}};
+  for (const auto& [text, number] : cases) EXPECT_EQ(LeadingKanjiNumber(text), number) << Platform::Utf16ToUtf8(text);
+}
+
+// The night scene counts stars four to a page and jumps back to the page until it has counted
+// enough: a few rounds, so that a player clicks through it a few times, and the line after the loop
+// names as many stars as the rounds showed.
+TEST_F(DemoFixture, TheNightCountsAFewRoundsOfStarsAndTheNextLineSaysHowMany) {
+  SetMessageSpeed(0);
+  g_Options.nDisplaySpeed = 1;
+  int rounds = 0;
+  std::u16string after_loop;
+  g_before_node = [&](const ScriptStateNode& node) {
+    if (node.kind != TextScript::KIND_MESSAGE) return true;
+    const std::u16string text = node.ParamText(0) ? node.ParamText(0) : u"";
+    if (text.find(u"星がひとつ") != std::u16string::npos) {
+      ++rounds;
+      return true;
+    }
+    if (rounds == 0 || text.find(u"星が") != std::u16string::npos) return true;  // the round's other lines
+    after_loop = text;
+    return false;  // the run ends at the line after the loop
+  };
+  DemoGroup group;
+  CompileDemo(group);
+  RunDemo(group, -1);
+  EXPECT_GE(rounds, 2);
+  EXPECT_LE(rounds, 3);
+  EXPECT_EQ(LeadingKanjiNumber(after_loop), 4 * rounds) << Platform::Utf16ToUtf8(after_loop);
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
 }
 
 }  // namespace
