@@ -622,6 +622,19 @@ std::vector<CutText> ControlsWithCutText(win::HWND dialog) {
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       text = combo->currentText();
       needed = combo->count() > 0 ? combo->sizeHint().width() : 0;
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      // A row wider than the list's client area gives the list a horizontal scroll bar.
+      int widest = -1;
+      for (int row = 0; row < list->count(); ++row) {
+        const int row_width = list->sizeHintForIndex(list->model()->index(row, 0)).width();
+        if (row_width > needed) {
+          needed = row_width;
+          widest = row;
+        }
+      }
+      if (widest >= 0) text = list->item(widest)->text();
+      if (needed > list->viewport()->width()) cut.push_back({FromQString(text), needed, list->viewport()->width()});
+      continue;
     }
     if (needed > widget->width()) cut.push_back({FromQString(text), needed, widget->width()});
   }

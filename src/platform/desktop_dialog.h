@@ -59,7 +59,8 @@ void ClickSpin(win::HWND dialog, int32_t id, bool up);
 void TypeText(win::HWND dialog, int32_t id, const std::u16string& text);
 // The controls whose text their widget cannot show whole in the font it is drawn in: captions of
 // labels, group boxes and buttons and the items of drop-down lists, whose widget asks for more
-// width (its size hint) than it has.
+// width (its size hint) than it has, and the widest row of a list that is wider than the list's
+// client area (the list then scrolls sideways).
 struct CutText {
   std::u16string text;
   int32_t needed = 0;

@@ -48,6 +48,8 @@ TextScript::MessageWindow* MakeMessageWindow() {
   text->SetFont(kFontSize, kFontMargin, g_Options.szFontName);
   text->SetFlags(text->GetFlags() | DxTextContext::kProportional);
   window->Hide();
+  // Nothing is saved in a replay: its save button stays hidden from the window's first opening on.
+  if (g_bReplay) window->GetButton(Layout::MenuButton::kSave)->Hide();
   window->GameWords()[0] = kBaseGlyphInterval;
   window->GameWords()[1] = 0;
   return window;

@@ -39,7 +39,8 @@ inline bool SceneExists() { return g_Scene.group != nullptr; }
 
 // Makes the scene under the screen surface of the frame targets: black picture and compose surface
 // (the picture state a plain colour), the message window hidden at (0, 400) with the FontName option
-// at size 32 and the BaseColor option's background. Any scene left from before is torn down first.
+// at size 32 and the BaseColor option's background, its save button hidden while the replay flag is
+// set. Any scene left from before is torn down first.
 void BuildScene();
 // Deletes the message window, the surfaces and the groups with whatever they still hold. Runs no
 // frame and stops no sound. Nothing without a scene.

@@ -3,12 +3,16 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "lib/utf16.h"
 #include "script/save/save_database.h"
 #include "textscript/variables.h"
 
 namespace {
+
+// The width of the comment column of a slot line.
+constexpr size_t kCommentColumns = 30;
 
 // The header record is 64 KiB: kept off the stack.
 SlotState TryReadHeader(int32_t number, std::unique_ptr<SaveData2>& record) {
@@ -148,8 +152,13 @@ CStringW FormatSlotLine(int32_t number, uint32_t last_chosen, SlotState state, c
     line.Format(u"%c%02d ****/**/** **:**:** データが壊れています", lead, number);
   } else {
     const SaveDateTime& t = summary->time;
-    line.Format(u"%c%02d %04d/%02d/%02d %02d:%02d:%02d %-30hs ", lead, number, t.year, t.month, t.day, t.hour,
-                t.minute, t.second, summary->comment.c_str());
+    // The comment is left-aligned in 30 columns. A code page 932 byte is one column of the list's
+    // fixed-pitch font (a double-byte character two), so the padding counts bytes, not characters:
+    // a full-width comment padded by characters would reach past the list.
+    std::string comment = summary->comment.substr(0, summary->comment.find('\0'));
+    if (comment.size() < kCommentColumns) comment.append(kCommentColumns - comment.size(), ' ');
+    line.Format(u"%c%02d %04d/%02d/%02d %02d:%02d:%02d %hs ", lead, number, t.year, t.month, t.day, t.hour,
+                t.minute, t.second, comment.c_str());
   }
   return line;
 }

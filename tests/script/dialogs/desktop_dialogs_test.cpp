@@ -3,6 +3,7 @@
 #include <QtCore/Qt>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,12 @@
 #include "script/dialogs/name_dialogs.h"
 #include "script/dialogs/sound_settings_dialog.h"
 #include "script/dialogs/system_settings_dialog.h"
+#include "script/save/save_database.h"
+#include "script/save/save_records.h"
+#include "script/save/save_slots.h"
 #include "script/screens/save_load_dialog.h"
+#include "temp_folder.h"
+#include "textscript/variables.h"
 
 namespace {
 
@@ -121,6 +127,31 @@ TEST_F(DesktopDialogsTest, EveryControlsTextFitsItsControl) {
     for (const CutText& cut : g_cut) {
       ADD_FAILURE() << "dialog " << id << ": \"" << Platform::Utf16ToUtf8(cut.text) << "\" needs " << cut.needed
                     << " pixels, has " << cut.width;
+    }
+  }
+}
+
+// Slots holding comments of every length: every row fits the list, which never scrolls sideways.
+TEST_F(DesktopDialogsTest, SlotRowsFitTheListOnceSlotsHoldData) {
+  TestSupport::TempFolder folder;
+  g_SaveDatabase.SetFolder(folder.Wide());
+  SystemRecords records;
+  LoadSystemData(records);
+  const std::u16string comments[] = {u"あいうえおかきくけこさしすせそた", u"短い", u"", u"abcdefghijklmnopqrstuvwxyz012345",
+                                     u"ｱｲｳｴｵ半角と全角"};
+  int32_t number = 1;
+  for (const std::u16string& comment : comments) {
+    auto record = std::make_unique<SaveData2>();  // 64 KiB: not on the stack
+    InitSaveRecord(*record, comment, CurrentSaveTime(), 1);
+    WriteSlotRecord(number++, *record, TextScript::VariableTable());
+  }
+  for (const SaveLoadMode mode : {SaveLoadMode::kSave, SaveLoadMode::kLoad}) {
+    g_cut.clear();
+    OnNextDialogShown(&LookAndCancel);
+    EXPECT_EQ(ShowSaveLoadDialog(mode), -1);
+    for (const CutText& cut : g_cut) {
+      ADD_FAILURE() << "\"" << Platform::Utf16ToUtf8(cut.text) << "\" needs " << cut.needed << " pixels, has "
+                    << cut.width;
     }
   }
 }

@@ -261,6 +261,11 @@ TEST_F(SaveSlotsTest, CurrentTimeHasTheRecordFieldRanges) {
 
 TEST_F(SaveSlotsTest, SlotLines) {
   SaveSlotSummary summary{"memo", SaveDateTime{2024, 12, 0, 31, 23, 59, 58, 0}};
+  // Comments are left-aligned in 30 columns, a full-width character taking two.
+  SaveSlotSummary short_wide = summary;
+  short_wide.comment = Platform::Utf16ToCp932(u"全角ｶﾅ");
+  SaveSlotSummary full_wide = summary;
+  full_wide.comment = Platform::Utf16ToCp932(u"あいうえおかきくけこさしすせそた");
   struct Case {
     int32_t number;
     uint32_t last_chosen;
@@ -274,6 +279,8 @@ TEST_F(SaveSlotsTest, SlotLines) {
       {42, 0, SlotState::kStored, &summary, u" 42 2024/12/31 23:59:58 memo                           "},
       {99, 98, SlotState::kStored, &summary, u">99 2024/12/31 23:59:58 memo                           "},
       {5, 4, SlotState::kDamaged, &summary, u">05 ****/**/** **:**:** データが壊れています"},
+      {6, 0, SlotState::kStored, &short_wide, u" 06 2024/12/31 23:59:58 全角ｶﾅ" + std::u16string(24, u' ') + u" "},
+      {7, 0, SlotState::kStored, &full_wide, u" 07 2024/12/31 23:59:58 あいうえおかきくけこさしすせそた "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(std::u16string(FormatSlotLine(c.number, c.last_chosen, c.state, c.summary).View()), c.line) << c.number;

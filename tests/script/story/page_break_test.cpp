@@ -532,6 +532,29 @@ TEST_F(PageBreakTest, ReplayHidesSaveAndEndsAtSed) {
   EXPECT_EQ(BacklogTexts(), (std::vector<std::u16string>{u"一行目。", u"二行目。"}));
 }
 
+// The window opens and reveals its text with the save button as the page wait will show it: in a
+// replay it is hidden from the first frame the window shows, not only once the wait begins.
+TEST_F(PageBreakTest, SaveButtonIsHiddenForTheWholeReplay) {
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay ? "replay" : "story");
+    Restart();
+    g_bReplay = replay ? 1 : 0;
+    int window_frames = 0;  // frames that show the window before the wait
+    std::vector<bool> save_shown;  // in each frame that shows the window
+    EachFrame([&] {
+      if (!SceneExists() || !g_Scene.message_window->IsVisible()) return;
+      if (PageCursor() == nullptr) ++window_frames;
+      save_shown.push_back(MenuButton(Button::kSave)->IsVisible());
+    });
+    AdvanceEveryWait(2);
+    EXPECT_EQ(RunStory("一行目の長い文章です。\n\n二行目。\n.SED\n"), 0);
+    EXPECT_GT(window_frames, 2) << "the window opens and reveals before the wait";
+    EXPECT_EQ(save_shown, std::vector<bool>(save_shown.size(), !replay));
+    g_bReplay = 0;
+  }
+  ExpectNothingLeftBehind();
+}
+
 TEST_F(PageBreakTest, LeavingTheWaitStopsTheVoiceAndRemovesTheCursor) {
   WriteSound("voice/v009.ogg", Tone(5000));
   struct Case {
