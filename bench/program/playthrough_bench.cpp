@@ -18,7 +18,7 @@ constexpr int kLastClickMs = 57200;
 std::string PlayThroughEvents() {
   std::ostringstream events;
   events << "7000 command 40020\n"   // the fastest message speed: pages are whole at once
-            "8200 click 644 300\n";  // the title's new game
+            "8200 click 644 316\n";  // the title's new game
   // Two clicks a step: each advances a page; on a menu the first takes the top line (the second is
   // left of the lines), on the selection screen the second takes the first route.
   for (int at = kFirstClickMs; at <= kLastClickMs; at += kClickStepMs)

@@ -31,7 +31,7 @@ constexpr char kSession[] =
     "# brand picture, then the title\n"
     "3000 shot brand\n"
     "8000 shot title\n"
-    "8200 click 644 299   # はじめから\n"
+    "8200 click 644 315   # はじめから\n"
     "+3000 shot page\n"
     "+500 click 400 300\n"
     "+1500 click 400 300\n"

@@ -49,24 +49,24 @@ constexpr int kWindowLeft = 0, kWindowTop = 405, kWindowRight = 740, kWindowBott
 // (the choice-skip switch), 112 (two steps up), 116 (new names), seen on the next page; then the
 // debug window (a variable shown and changed, both lists, the jump to END_A) and the ending.
 constexpr char kFirstRun[] = R"(
-8000 click 644 396   # 設定
+8000 click 644 412   # 設定
 +1000 shot config_menu
 +0 dialog 113 press 1031
 +0 dialog 113 scroll 1032 TB_THUMBPOSITION 55
 +0 dialog 113 scroll 1035 TB_LINEDOWN
 +0 dialog 113 check 1043
 +0 dialog 113 press 1
-+100 click 644 252   # システム設定
++100 click 644 268   # システム設定
 +1000 dialog 115 scroll 1053 TB_THUMBPOSITION 80
 +0 dialog 115 scroll 1054 TB_PAGEDOWN
 +0 dialog 115 press 1051
 +0 dialog 115 press 1
-+100 click 644 300   # サウンド設定
++100 click 644 316   # サウンド設定
 +1000 dialog 116 text 1061 山田
 +0 dialog 116 key 1062 escape
-+100 click 644 348   # 主人公の名前
-+1000 click 644 492  # もどる
-+1500 click 644 256  # マニュアル
++100 click 644 364   # 主人公の名前
++1000 click 644 508  # もどる
++1500 click 644 272  # マニュアル
 +1500 shot manual_1
 +100 click 660 558   # next
 +1000 shot manual_2
@@ -75,7 +75,7 @@ constexpr char kFirstRun[] = R"(
 +1000 shot manual_4
 +100 click 600 300 right
 +1500 shot title_after_manual
-+300 click 644 299   # はじめから
++300 click 644 315   # はじめから
 +6000 click 400 300
 +3000 click 400 300
 +3000 shot voiced
@@ -189,7 +189,7 @@ constexpr char kFirstRunDialogs[] =
 // Run 2, a restart without -D: the same pages as run 1 and the two settings dialogs closed by OK as
 // they open.
 constexpr char kSecondRun[] = R"(
-8300 click 644 299
+8300 click 644 315
 +6000 click 400 300
 +3000 click 400 300
 +3000 shot voiced
@@ -281,7 +281,7 @@ TEST(ScreensAndDialogs, SettingsBacklogManualAndDebugJumpToAnEndingThenRestartKe
 TEST(ScreensAndDialogs, ManualFromTheMenuInsideTheStoryAndBackToTheTitleFromIt) {
   ProgramFolder folder;
   const ProgramTest::RunResult run = folder.Run(R"(
-8300 click 644 299
+8300 click 644 315
 +6000 shot page
 +300 command 40030
 +1000 shot manual

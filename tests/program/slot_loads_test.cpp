@@ -44,7 +44,7 @@ TEST(SlotLoads, QuickSaveThatDoesNotReadIsToldAndThePageStays) {
                        "UPDATE entry SET header = substr(header, 2) WHERE number = 91;");
   std::string events =
       "7000 command 40020   # the fastest message speed\n"
-      "8200 click 644 300   # はじめから\n";
+      "8200 click 644 316   # はじめから\n";
   for (int at = 8700; at <= 15700; at += 500) events += std::to_string(at) + " click 400 168\n";
   events +=
       "16200 shot before_load\n"
@@ -75,7 +75,7 @@ TEST(SlotLoads, SlotWhosePageIsGoneIsToldAndTheTitleShowsAgain) {
       "8000 shot title\n"
       "8200 dialog 110 select 1021 0\n"
       "8200 dialog 110 press 1\n"
-      "8200 click 644 348   # つづきから\n"
+      "8200 click 644 364   # つづきから\n"
       "11000 shot title_again\n"
       "11100 close\n"
       "11100 answer yes\n");

@@ -49,7 +49,7 @@ std::string SessionEvents() {
   std::ostringstream events;
   events << "7000 command 40020   # the fastest message speed: pages are whole at once\n"
             "8000 shot title\n"
-            "8200 click 644 300   # はじめから\n";
+            "8200 click 644 316   # はじめから\n";
   for (int at = kFirstClickMs; at <= kLastClickMs; at += kClickStepMs) {
     const auto found = instead.find(at);
     for (const std::string& event : found == instead.end() ? std::vector<std::string>{"click 400 168"} : found->second)
@@ -59,7 +59,7 @@ std::string SessionEvents() {
   events << "51500 shot title_again\n"
             "51700 dialog 110 select 1021 0\n"
             "51700 dialog 110 press 1\n"
-            "51700 click 644 348   # つづきから\n"
+            "51700 click 644 364   # つづきから\n"
             "55000 shot loaded\n"
             "55500 close\n"
             "55500 answer yes\n";
@@ -187,7 +187,7 @@ TEST(StorySession, MissingPictureMidStoryShowsItsBoxAndPlaysOn) {
   std::filesystem::remove(folder.Data() / "script/data/BGA1000.png");
   const auto data_before = ProgramTest::Snapshot(folder.Data());
   std::ostringstream events;
-  events << "7000 command 40020\n8200 click 644 300\n";
+  events << "7000 command 40020\n8200 click 644 316\n";
   for (int at = kFirstClickMs; at <= 25200; at += kClickStepMs) events << at << " click 400 168\n";
   events << "26000 close\n26000 answer yes\n";
   const ProgramTest::RunResult run = folder.Run(events.str());
