@@ -24,7 +24,7 @@ struct Options {
 
 // False when the toolkit cannot start (no display). Starting twice keeps the first start. While
 // started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
-bool Start(const Options& options);
+[[nodiscard]] bool Start(const Options& options);
 // Back to the headless behaviour; the toolkit windows go, the window records stay.
 void Stop();
 bool IsRunning();
