@@ -55,8 +55,8 @@ class DxDisplay {
   ~DxDisplay() { Release(); }
 
   // 0 on success; non-zero after the failure was shown in a message box.
-  [[nodiscard]] int32_t Create(win::HWND window, int32_t width, int32_t height, int32_t bits_per_pixel, int32_t full_screen,
-                 DisplayDeviceChooser chooser, int32_t refresh_rate);
+  [[nodiscard]] int32_t Create(win::HWND window, int32_t width, int32_t height, int32_t bits_per_pixel,
+                               int32_t full_screen, DisplayDeviceChooser chooser, int32_t refresh_rate);
   // 0 on success; non-zero after the failure was shown.
   [[nodiscard]] int32_t CreateSurfaces(int32_t full_screen);
   // Switches the running display between window (0) and full screen (1); the result of the last
