@@ -15,9 +15,13 @@ namespace {
 
 using DxDraw::DxSurface;
 
-DxSurface* MakePicture(int32_t width, int32_t height, bool translucent) {
+// Clears `made` when the pixels cannot be had (the picture is then left blank).
+DxSurface* MakePicture(int32_t width, int32_t height, bool translucent, bool* made) {
   DxSurface* surface = DxDraw::NewSurface(32);
-  surface->Create(width, height);
+  if (!surface->Create(width, height)) {
+    *made = false;
+    return surface;
+  }
   for (int32_t y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(surface->GetPixelAddress(0, y));
     for (int32_t x = 0; x < width; ++x) {
@@ -34,10 +38,10 @@ class Scene {
     AllocMatrixStack(128);
     DxDraw::InitSurfaceLibrary();
     screen_ = new DxDraw::DxScreenSurface32(nullptr, nullptr);
-    screen_->Create(800, 600);
+    made_ = screen_->Create(800, 600) == 0;
     root_->AddChild(screen_);
-    pictures_.push_back(MakePicture(800, 600, false));
-    pictures_.push_back(MakePicture(200, 300, true));
+    pictures_.push_back(MakePicture(800, 600, false, &made_));
+    pictures_.push_back(MakePicture(200, 300, true, &made_));
     auto* background = new DxDraw::DxSprite(pictures_[0], nullptr, BLTOP_COPY);
     screen_->AddChild(background);
     for (int i = 0; i < 12; ++i) {
@@ -68,10 +72,13 @@ class Scene {
     root_->Draw(&context_);
   }
   void ClearLog() { presenter_.ClearLog(); }
+  // Whether every surface was made.
+  bool Made() const { return made_; }
 
  private:
   DrawGroup* root_ = new DrawGroup;
   DxDraw::DxScreenSurface32* screen_;
+  bool made_ = true;
   std::vector<DxSurface*> pictures_;
   std::vector<DxDraw::DxSprite*> sprites_;
   Platform::Headless::FramebufferPresenter presenter_;
@@ -80,6 +87,10 @@ class Scene {
 
 void RunFrames(benchmark::State& state, win::BOOL use_mmx, bool moving) {
   Scene scene;
+  if (!scene.Made()) {
+    state.SkipWithError("the scene's surfaces cannot be made");
+    return;
+  }
   SetUseMmx(use_mmx);
   int step = 0;
   for (auto _ : state) {

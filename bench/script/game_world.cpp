@@ -82,8 +82,12 @@ GameWorld::GameWorld() {
   DxDraw::InitSurfaceLibrary();
   root_ = new DrawGroup;
   screen_ = new DxDraw::DxScreenSurface32(nullptr, nullptr);
-  screen_->Create(800, 600);
+  const bool screen_made = screen_->Create(800, 600) == 0;
   root_->AddChild(screen_);
+  if (!screen_made) {
+    failure_ = "no screen surface";
+    return;
+  }
   FrameTargets targets;
   targets.window = window_;
   targets.display = &display_;

@@ -26,10 +26,10 @@ class StoryPictures {
     DxDraw::InitSurfaceLibrary();
     g_GameData.script = OpenDirArchive(Platform::Utf8ToUtf16(TOVI_DEMO_DATA_DIR "/script/data").c_str());
     screen_ = new DxDraw::DxScreenSurface32(nullptr, nullptr);
-    screen_->Create(800, 600);
+    made_ = screen_->Create(800, 600) == 0;
     root_->AddChild(screen_);
-    picture_ = NewPicture();
-    compose_ = NewPicture();
+    picture_ = NewPicture(&made_);
+    compose_ = NewPicture(&made_);
     ComposeBackground(compose_, kNineCharacterCode, u"GRP");
     screen_->AddChild(new DxDraw::DxSprite(picture_, nullptr, BLTOP_COPY));
     fade_ = new DxDraw::DxSprite(compose_, nullptr, BLTOP_BLEND);
@@ -46,7 +46,8 @@ class StoryPictures {
     FreeMatrixStack();
   }
 
-  bool HasData() const { return g_GameData.script != nullptr; }
+  // The demo data is there and every surface was made.
+  bool Ready() const { return g_GameData.script != nullptr && made_; }
   DxDraw::DxSurface32* Compose() const { return compose_; }
 
   // One fade step: the fade sprite's level moves on and the screen is redrawn and presented.
@@ -57,15 +58,17 @@ class StoryPictures {
   }
 
  private:
-  static DxDraw::DxSurface32* NewPicture() {
+  // Clears `made` when the pixels cannot be had.
+  static DxDraw::DxSurface32* NewPicture(bool* made) {
     auto* surface = new DxDraw::DxSurface32;
-    surface->Create(800, 600);
+    if (!surface->Create(800, 600)) *made = false;
     surface->FillRect(nullptr, 0x000000, 255);
     return surface;
   }
 
   DrawGroup* root_ = new DrawGroup;
   DxDraw::DxScreenSurface32* screen_ = nullptr;
+  bool made_ = true;
   DxDraw::DxSurface32* picture_ = nullptr;
   DxDraw::DxSurface32* compose_ = nullptr;
   DxDraw::DxSprite* fade_ = nullptr;
@@ -75,8 +78,8 @@ class StoryPictures {
 
 void BM_ComposeNineCharacterBackground(benchmark::State& state) {
   StoryPictures pictures;
-  if (!pictures.HasData()) {
-    state.SkipWithError("no demo data");
+  if (!pictures.Ready()) {
+    state.SkipWithError("no demo data or no surfaces");
     return;
   }
   for (auto _ : state) {

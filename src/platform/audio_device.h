@@ -87,7 +87,7 @@ class IDirectSoundBuffer {
   virtual win::HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) = 0;
   virtual win::HRESULT SetCurrentPosition(uint32_t play) = 0;
   // The range [offset, offset + bytes) of the ring as one part, or two when it passes the end.
-  virtual win::HRESULT Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
+  [[nodiscard]] virtual win::HRESULT Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
                             uint32_t* bytes2, uint32_t flags) = 0;
   virtual win::HRESULT Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) = 0;
   virtual win::HRESULT Play(uint32_t reserved1, uint32_t priority, uint32_t flags) = 0;
@@ -110,7 +110,7 @@ class IDirectSound {
   virtual uint32_t Release() = 0;
 
   virtual win::HRESULT SetCooperativeLevel(win::HWND window, uint32_t level) = 0;
-  virtual win::HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer) = 0;
+  [[nodiscard]] virtual win::HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer) = 0;
 
  protected:
   virtual ~IDirectSound() = default;
@@ -118,7 +118,7 @@ class IDirectSound {
 
 // Creates the device on the current output; DSERR_NODRIVER when there is no output device.
 // One device at a time: a second creation while one lives fails with DSERR_INVALIDCALL.
-win::HRESULT DirectSoundCreate(IDirectSound** device);
+[[nodiscard]] win::HRESULT DirectSoundCreate(IDirectSound** device);
 
 // The desktop back end sends the mix to SDL's audio callback from the next device creation on;
 // false sends it back to the headless output.

@@ -59,7 +59,7 @@ class IDirectMusicLoader {
 constexpr win::HRESULT REGDB_E_CLASSNOTREG = static_cast<win::HRESULT>(0x80040154u);
 
 // Both give null and REGDB_E_CLASSNOTREG here (E_POINTER for a null out-pointer).
-win::HRESULT CreateMusicPerformance(IDirectMusicPerformance** performance);
-win::HRESULT CreateMusicLoader(IDirectMusicLoader** loader);
+[[nodiscard]] win::HRESULT CreateMusicPerformance(IDirectMusicPerformance** performance);
+[[nodiscard]] win::HRESULT CreateMusicLoader(IDirectMusicLoader** loader);
 
 }  // namespace Platform

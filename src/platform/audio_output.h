@@ -18,7 +18,7 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
   // Opens the output for `format` (the output converts when the hardware differs) and starts
   // calling `render`; false when no device can be opened.
-  virtual bool Open(const WAVEFORMATEX& format, RenderFunction render) = 0;
+  [[nodiscard]] virtual bool Open(const WAVEFORMATEX& format, RenderFunction render) = 0;
   // Stops the callbacks; after it returns, `render` is no longer called.
   virtual void Close() = 0;
 };

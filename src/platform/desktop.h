@@ -27,13 +27,13 @@ struct Options {
 // False when the toolkit cannot start: no display for its platform (found before the toolkit starts,
 // which would end the process without one; see DisplayAvailable). Starting twice keeps the first
 // start. While started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
-bool Start(const Options& options);
+[[nodiscard]] bool Start(const Options& options);
 // Whether the toolkit's platform finds a display. `platforms` is the toolkit's platform variable
 // (QT_QPA_PLATFORM): names tried in order, split by ';', each with optional ":arguments"; empty is
 // the default, which takes X11 or Wayland. X11 ("xcb") needs `x_display` (DISPLAY), Wayland
 // ("wayland...") `wayland_display` (WAYLAND_DISPLAY); any other platform (offscreen, a frame
 // buffer, VNC) needs neither.
-bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display);
+[[nodiscard]] bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display);
 // Back to the headless behaviour; the toolkit windows go, the window records stay.
 void Stop();
 bool IsRunning();

@@ -110,7 +110,7 @@ class DisplaySurface {
   win::HRESULT IsLost() const;
   win::HRESULT Restore();
   // The back buffer of a flipping primary surface.
-  win::HRESULT GetAttachedSurface(uint32_t caps, std::shared_ptr<DisplaySurface>* surface);
+  [[nodiscard]] win::HRESULT GetAttachedSurface(uint32_t caps, std::shared_ptr<DisplaySurface>* surface);
   win::HRESULT SetClipper(DisplayClipper* clipper);
   // Fills the whole surface with a colour (DDBLT_COLORFILL).
   win::HRESULT ColorFill(uint32_t colour);
@@ -131,7 +131,7 @@ class DisplaySurface {
 class DisplayDevice {
  public:
   // The device of `guid` (null = the default device).
-  static win::HRESULT Create(const win::GUID* guid, std::unique_ptr<DisplayDevice>* device);
+  [[nodiscard]] static win::HRESULT Create(const win::GUID* guid, std::unique_ptr<DisplayDevice>* device);
   ~DisplayDevice();
 
   win::HRESULT GetCaps(DisplayCaps* driver, DisplayCaps* emulation);
@@ -139,11 +139,11 @@ class DisplayDevice {
   win::HRESULT EnumDisplayModes(uint32_t flags, const std::function<bool(const DisplayMode&)>& callback);
   win::HRESULT SetCooperativeLevel(win::HWND window, uint32_t flags);
   // Needs the exclusive full-screen level; loses every surface of the device.
-  win::HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bit_count, uint32_t refresh_rate);
+  [[nodiscard]] win::HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bit_count, uint32_t refresh_rate);
   win::HRESULT RestoreDisplayMode();
   // A primary surface (flipping with back buffers in exclusive mode) or an off-screen plain surface.
-  win::HRESULT CreateSurface(const SurfaceDesc& desc, std::shared_ptr<DisplaySurface>* surface);
-  win::HRESULT CreateClipper(std::unique_ptr<DisplayClipper>* clipper);
+  [[nodiscard]] win::HRESULT CreateSurface(const SurfaceDesc& desc, std::shared_ptr<DisplaySurface>* surface);
+  [[nodiscard]] win::HRESULT CreateClipper(std::unique_ptr<DisplayClipper>* clipper);
 
   // The pixel format the display shows now (the set mode, else the desktop's).
   PixelFormat CurrentFormat() const;

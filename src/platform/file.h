@@ -19,8 +19,8 @@ FileHandle CreateFileForWrite(const char16_t* path);
 void CloseFile(FileHandle file);
 
 // Bytes transferred, or -1 on failure. Short counts happen only at the end of the file.
-int64_t ReadFile(FileHandle file, void* buffer, size_t count);
-int64_t WriteFile(FileHandle file, const void* buffer, size_t count);
+[[nodiscard]] int64_t ReadFile(FileHandle file, void* buffer, size_t count);
+[[nodiscard]] int64_t WriteFile(FileHandle file, const void* buffer, size_t count);
 // The new position, or -1 on failure.
 int64_t SeekFile(FileHandle file, int64_t distance, SeekOrigin origin);
 // The file's size, or -1 on failure.

@@ -6,7 +6,7 @@
 
 namespace Platform {
 
-bool InitFontConfig();
+[[nodiscard]] bool InitFontConfig();
 
 // The installed face that the font layer draws a face name (LOGFONTW's, at most 32 units) with,
 // prepared for rendering: fontconfig's match with Japanese coverage, or a fixed-pitch Japanese face

@@ -60,8 +60,8 @@ class InputDevice {
 class InputSystem {
  public:
   // The system object, or the failure (E_OUTOFMEMORY, E_INVALIDARG, DIERR_OLDDIRECTINPUTVERSION ...).
-  static win::HRESULT Create(void* instance, uint32_t version, std::unique_ptr<InputSystem>* system);
-  win::HRESULT CreateDevice(InputDeviceKind kind, std::unique_ptr<InputDevice>* device);
+  [[nodiscard]] static win::HRESULT Create(void* instance, uint32_t version, std::unique_ptr<InputSystem>* system);
+  [[nodiscard]] win::HRESULT CreateDevice(InputDeviceKind kind, std::unique_ptr<InputDevice>* device);
 };
 
 // The shared input source that back ends feed.

@@ -36,11 +36,11 @@ uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, c
 // replaced only once the new one is written whole.
 // False when `section` is null or the file cannot be read or written; `reason`, when given, then
 // gets the system's text for why the file could not be read or written.
-bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
+[[nodiscard]] bool WritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
                                const char16_t* path, std::u16string* reason = nullptr);
 
 // The folder for the user's own data files: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share; made when missing. False when neither can be had or made.
-bool GetUserDataFolder(std::u16string& folder);
+[[nodiscard]] bool GetUserDataFolder(std::u16string& folder);
 
 }  // namespace Platform

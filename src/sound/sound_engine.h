@@ -26,7 +26,7 @@ struct SoundInitParam {
   int32_t bUseDirectMusic;  // create the music player (it fails here; sound goes on without music)
 };
 
-win::HRESULT InitSound(win::HWND window, const SoundInitParam* param);
+[[nodiscard]] win::HRESULT InitSound(win::HWND window, const SoundInitParam* param);
 void ShutdownSound();
 
 // Whether the music player started (never on this platform), and the player (null when none).

@@ -21,7 +21,7 @@ struct WaveImage {
 // whichever comes first; false when the image has no "fmt " chunk of at least 14 bytes or no
 // "data" chunk, or when the first of either does not fit. Any other chunk that does not fit ends
 // the chunks.
-bool ParseWaveImage(const uint8_t* image, size_t size, WaveImage* wave);
+[[nodiscard]] bool ParseWaveImage(const uint8_t* image, size_t size, WaveImage* wave);
 
 // Keeps a copy of the image in slot 0-127 and makes its static buffer (takes the sound lock).
 // An image that cannot be parsed or filled leaves the slot without buffer (debug text only);

@@ -80,8 +80,8 @@ class DesktopTest : public testing::Test {
     std::unique_ptr<InputSystem> system;
     std::unique_ptr<InputDevice> mouse;
     MouseState state;
-    InputSystem::Create(nullptr, kInputVersion, &system);
-    system->CreateDevice(InputDeviceKind::Mouse, &mouse);
+    EXPECT_EQ(InputSystem::Create(nullptr, kInputVersion, &system), win::S_OK);
+    EXPECT_EQ(system->CreateDevice(InputDeviceKind::Mouse, &mouse), win::S_OK);
     mouse->Acquire();
     mouse->GetMouseState(&state);
     return state;
@@ -370,8 +370,8 @@ TEST_F(DesktopTest, WheelCloseActivationAndCursorOnlyQueueMessages) {
   // An inactive window cannot acquire foreground devices.
   std::unique_ptr<InputSystem> system;
   std::unique_ptr<InputDevice> keyboard;
-  InputSystem::Create(nullptr, kInputVersion, &system);
-  system->CreateDevice(InputDeviceKind::Keyboard, &keyboard);
+  EXPECT_EQ(InputSystem::Create(nullptr, kInputVersion, &system), win::S_OK);
+  EXPECT_EQ(system->CreateDevice(InputDeviceKind::Keyboard, &keyboard), win::S_OK);
   keyboard->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
   EXPECT_TRUE(win::FAILED(keyboard->Acquire()));
   Desktop::Testing::Activate(window_, true);

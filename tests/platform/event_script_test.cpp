@@ -41,8 +41,8 @@ class EventScriptTest : public testing::Test {
   static bool KeyDown(uint8_t scan_code) {
     std::unique_ptr<InputSystem> system;
     std::unique_ptr<InputDevice> keyboard;
-    InputSystem::Create(nullptr, kInputVersion, &system);
-    system->CreateDevice(InputDeviceKind::Keyboard, &keyboard);
+    EXPECT_EQ(InputSystem::Create(nullptr, kInputVersion, &system), win::S_OK);
+    EXPECT_EQ(system->CreateDevice(InputDeviceKind::Keyboard, &keyboard), win::S_OK);
     keyboard->Acquire();
     KeyboardState keys{};
     keyboard->GetKeyboardState(&keys);

@@ -18,7 +18,7 @@ class DibSection {
 
   // Makes a zeroed bitmap with a zeroed palette of 2^bits entries below 16 bits per pixel. False
   // (and nothing kept) when the size is unusable or the pixels cannot be allocated.
-  bool Create(int32_t width, int32_t height, int32_t bit_count);
+  [[nodiscard]] bool Create(int32_t width, int32_t height, int32_t bit_count);
 
   const win::BITMAPINFOHEADER* GetHeader() const;
   uint32_t GetHeaderSize() const { return static_cast<uint32_t>(header_.size() * 4); }

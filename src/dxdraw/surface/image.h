@@ -24,19 +24,19 @@ class DxImage {
 
   // Makes the header and the pixels (zeroed). A negative height asks for top-down rows. Returns 1,
   // or 0 with no header left when the size is unusable or the pixels cannot be allocated.
-  virtual int32_t Create(int32_t width, int32_t height);
+  [[nodiscard]] virtual int32_t Create(int32_t width, int32_t height);
   // Picture files. Each returns 1 on success, 0 otherwise.
   // Converts a DIB (the 40-byte header, its palette, then the rows unless `bits` is given) into
   // this image, made anew with the DIB's size; 16-bit and 32-bit images only. The DIB is read as
   // bottom-up. Bit counts other than 8, 16, 24 and 32 leave the new image's pixels as created.
-  virtual int32_t CopyFromDib(const win::BITMAPINFOHEADER* info, const void* bits);
+  [[nodiscard]] virtual int32_t CopyFromDib(const win::BITMAPINFOHEADER* info, const void* bits);
   // Loads a BMP, PNG or (16-bit images only) HBM picture from an archive member, or from a plain
   // file when `archive` is null. The format is told by the first bytes.
-  virtual int32_t Load(IArchive* archive, const char16_t* path);
+  [[nodiscard]] virtual int32_t Load(IArchive* archive, const char16_t* path);
   // Write the image as an uncompressed 24-bit or 32-bit BMP file with rows in memory order; 0
   // when the file cannot be created or written.
-  virtual int32_t SaveBmp24(const char16_t* path);
-  virtual int32_t SaveBmp32(const char16_t* path);
+  [[nodiscard]] virtual int32_t SaveBmp24(const char16_t* path);
+  [[nodiscard]] virtual int32_t SaveBmp32(const char16_t* path);
   // Lends the memory device context; nested loans share it. Null when it cannot be made.
   virtual Platform::BitmapDC* GetDC();
   // Ends one loan; returns the loans still open.
@@ -57,12 +57,12 @@ class DxImage {
   uint32_t GetDCCount() const { return dc_count_; }
 
   // Fills this 16-bit image from the `size` bytes of an HBM file.
-  int32_t LoadHbm(const void* data, size_t size);
+  [[nodiscard]] int32_t LoadHbm(const void* data, size_t size);
   // The conversions behind CopyFromDib, from a DIB already checked to lie inside its memory:
   // CopyFromDibView chooses the one of this image's depth (other depths give 0).
-  int32_t CopyFromDibView(const DibView& dib);
-  int32_t CopyFromDib16(const DibView& dib);
-  int32_t CopyFromDib32(const DibView& dib);
+  [[nodiscard]] int32_t CopyFromDibView(const DibView& dib);
+  [[nodiscard]] int32_t CopyFromDib16(const DibView& dib);
+  [[nodiscard]] int32_t CopyFromDib32(const DibView& dib);
 
   // Row size of a bitmap: ((width x bits per pixel + 31) / 32) x 4.
   static int64_t StrideFor(int32_t width, int32_t bit_count);

@@ -25,7 +25,7 @@ class DxScreenSurface : public DxDrawGroup {
 
   // Creates the back surface set by a derived class and keeps one device-context loan on it for its
   // whole life. 0 on success, 1 when the back surface is missing or cannot be made.
-  virtual int32_t Create(int32_t width, int32_t height);
+  [[nodiscard]] virtual int32_t Create(int32_t width, int32_t height);
   // A new surface holding a copy of the whole back buffer, or null.
   virtual DxSurface* CopyBackSurface();
 
@@ -69,7 +69,7 @@ class DxScreenSurface32 : public DxScreenSurface {
       : DxScreenSurface(cursor_surface, cursor_info) {}
 
   // A 32-bit back surface of the given size.
-  int32_t Create(int32_t width, int32_t height) override;
+  [[nodiscard]] int32_t Create(int32_t width, int32_t height) override;
 
   // Presents on every (reload + 1)-th frame, the first included; the window of the context receives
   // the rectangles. Returns the frames still to skip. A call made while presenting (from a view's

@@ -4,6 +4,7 @@
 #include "dxdraw/view/draw_context.h"
 #include "dxdraw/view/matrix.h"
 #include "dxdraw/surface/rect_util.h"
+#include "lib/error.h"
 
 namespace DxDraw {
 namespace {
@@ -122,7 +123,10 @@ void DxSprite::Draw(DrawContext* context) {
 // ---- DxSurfaceSprite32 ----
 
 DxSurfaceSprite32::DxSurfaceSprite32(int32_t width, int32_t height) : DxSprite(nullptr, nullptr, 0) {
-  DxSurface32::Create(width, height);
+  // A layer of no size has no pixels and draws nothing; pixels that cannot be had are an error.
+  if (!DxSurface32::Create(width, height) && width > 0 && height != 0) {
+    TOVI_RAISE(u"cannot make a surface of %d x %d", width, height);
+  }
   FillRect(nullptr, 0, 0);
   info_ = WholeSurface(*this);
   source_ = this;

@@ -49,7 +49,8 @@ class DxSprite : public DxDrawView {
 // governed by the surface's reference count.
 class DxSurfaceSprite32 : public DxSprite, public DxSurface32 {
  public:
-  // A fully transparent black layer of the given size, wholly marked as modified.
+  // A fully transparent black layer of the given size, wholly marked as modified. Raises the error
+  // object when the pixels of a layer of some size cannot be had.
   DxSurfaceSprite32(int32_t width, int32_t height);
 
   // The surface's Release: takes the view out of the tree; deletes it with the last reference.

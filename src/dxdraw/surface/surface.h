@@ -36,7 +36,7 @@ class DxSurface : public DxImage {
   // Sets the clip rectangle to the whole surface, or to empty when the pixels cannot be made (the
   // result is then 0 and every drawing operation draws nothing). While a device context is lent the
   // surface is left as it is and the result is 0.
-  int32_t Create(int32_t width, int32_t height) override;
+  [[nodiscard]] int32_t Create(int32_t width, int32_t height) override;
 
   virtual uint32_t AddRef();
   // Deletes the surface when the last reference goes; returns the references left.

@@ -62,7 +62,10 @@ DxFont* DxFont::Create(const char16_t* face, int32_t height) {
   font->logfont_.lfHeight = height;
   std::fill(std::begin(font->logfont_.lfFaceName), std::end(font->logfont_.lfFaceName), u'\0');
   for (int32_t i = 0; face && i < win::LF_FACESIZE && face[i]; ++i) font->logfont_.lfFaceName[i] = face[i];
-  font->CreateObjects(font->logfont_);
+  if (!font->CreateObjects(font->logfont_)) {
+    font->Release();
+    TOVI_RAISE(u"no font can be opened for '%s'", face ? face : u"");
+  }
   return font;
 }
 

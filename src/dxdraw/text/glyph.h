@@ -32,13 +32,14 @@ class DxFont {
   DxFont(const DxFont&) = delete;
   DxFont& operator=(const DxFont&) = delete;
 
-  // A font of the default style with the face (at most 32 units) and height, its objects made.
+  // A font of the default style with the face (at most 32 units) and height, its objects made;
+  // raises the error object when no font can be opened.
   static DxFont* Create(const char16_t* face, int32_t height);
 
   // Replaces the font objects: the normal font, the 4x font and the 8-bit image of
   // 4 x (height + height / 2) by 4 x height pixels. Refused (false) while the font is selected, since
   // the open selections use the objects; false too when a font cannot be opened.
-  bool CreateObjects(const win::LOGFONTW& logfont);
+  [[nodiscard]] bool CreateObjects(const win::LOGFONTW& logfont);
 
   uint32_t AddRef() { return ++ref_count_; }
   // Destroys the font with the last reference; returns the references left.

@@ -55,10 +55,10 @@ class DxDisplay {
   ~DxDisplay() { Release(); }
 
   // 0 on success; non-zero after the failure was shown in a message box.
-  int32_t Create(win::HWND window, int32_t width, int32_t height, int32_t bits_per_pixel, int32_t full_screen,
-                 DisplayDeviceChooser chooser, int32_t refresh_rate);
+  [[nodiscard]] int32_t Create(win::HWND window, int32_t width, int32_t height, int32_t bits_per_pixel,
+                               int32_t full_screen, DisplayDeviceChooser chooser, int32_t refresh_rate);
   // 0 on success; non-zero after the failure was shown.
-  int32_t CreateSurfaces(int32_t full_screen);
+  [[nodiscard]] int32_t CreateSurfaces(int32_t full_screen);
   // Switches the running display between window (0) and full screen (1); the result of the last
   // surface set-up (0 on success).
   int32_t SetFullScreen(int32_t on);
@@ -89,9 +89,9 @@ class DxDisplay {
   void SetCopyToWindow(int32_t on) { copy_to_window_ = on; }
 
  private:
-  int32_t CreateFullScreenSurfaces();
-  int32_t CreateWindowSurfaces();
-  int32_t SetFullScreenDisplayMode();
+  [[nodiscard]] int32_t CreateFullScreenSurfaces();
+  [[nodiscard]] int32_t CreateWindowSurfaces();
+  [[nodiscard]] int32_t SetFullScreenDisplayMode();
   void ReadClientRects();
   void ReadPixelFormat();
   void ReleaseSurfaces();

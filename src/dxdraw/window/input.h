@@ -19,7 +19,7 @@ struct DxInputParams {
 
 // Creates the input system and the keyboard and mouse devices (non-exclusive, foreground) on the
 // window and acquires them. 1 on success; 0 after a message box has explained the failure.
-int32_t InitDirectInput(const DxInputParams& params);
+[[nodiscard]] int32_t InitDirectInput(const DxInputParams& params);
 // Clears every set and the mouse movement and restarts the repeat timing.
 void ResetInputState();
 // One poll: reads the devices, updates the sets and, at most once a frame period, the repeats.

@@ -17,7 +17,7 @@ class CMemberReader : public CComImpl<ICompressedFile> {
 
  protected:
   // The whole stored data; false when it cannot be read whole.
-  bool ReadStored(void* buffer);
+  [[nodiscard]] bool ReadStored(void* buffer);
 
   IArchiveFile* m_pFile;
   uint64_t m_nUnpackedSize;

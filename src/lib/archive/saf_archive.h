@@ -25,7 +25,7 @@ class CSafArchive : public CComImpl<IArchive> {
 
   // Reads the header and tables of the archive that starts at `base` in the file at `path` and
   // spans `extent` bytes. False when any part is missing, short or inconsistent.
-  bool Load(const char16_t* path, uint64_t base, uint64_t extent);
+  [[nodiscard]] bool Load(const char16_t* path, uint64_t base, uint64_t extent);
 
   // The index of the entry the path names (without regard to case, "/" or "\" between folders),
   // or -1.
@@ -44,7 +44,7 @@ class CSafArchive : public CComImpl<IArchive> {
   explicit CSafArchive(uint8_t version) : m_nVersion(version) {}
 
   // Reads the version's header, table and name pool into the entries and names.
-  virtual bool ReadTables(SafSource& source) = 0;
+  [[nodiscard]] virtual bool ReadTables(SafSource& source) = 0;
   // Whether packed members are LZSS rather than zlib.
   virtual bool PackedAsLzss() const = 0;
 
@@ -79,7 +79,7 @@ class CArchive5 : public CSafArchive {
   CArchive5() : CSafArchive(5) {}
 
  protected:
-  bool ReadTables(SafSource& source) override;
+  [[nodiscard]] bool ReadTables(SafSource& source) override;
   bool PackedAsLzss() const override { return false; }
 };
 
@@ -88,7 +88,7 @@ class CArchive6 : public CSafArchive {
   CArchive6() : CSafArchive(6) {}
 
  protected:
-  bool ReadTables(SafSource& source) override;
+  [[nodiscard]] bool ReadTables(SafSource& source) override;
   bool PackedAsLzss() const override;
 };
 

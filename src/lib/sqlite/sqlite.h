@@ -34,7 +34,7 @@ class SQLite3 : public CComBaseT {
 
   // Opens (or creates) the database file. The connection must be closed. On failure the result is
   // not SQLITE_OK and the connection stays closed.
-  int Open(const char16_t* path);
+  [[nodiscard]] int Open(const char16_t* path);
   void Close();
   bool IsOpen() const { return m_pDB != nullptr; }
 
@@ -42,7 +42,7 @@ class SQLite3 : public CComBaseT {
   // no later step has to wait for it); then "COMMIT;" or "ROLLBACK;". After a failed COMMIT the
   // transaction is still open.
   enum Access { kRead, kWrite };
-  int BeginTransaction(Access access);
+  [[nodiscard]] int BeginTransaction(Access access);
   int EndTransaction(bool commit);
 
   // The rows changed by the last INSERT, UPDATE or DELETE.
@@ -52,7 +52,7 @@ class SQLite3 : public CComBaseT {
 
   // Makes and prepares a statement; on success hands it out with one reference, otherwise sets
   // `out` to null and returns the failed code.
-  int CreateStatement(SQLite3Statement** out, const char16_t* sql);
+  [[nodiscard]] int CreateStatement(SQLite3Statement** out, const char16_t* sql);
 
   // The connection's last error text ("out of memory" style text when closed) and result code.
   const char16_t* ErrorMessage() const;
@@ -68,7 +68,7 @@ class SQLite3 : public CComBaseT {
   ~SQLite3() override;
 
  private:
-  int ExecWithinLimit(const char* sql);
+  [[nodiscard]] int ExecWithinLimit(const char* sql);
 
   sqlite3* m_pDB = nullptr;
   BusyLimit m_busyLimit = kDefaultBusyLimit;
@@ -82,17 +82,17 @@ class SQLite3Statement : public CComBaseT {
   explicit SQLite3Statement(SQLite3* owner);
 
   // Prepares the SQL text (UTF-16, up to its terminator). The statement must not be prepared yet.
-  int Prepare(const char16_t* sql);
+  [[nodiscard]] int Prepare(const char16_t* sql);
   // One step, waiting for a busy file within the connection's busy limit.
-  int Step();
+  [[nodiscard]] int Step();
   int Reset();
   int ClearBindings();
 
   // Parameters count from 1. Blobs and texts are bound without a copy: they must live until the
   // statement has stepped and its bindings are cleared.
-  int BindInt(int index, int32_t value);
-  int BindBlob(int index, const void* data, int size);
-  int BindText(int index, const char16_t* text);
+  [[nodiscard]] int BindInt(int index, int32_t value);
+  [[nodiscard]] int BindBlob(int index, const void* data, int size);
+  [[nodiscard]] int BindText(int index, const char16_t* text);
 
   // Columns count from 0; valid after a step has returned SQLITE_ROW. A NULL blob is null with 0 bytes.
   int32_t ColumnInt(int column);

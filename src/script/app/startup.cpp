@@ -393,7 +393,18 @@ int StartDirectX(WinApp& app) {
 
   ApplyStartOptions();
   g_pScreen = new DxDraw::DxScreenSurface32(nullptr, nullptr);
-  g_pScreen->Create(kScreenWidth, kScreenHeight);
+  if (g_pScreen->Create(kScreenWidth, kScreenHeight) != 0) {
+    // Without its back surface the screen would show nothing: a display failure.
+    g_pScreen->Destroy();
+    g_pScreen = nullptr;
+    g_pRootGroup->Destroy();
+    g_pRootGroup = nullptr;
+    ReleaseDisplay(app, display);
+    ShutdownSound();
+    ReleaseDirectInput();
+    Platform::MessageBox(g_hWnd, u"ディスプレイの初期化に失敗しました。", kErrorCaption, Platform::MB_OK);
+    return kExitFailure;
+  }
   ApplyStartDrawSpeed(g_pScreen);
   g_pRootGroup->AddChild(g_pScreen);
   app.SetPaintView(g_pScreen);

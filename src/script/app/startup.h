@@ -55,7 +55,7 @@ void ApplyStartDrawSpeed(DxDraw::DxScreenSurface* screen);
 
 // Makes every folder of `path` that does not exist. False, after the box
 // "Error: 無効なディレクトリ名です。(%s)" (caption "エラー"), when one cannot be made.
-bool CheckDataFolder(const std::u16string& path);
+[[nodiscard]] bool CheckDataFolder(const std::u16string& path);
 
 // Sets g_szProgramFolder: the folder of the running program (/proc/self/exe), else of the command
 // line's first token that is not a switch.

@@ -68,4 +68,4 @@ struct OptionsWriteBack {
 // Writes every key but Options to g_szIniPath, making the file when missing. False when a key could
 // not be written (the others are still tried); `reason`, when given, then gets the system's text for
 // why the first one failed.
-bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason = nullptr);
+[[nodiscard]] bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason = nullptr);

@@ -196,7 +196,9 @@ void LoadBackground(const char16_t* code) {
 DxDraw::DxSurface32* LoadCgPicture(const char16_t* code) {
   auto* surface = new DxDraw::DxSurface32;
   SurfaceHolder holder(surface);  // released when composing throws
-  surface->Create(kSceneWidth, kSceneHeight);
+  if (!surface->Create(kSceneWidth, kSceneHeight)) {
+    TOVI_RAISE(u"cannot make a surface of %d x %d", kSceneWidth, kSceneHeight);
+  }
   ComposeBackground(surface, code, u"CG-MODE");
   holder.release();
   return surface;

@@ -4,6 +4,7 @@
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/text/glyph.h"
+#include "lib/error.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/options.h"
@@ -30,7 +31,10 @@ constexpr int32_t kFontMargin = 3;
 // A new 800 x 600 surface filled with an opaque colour, with one reference.
 DxDraw::DxSurface32* MakeFilledSurface(uint32_t rgb) {
   auto* surface = new DxDraw::DxSurface32;
-  surface->Create(kSceneWidth, kSceneHeight);
+  if (!surface->Create(kSceneWidth, kSceneHeight)) {
+    surface->Release();
+    TOVI_RAISE(u"cannot make a surface of %d x %d", kSceneWidth, kSceneHeight);
+  }
   surface->FillRect(nullptr, rgb, 255);
   return surface;
 }
@@ -69,10 +73,15 @@ void BuildScene() {
   g_Scene.top = new DxDraw::DxDrawGroup;
   if (screen) screen->AddChild(g_Scene.top);
 
-  g_Scene.picture_surface = MakeFilledSurface(0x000000);
-  g_Scene.picture = new DxDraw::DxSprite(g_Scene.picture_surface, nullptr, 0);
-  g_Scene.layers[kPictureLayer]->AddChild(g_Scene.picture);
-  g_Scene.compose = MakeFilledSurface(0x000000);
+  try {
+    g_Scene.picture_surface = MakeFilledSurface(0x000000);
+    g_Scene.picture = new DxDraw::DxSprite(g_Scene.picture_surface, nullptr, 0);
+    g_Scene.layers[kPictureLayer]->AddChild(g_Scene.picture);
+    g_Scene.compose = MakeFilledSurface(0x000000);
+  } catch (...) {
+    TearDownScene();  // no half-built scene is left
+    throw;
+  }
   g_dwPictureState = kPicturePlainColour;
 
   g_Scene.message_window = MakeMessageWindow();

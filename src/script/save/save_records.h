@@ -120,7 +120,7 @@ struct SaveData2 {
 
 std::vector<uint8_t> EncodeSaveData2(const SaveData2& record);
 // False (the record untouched) unless exactly kSaveData2Size bytes are given.
-bool DecodeSaveData2(const uint8_t* bytes, size_t size, SaveData2& record);
+[[nodiscard]] bool DecodeSaveData2(const uint8_t* bytes, size_t size, SaveData2& record);
 
 // Zero-fills the comment field and copies the text into it, cut to 35 bytes so the terminator
 // always fits and never in the middle of a double-byte character.

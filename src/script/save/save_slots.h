@@ -41,7 +41,7 @@ bool SlotExists(int32_t number);
 // untouched, so that one damaged slot never keeps the list from opening.
 SlotState ReadSlotSummary(int32_t number, SaveSlotSummary& summary);
 // True with the thumbnail part of a stored slot; false for a missing or damaged slot.
-bool ReadSlotThumbnail(int32_t number, SaveSlotThumbnail& thumbnail);
+[[nodiscard]] bool ReadSlotThumbnail(int32_t number, SaveSlotThumbnail& thumbnail);
 void DeleteSlot(int32_t number);
 // The newest quick save's list index (its entry number minus 1), or -1 when there is none.
 int32_t FindQuickSaveSlot();

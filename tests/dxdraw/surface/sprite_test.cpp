@@ -4,6 +4,8 @@
 
 #include "dxdraw/surface/scene_fixture.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "lib/error.h"
+#include "platform/bitmap.h"
 
 namespace {
 
@@ -143,6 +145,25 @@ TEST_F(Sprites, ReleasingASharedLayerOnlyTakesItOutOfTheTree) {
   EXPECT_EQ(layer->GetParent(), nullptr);
   EXPECT_EQ(layer->GetRefCount(), 1u);
   EXPECT_EQ(layer->Release(), 0u);
+}
+
+// A layer whose pixels cannot be had raises the error object instead of drawing nothing; a layer of
+// no size is empty without an error.
+TEST_F(Sprites, ALayerWhosePixelsCannotBeHadIsAnError) {
+  Platform::Headless::FailBitmapAllocations(1);
+  bool thrown = false;
+  try {
+    (new DxSurfaceSprite32(100, 50))->Release();
+  } catch (const ErrorObject& error) {
+    thrown = true;
+    EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 100 x 50");
+  }
+  Platform::Headless::FailBitmapAllocations(0);
+  EXPECT_TRUE(thrown);
+
+  auto* empty = new DxSurfaceSprite32(0, 50);
+  EXPECT_EQ(empty->GetBits(), nullptr);
+  EXPECT_EQ(empty->Release(), 0u);
 }
 
 TEST_F(Sprites, SourcesAndOwnership) {

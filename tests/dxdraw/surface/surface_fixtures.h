@@ -1,6 +1,8 @@
 // Small helpers of the drawing tests: surfaces held by a releasing pointer and pixel access.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -29,7 +31,8 @@ using SurfacePtr = std::unique_ptr<DxDraw::DxSurface, Releaser>;
 
 inline SurfacePtr MakeSurface(int32_t bits, int32_t width, int32_t height) {
   SurfacePtr surface(DxDraw::NewSurface(bits));
-  surface->Create(width, height);
+  // A surface of some size is made; one of no size has no pixels.
+  EXPECT_EQ(surface->Create(width, height), width > 0 && height != 0 ? 1 : 0);
   return surface;
 }
 

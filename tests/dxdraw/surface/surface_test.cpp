@@ -104,7 +104,8 @@ TEST(SurfaceBlt, OriginOffsetMovesOnlyThePixels) {
 
 TEST(SurfaceBlt, SurfacesWithoutPixelsDrawNothing) {
   Platform::Headless::FailBitmapAllocations(1);
-  SurfacePtr broken = MakeSurface(32, 8, 8);
+  SurfacePtr broken(DxDraw::NewSurface(32));
+  EXPECT_EQ(broken->Create(8, 8), 0);
   EXPECT_EQ(broken->GetClipRect(), (win::RECT{}));
   EXPECT_EQ(broken->Create(0, 0), 0);
   SurfacePtr source = MakePattern32(4, 4);

@@ -46,7 +46,7 @@ uint32_t BlockSum(const DxDraw::DxImage& image, int32_t x, int32_t y) {
 // An 8-bit image of random monochrome 4x pixels (0 or 15).
 std::unique_ptr<DxDraw::DxImage> RandomCoverage(int32_t width, int32_t height, std::mt19937* random) {
   auto image = std::make_unique<DxDraw::DxImage>(8);
-  image->Create(width, height);
+  EXPECT_EQ(image->Create(width, height), 1);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) image->GetPixelAddress(x, y)[0] = ((*random)() % 3 == 0) ? 15 : 0;
   }
@@ -76,7 +76,7 @@ TEST(BlendGlyph4x4, MatchesTheReferenceModelOnRandomPixels) {
 TEST(BlendGlyph4x4, SeventeenLevelsOnTransparentAndOpaqueBackgrounds) {
   // Block k has k covered samples: coverage 15 k, from 0 to 240.
   auto coverage = std::make_unique<DxDraw::DxImage>(8);
-  coverage->Create(4 * 17, 4);
+  ASSERT_EQ(coverage->Create(4 * 17, 4), 1);
   for (int32_t k = 0; k <= 16; ++k) {
     for (int32_t sample = 0; sample < k; ++sample) coverage->GetPixelAddress(4 * k + sample % 4, sample / 4)[0] = 15;
   }

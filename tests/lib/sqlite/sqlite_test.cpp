@@ -54,9 +54,9 @@ TEST_F(SQLiteTest, StatementsBindStepAndReadColumns) {
   const uint8_t blob[3] = {1, 0, 0xFF};
   for (int32_t n : {7, -3}) {
     insert->Reset();
-    insert->BindInt(1, n);
-    insert->BindBlob(2, blob, n > 0 ? 3 : 0);
-    insert->BindText(3, u"名前");
+    ASSERT_EQ(insert->BindInt(1, n), SQLITE_OK);
+    ASSERT_EQ(insert->BindBlob(2, blob, n > 0 ? 3 : 0), SQLITE_OK);
+    ASSERT_EQ(insert->BindText(3, u"名前"), SQLITE_OK);
     EXPECT_EQ(insert->Step(), SQLITE_DONE);
     insert->ClearBindings();
   }

@@ -14,6 +14,7 @@
 
 #include "lib/argument_reader.h"
 #include "platform/audio_device.h"
+#include "platform/bitmap.h"
 #include "platform/dialog.h"
 #include "platform/display_device.h"
 #include "platform/input_device.h"
@@ -25,6 +26,7 @@
 #include "script/app/win_app.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
+#include "script/base/program_state.h"
 #include "temp_folder.h"
 #include "unwritable.h"
 
@@ -194,6 +196,21 @@ TEST_F(StartUpFailureTest, TheOptionsFileIsWrittenOnlyWhenItChangesAndNeverWhenR
   if (!locked.Made()) GTEST_SKIP() << "no way to make a folder unwritable here";
   EXPECT_EQ(texts(), writable);
   EXPECT_EQ(Ini(), written);
+}
+
+// The screen's back surface that cannot be made is a display failure: its box and exit code 1,
+// with everything made before it shut down, instead of a game that runs on a black screen.
+TEST_F(StartUpFailureTest, AScreenSurfaceThatCannotBeMadeIsShownAsADisplayFailure) {
+  Platform::Headless::FailBitmapAllocations(1);
+  EXPECT_EQ(Run(u"tovi"), kExitFailure);
+  Platform::Headless::FailBitmapAllocations(0);
+  const auto boxes = Platform::Headless::MessageBoxTranscript();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"ディスプレイの初期化に失敗しました。");
+  EXPECT_EQ(boxes[0].caption, u"エラー");
+  EXPECT_EQ(g_pDisplay, nullptr);
+  EXPECT_EQ(g_pScreen, nullptr);
+  EXPECT_EQ(g_pRootGroup, nullptr);
 }
 
 TEST_F(StartUpFailureTest, SoundAndInputFailuresEndWithTheOptionsWritten) {

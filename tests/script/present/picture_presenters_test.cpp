@@ -356,6 +356,16 @@ TEST_F(PicturePresentersTest, AMissingLayerShowsOneBoxAndCompositionGoesOn) {
   EXPECT_EQ(MessageBoxTranscript().size(), 3u);
 }
 
+// A CG picture whose surface cannot be made is an error, not a black picture.
+TEST_F(PicturePresentersTest, ACgPictureWhoseSurfaceCannotBeMadeIsAnError) {
+  Put("bg10000.png", PngOf(Solid(8, 8, kRed)));
+  Platform::Headless::FailBitmapAllocations(1);
+  const ErrorObject error = ErrorOf([] { SurfacePtr picture(LoadCgPicture(u"bg10000")); });
+  Platform::Headless::FailBitmapAllocations(0);
+  EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 800 x 600");
+  EXPECT_TRUE(MessageBoxTranscript().empty());
+}
+
 TEST_F(PicturePresentersTest, BodyAndFaceStandAtTheFiguresXFromTheKindsTable) {
   g_SystemConfig.rightFigures = {{u'B', 100}, {u'A', 200}, {u'*', 300}};
   g_SystemConfig.leftFigures = {{u'A', 40}};

@@ -9,6 +9,8 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
+#include "lib/error.h"
+#include "platform/bitmap.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/story_state.h"
@@ -179,6 +181,33 @@ TEST_F(ScreenEffectsTest, InterruptedFadeLeavesThePictureAndNoFadeSprite) {
       EXPECT_EQ(g_dwPictureState, kPicturePending | kPicturePlainColour);  // the bits kept
     }
   }
+}
+
+// A scene surface whose pixels cannot be had is an error that ends the run in the error box, not a
+// black screen: the scene is not left half built, and a full-screen sheet is not made.
+TEST_F(ScreenEffectsTest, ASceneSurfaceThatCannotBeMadeIsAnError) {
+  const std::vector<std::pair<const char*, std::function<void()>>> makers = {
+      {"the scene", [] { BuildScene(); }},
+      {"a full-screen sheet", [] { ScopedSprite sheet(MakeFullScreenSprite(0xFFFFFF)); }},
+  };
+  for (const auto& [what, make] : makers) {
+    SCOPED_TRACE(what);
+    Platform::Headless::FailBitmapAllocations(1);
+    bool thrown = false;
+    try {
+      make();
+    } catch (const ErrorObject& error) {
+      thrown = true;
+      EXPECT_FALSE(error.IsQuit());
+      EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 800 x 600");
+    }
+    Platform::Headless::FailBitmapAllocations(0);
+    EXPECT_TRUE(thrown);
+  }
+  EXPECT_FALSE(SceneExists());
+  BuildScene();  // and a later build makes it whole
+  ASSERT_TRUE(SceneExists());
+  EXPECT_EQ(g_Scene.compose->GetWidth(), 800);
 }
 
 }  // namespace

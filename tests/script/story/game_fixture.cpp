@@ -120,7 +120,7 @@ void GameFixture::SetUp() {
   for (const char* sound : kSounds) WriteSound(sound, tone);
 
   system_picture_ = new DxDraw::DxSurface32;
-  system_picture_->Create(800, 808);
+  ASSERT_EQ(system_picture_->Create(800, 808), 1);
   system_picture_->FillRect(nullptr, 0xFFFFFF, 255);
   g_GameData.system_picture = system_picture_;
   g_SaveDatabase.SetFolder(saves.Wide());
