@@ -15,6 +15,7 @@
 #include "script/save/save_slots.h"
 #include "script/save/save_thumbnail.h"
 #include "script/story/backlog.h"
+#include "script/story/figure_ground.h"
 #include "textscript/interpreter.h"
 #include "textscript/variables.h"
 
@@ -65,5 +66,6 @@ void LoadSaveSlot(int32_t number) {
   // Page 0 is the part before the first page break, which has no page break to resume after.
   g_nStartPage = record->page == 0 ? -1 : record->page;
   std::copy(std::begin(record->media), std::end(record->media), std::begin(g_MediaRecords));
+  SetKeptFigureGround({});  // the slot's right figure stands on what its record keeps
   g_Backlog.Clear();
 }

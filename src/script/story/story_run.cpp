@@ -9,6 +9,7 @@
 #include "script/present/picture_presenters.h"
 #include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
+#include "script/story/figure_ground.h"
 #include "script/story/game_run.h"
 #include "script/story/page_snapshot.h"
 #include "textscript/interpreter.h"
@@ -45,7 +46,8 @@ void RestoreFigure(const std::string& name, uint32_t kind) {
 
 // Music and looping effects play again; a one-shot effect is not replayed. A black or white screen
 // is shown at once; a background and the figures are composed, to be shown by the first node that
-// shows pending pictures. A right-hand figure stands on the ground its record keeps.
+// shows pending pictures. A right-hand figure stands on its ground: the whole of it after a step
+// back, what its record keeps after a load.
 void RestoreMedia() {
   const MediaRecord& music = g_MediaRecords[kMediaMusic];
   if (music.bytes[0] == kMediaSet) PlayBgmOrVoice(kMusicChannel, MediaName(music).c_str(), true);
@@ -55,7 +57,7 @@ void RestoreMedia() {
   if (effect2.bytes[0] == kEffectLoop) PlaySe(kEffectChannel2, MediaName(effect2).c_str(), true);
   const MediaRecord& background = g_MediaRecords[kMediaBackground];
   if (background.bytes[0] == kBackgroundFigure) {
-    const FigureGround ground = GetFigureGround(background);
+    const FigureGround ground = RightFigureGround();
     RestoreBackground(ground.background_state, ground.background);
     if (!ground.left_figure.empty()) RestoreFigure(ground.left_figure, kFigureLeft);
     RestoreFigure(GetMediaName(background), kFigureRight);
