@@ -270,10 +270,12 @@ void SetFigureRecord(MediaRecord& record, std::string_view figure_cp932, const F
   const std::string_view background = std::string_view(ground.background).substr(0, ground.background.find('\0'));
   const std::string_view left = std::string_view(ground.left_figure).substr(0, ground.left_figure.find('\0'));
   size_t pos = 1 + GetMediaName(record).size() + 1;
-  if (pos + 1 + background.size() + 1 + left.size() + 1 > sizeof(record.bytes)) return;
+  // The background first, with an empty left figure after it; then the left figure, when it fits.
+  if (pos + 1 + background.size() + 1 + 1 > sizeof(record.bytes)) return;
   record.bytes[pos++] = ground.background_state;
   std::copy(background.begin(), background.end(), record.bytes + pos);
   pos += background.size() + 1;
+  if (pos + left.size() + 1 > sizeof(record.bytes)) return;
   std::copy(left.begin(), left.end(), record.bytes + pos);
 }
 

@@ -144,8 +144,9 @@ struct FigureGround {
 
 // A right-hand figure's background record: kBackgroundFigure and the figure's name, then after the
 // name's zero byte the ground's state byte, the background's name and the left figure's name, each
-// with a zero byte; the rest zero. A ground that does not fit the record is left out (the figure
-// then stands on black, as in records written before grounds were kept).
+// with a zero byte; the rest zero. What does not fit the record is left out, the left figure before
+// the background: without room for the background the figure stands on black, as in records written
+// before grounds were kept.
 void SetFigureRecord(MediaRecord& record, std::string_view figure_cp932, const FigureGround& ground);
 // The ground of a right-hand figure's record. A record that carries none (written before grounds
 // were kept, or whose bytes after the name are not a ground) gives black without a left figure.

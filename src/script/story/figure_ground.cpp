@@ -1,16 +1,34 @@
 #include "script/story/figure_ground.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "dxdraw/surface/surface.h"
 #include "lib/utf16.h"
 #include "script/base/story_state.h"
 #include "script/present/picture_presenters.h"
 #include "script/present/scene.h"
 
+namespace {
+
+KeptFigureGround g_kept;
+
+}  // namespace
+
+FigureGround RightFigureGround() {
+  const MediaRecord& background = g_MediaRecords[kMediaBackground];
+  if (background.bytes[0] == kBackgroundFigure &&
+      std::equal(std::begin(background.bytes), std::end(background.bytes), std::begin(g_kept.record.bytes))) {
+    return g_kept.ground;
+  }
+  return GetFigureGround(background);
+}
+
 FigureGround CurrentFigureGround() {
   const MediaRecord& background = g_MediaRecords[kMediaBackground];
   FigureGround ground;
   if (background.bytes[0] == kBackgroundFigure) {
-    ground = GetFigureGround(background);
+    ground = RightFigureGround();
   } else {
     ground.background_state = background.bytes[0];
     if (background.bytes[0] == kBackgroundPicture) ground.background = GetMediaName(background);
@@ -19,6 +37,12 @@ FigureGround CurrentFigureGround() {
   if (left.bytes[0] == kMediaSet) ground.left_figure = GetMediaName(left);
   return ground;
 }
+
+void KeepFigureGround(const FigureGround& ground) { g_kept = {g_MediaRecords[kMediaBackground], ground}; }
+
+KeptFigureGround GetKeptFigureGround() { return g_kept; }
+
+void SetKeptFigureGround(const KeptFigureGround& kept) { g_kept = kept; }
 
 void ComposeFigureGround(const FigureGround& ground) {
   if (!SceneExists()) return;

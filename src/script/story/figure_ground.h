@@ -1,14 +1,33 @@
 // What a right-hand figure (CHR) stands on: the background and the left-hand figure that the media
 // records name. The CHR record keeps it after the figure's name, so that a load or a step back
 // composes the figure on it, and a CHR over a standing right figure is composed on it too: one right
-// figure at a time, as its one record says. Main thread only.
+// figure at a time, as its one record says. The record keeps only what fits in its 32 bytes, so the
+// ground a CHR was composed on is also kept here in full, with the record it wrote: play and a step
+// back compose on that, a load on what the record kept. Main thread only.
 #pragma once
 
 #include "script/save/save_records.h"
 
+// The ground of a CHR and the background record it wrote.
+struct KeptFigureGround {
+  MediaRecord record;  // state 0: none
+  FigureGround ground;
+};
+
+// The ground under the standing right figure: the kept one while the background record is the one
+// kept with it, else what the record itself keeps.
+FigureGround RightFigureGround();
+
 // The ground as the media records stand now: the background record's (or, while a right figure
 // stands, that figure's ground's) background, and the left figure shown last.
 FigureGround CurrentFigureGround();
+
+// Keeps the ground with the background record as it stands now (a CHR has just written it).
+void KeepFigureGround(const FigureGround& ground);
+// The kept ground and its record, for the page snapshot; and putting one back (an empty one: the
+// records' own grounds count, as after a load).
+KeptFigureGround GetKeptFigureGround();
+void SetKeptFigureGround(const KeptFigureGround& kept);
 
 // Composes the ground onto the scene's compose surface: black or white filled, or a picture composed
 // over black; then the left figure. Shows nothing, and no box for a missing picture (its node showed

@@ -243,8 +243,8 @@ ScriptStateNode* ExecuteBackground(ScriptStateNode& node) {
 }
 
 // CHR keeps its figure in the background record (the save format has one record for both), with
-// what it stands on after the name; a right figure that stands already gives way to it. CHL keeps
-// its figure in the left-figure record.
+// what it stands on after the name as far as it fits; a right figure that stands already gives way
+// to it, on the whole ground it stood on. CHL keeps its figure in the left-figure record.
 ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
   const std::u16string code(Parameter(node));
   if (node.kind == TextScript::KIND_CHR) {
@@ -252,6 +252,7 @@ ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
     const FigureGround ground = CurrentFigureGround();
     if (background.bytes[0] == kBackgroundFigure) ComposeFigureGround(ground);
     SetFigureRecord(background, WideToAnsiString(code), ground);
+    KeepFigureGround(ground);
     g_MediaRecords[kMediaFigure] = MediaRecord{};
     ShowFigure(code.c_str(), kFigureRight);
   } else {

@@ -5,11 +5,13 @@
 
 #include "script/base/story_state.h"
 #include "script/story/backlog.h"
+#include "script/story/figure_ground.h"
 #include "textscript/variables.h"
 
 namespace {
 
 MediaRecord g_snapshot_media[kMediaRecordCount];
+KeptFigureGround g_snapshot_ground;
 uint64_t g_snapshot_backlog_mark = 1;
 
 }  // namespace
@@ -17,12 +19,14 @@ uint64_t g_snapshot_backlog_mark = 1;
 void TakePageSnapshot() {
   TextScript::SnapshotVariables();
   std::copy(std::begin(g_MediaRecords), std::end(g_MediaRecords), std::begin(g_snapshot_media));
+  g_snapshot_ground = GetKeptFigureGround();
   g_snapshot_backlog_mark = g_Backlog.Mark();
 }
 
 void RestorePageSnapshot() {
   TextScript::g_LiveVariables.CopyFrom(TextScript::g_PageSnapshot);
   std::copy(std::begin(g_snapshot_media), std::end(g_snapshot_media), std::begin(g_MediaRecords));
+  SetKeptFigureGround(g_snapshot_ground);
   g_Backlog.DropSince(g_snapshot_backlog_mark);
 }
 

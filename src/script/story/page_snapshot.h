@@ -5,11 +5,11 @@
 
 #include "script/save/save_records.h"
 
-// Copies the live variables into TextScript::g_PageSnapshot, keeps the media records and marks the
-// end of the backlog.
+// Copies the live variables into TextScript::g_PageSnapshot, keeps the media records with the whole
+// ground of a right figure and marks the end of the backlog.
 void TakePageSnapshot();
-// The live variables and the media records as the snapshot holds them; the backlog entries added
-// since it was taken are dropped.
+// The live variables, the media records and the right figure's ground as the snapshot holds them;
+// the backlog entries added since it was taken are dropped.
 void RestorePageSnapshot();
 // The media records as the snapshot holds them.
 const MediaRecord& SnapshotMedia(MediaSlot slot);

@@ -15,6 +15,8 @@
 #include "script/save/save_slots.h"
 #include "script/save/save_thumbnail.h"
 #include "script/story/backlog.h"
+#include "script/story/figure_ground.h"
+#include "script/story/page_snapshot.h"
 #include "textscript/interpreter.h"
 #include "textscript/variables.h"
 
@@ -47,7 +49,11 @@ std::unique_ptr<SaveData2> MakeSaveRecord(std::u16string_view comment) {
   InitSaveRecord(*record, comment, CurrentSaveTime(), TextScript::g_nCurrentPage);
   const SurfaceHolder picture = ThumbnailPicture();
   SetSaveThumbnail(*record, picture ? picture.get() : g_Scene.picture_surface);
-  std::copy(std::begin(g_MediaRecords), std::end(g_MediaRecords), std::begin(record->media));
+  // The page runs again from its start after a load, as after a step back: its media as they were
+  // then, so that its own commands draw the picture once, not again over their own picture.
+  for (size_t slot = 0; slot < kMediaRecordCount; ++slot) {
+    record->media[slot] = SnapshotMedia(static_cast<MediaSlot>(slot));
+  }
   return record;
 }
 
@@ -65,5 +71,6 @@ void LoadSaveSlot(int32_t number) {
   // Page 0 is the part before the first page break, which has no page break to resume after.
   g_nStartPage = record->page == 0 ? -1 : record->page;
   std::copy(std::begin(record->media), std::end(record->media), std::begin(g_MediaRecords));
+  SetKeptFigureGround({});  // the slot's right figure stands on what its record keeps
   g_Backlog.Clear();
 }

@@ -8,6 +8,7 @@
 #include "script/base/story_state.h"
 #include "script/present/picture_presenters.h"
 #include "script/present/scene.h"
+#include "script/story/figure_ground.h"
 #include "script/story/game_run.h"
 #include "script/story/page_snapshot.h"
 #include "script/story/step_back_sound.h"
@@ -44,12 +45,12 @@ void RestoreFigure(const std::string& name, uint32_t kind) {
 // Music and looping effects play again (after a step back once the page has set its scene); a
 // one-shot effect is not replayed. A black or white screen is shown at once; a background and the
 // figures are composed, to be shown by the first node that shows pending pictures. A right-hand
-// figure stands on the ground its record keeps.
+// figure stands on its ground: the whole of it after a step back, what its record keeps after a load.
 void RestoreMedia() {
   StartRecordedSound();
   const MediaRecord& background = g_MediaRecords[kMediaBackground];
   if (background.bytes[0] == kBackgroundFigure) {
-    const FigureGround ground = GetFigureGround(background);
+    const FigureGround ground = RightFigureGround();
     RestoreBackground(ground.background_state, ground.background);
     if (!ground.left_figure.empty()) RestoreFigure(ground.left_figure, kFigureLeft);
     RestoreFigure(GetMediaName(background), kFigureRight);

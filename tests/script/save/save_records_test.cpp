@@ -223,10 +223,39 @@ TEST(FigureRecord, KeepsItsGroundAfterTheName) {
     EXPECT_EQ(back.background, c.ground.background);
     EXPECT_EQ(back.left_figure, c.ground.left_figure);
   }
-  // A ground that does not fit is left out: the figure stands on black.
-  MediaRecord record;
-  SetFigureRecord(record, "B000102", {kBackgroundPicture, std::string(16, 'X'), "A000101"});
-  EXPECT_TRUE(std::all_of(record.bytes + 8, std::end(record.bytes), [](uint8_t b) { return b == 0; }));
+}
+
+// A ground too long for the record keeps what fits: the background first, then the left figure.
+TEST(FigureRecord, KeepsWhatFitsOfItsGroundBackgroundFirst) {
+  struct Case {
+    const char* what;
+    std::string figure;
+    FigureGround ground;
+    FigureGround kept;
+  };
+  const std::string long_figure = "A000101_smile";  // 15 bytes with its state and zero
+  const Case cases[] = {
+      {"all of it, to the last byte", long_figure, {kBackgroundPicture, "BGC0001", "B000101"},
+       {kBackgroundPicture, "BGC0001", "B000101"}},
+      {"the background without the left figure", long_figure, {kBackgroundPicture, "BGC000001", "B000101"},
+       {kBackgroundPicture, "BGC000001", ""}},
+      {"white without the left figure", std::string(24, 'A'), {kBackgroundWhite, "", "B000101"},
+       {kBackgroundWhite, "", ""}},
+      {"no room for the background", std::string(22, 'A'), {kBackgroundPicture, "BGC000001", "B000101"},
+       {kBackgroundBlack, "", ""}},
+      {"a name that fills the record", std::string(40, 'A'), {kBackgroundWhite, "", ""}, {kBackgroundBlack, "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaRecord record;
+    std::fill(std::begin(record.bytes), std::end(record.bytes), uint8_t{0xEE});
+    SetFigureRecord(record, c.figure, c.ground);
+    EXPECT_EQ(GetMediaName(record), c.figure.substr(0, 30));
+    const FigureGround back = GetFigureGround(record);
+    EXPECT_EQ(back.background_state, c.kept.background_state);
+    EXPECT_EQ(back.background, c.kept.background);
+    EXPECT_EQ(back.left_figure, c.kept.left_figure);
+  }
 }
 
 TEST(SaveRecordsMalformed, FigureRecordsWithoutAGroundStandOnBlack) {

@@ -328,48 +328,69 @@ class DemoRestoreTest : public DemoFixture {
 };
 
 // At the first frame of each page's wait the page is saved into a slot of its own; each slot is then
-// loaded and the story run from it: the picture the run starts with is the one on screen when the
-// page was saved. A flash leaves the screen white and keeps the background record, so a page saved
-// after a flash (and before the next GRP) comes back with the background instead.
+// loaded and the story run from it: the run starts with the picture of the page's start, and the
+// page's wait shows the picture it showed when it was saved. A flash leaves the screen white and
+// keeps the background record, so a page that starts after a flash (and before the next GRP) comes
+// back with the background instead.
 TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
   struct Saved {
     int32_t slot;
     int32_t page;
+    std::vector<uint32_t> start;
     std::vector<uint32_t> picture;
-    bool after_flash;
+    bool start_after_flash;
+  };
+  std::vector<uint32_t> page_start;  // the picture when the page now running began
+  bool page_start_after_flash = false;
+  auto keep_page_start = [&] {
+    page_start = PictureLayer();
+    page_start_after_flash = last_picture_kind_ == TextScript::KIND_FLS;
+  };
+  g_after_page_break = keep_page_start;
+  const auto count_kinds = g_before_node;
+  g_before_node = [&](const ScriptStateNode& node) {
+    if (page_start.empty()) keep_page_start();  // the run's start
+    return count_kinds(node);
   };
   std::vector<Saved> saves;
   EachPageWait([&] {
     const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
     ASSERT_LT(slot, kFirstQuickSaveEntry);
     WriteSaveSlot(slot, u"");
-    saves.push_back({slot, TextScript::g_nCurrentPage, PictureLayer(), last_picture_kind_ == TextScript::KIND_FLS});
+    saves.push_back({slot, TextScript::g_nCurrentPage, page_start, PictureLayer(), page_start_after_flash});
   });
   DemoGroup group;
   CompileDemo(group);
   ASSERT_EQ(RunDemo(group, -1), 0);
   ASSERT_GT(saves.size(), 20u);
-  ClearWatches();
+  g_after_page_break = nullptr;
 
-  int flashes = 0;
   for (const Saved& saved : saves) {
     SCOPED_TRACE("slot " + std::to_string(saved.slot) + " of page " + std::to_string(saved.page));
+    ClearWatches();
     LoadSaveSlot(saved.slot);
-    // The run's first node: the restored picture is shown, and the run ends.
+    // The run's first node: the restored picture is shown. The page's wait: the run ends after it.
     std::optional<std::vector<uint32_t>> restored;
-    g_before_node = [&](const ScriptStateNode&) {
-      ShowComposedPicture();
-      restored = PictureLayer();
-      return false;
+    std::optional<std::vector<uint32_t>> at_wait;
+    g_before_node = [&](const ScriptStateNode& node) {
+      if (!restored) {
+        ShowComposedPicture();
+        restored = PictureLayer();
+      }
+      return !at_wait && count_kinds(node);
     };
+    EachPageWait([&] {
+      if (!at_wait) at_wait = PictureLayer();
+    });
     RunDemo(group, g_nStartPage);
     ASSERT_TRUE(restored.has_value());
-    if (saved.after_flash) {
-      ++flashes;
-      EXPECT_FALSE(SameColours(*restored, saved.picture)) << "the flash's white is not kept";
+    ASSERT_TRUE(at_wait.has_value());
+    if (saved.start_after_flash) {
+      EXPECT_FALSE(SameColours(*restored, saved.start)) << "the flash's white is not kept";
       continue;
     }
-    EXPECT_TRUE(SameColours(*restored, saved.picture));
+    EXPECT_TRUE(SameColours(*restored, saved.start));
+    EXPECT_TRUE(SameColours(*at_wait, saved.picture));
   }
   EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
   ExpectNothingLeftBehind();
@@ -510,6 +531,152 @@ TEST_F(DemoFixture, TheNightCountsAFewRoundsOfStarsAndTheNextLineSaysHowMany) {
   EXPECT_LE(rounds, 3);
   EXPECT_EQ(LeadingKanjiNumber(after_loop), 4 * rounds) << Platform::Utf16ToUtf8(after_loop);
   EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+}
+
+// Small stories over the demo's pictures, of the shapes of page whose restore once went wrong: a left
+// figure on a page without a background command (its CHL ran again over the restored picture), black
+// or white under figures, and right figure codes too long for their record.
+struct PageShape {
+  const char* what;
+  const char* story;
+};
+const PageShape kPageShapes[] = {
+    {"a left figure on a page without a background command",
+     ".GRP BGC000001\n一行目。\n\n.CHL B000101\n二行目。\n\n.CHL B000102\n.CHR A000101\n三行目。\n\n"},
+    {"black under a right figure", ".GRP BGA0000\n一行目。\n\n.GRP BLACK\n.CHR A000101\n二行目。\n\n"},
+    {"white under a right figure", ".GRP BGA0000\n一行目。\n\n.GRP WHITE\n.CHR A000102\n二行目。\n\n"},
+    {"figures on white, then on black",
+     ".GRP WHITE\n.CHR A000101\n一行目。\n\n.CHR A000102\n二行目。\n\n.GRP BLACK\n三行目。\n\n"
+     ".CHL B000101\n四行目。\n\n.CHR A000103\n五行目。\n\n"},
+    {"long right figure codes",
+     ".GRP BGA0000\n.CHR A000101_smile\n一行目。\n\n.CHL B000101\n二行目。\n\n"
+     ".CHR A000102_with_a_code_too_long\n三行目。\n\n"},
+};
+
+class PageShapeRestoreTest : public DemoRestoreTest {
+ protected:
+  static void Compile(DemoGroup& group, const char* utf8) {
+    const std::string text = Platform::Utf16ToCp932(Platform::Utf8ToUtf16(utf8));
+    group.Compile(text.data(), text.size(), "shape.txt");
+  }
+};
+
+// Each page saved at its wait and loaded again: the page's wait shows the picture of the save.
+TEST_F(PageShapeRestoreTest, LoadShowsThePictureOfTheSaveAtThePageWait) {
+  for (const PageShape& shape : kPageShapes) {
+    SCOPED_TRACE(shape.what);
+    struct Saved {
+      int32_t slot;
+      std::vector<uint32_t> picture;
+    };
+    std::vector<Saved> saves;
+    ClearWatches();
+    g_before_node = nullptr;
+    EachPageWait([&] {
+      const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
+      WriteSaveSlot(slot, u"");
+      saves.push_back({slot, PictureLayer()});
+    });
+    DemoGroup group;
+    Compile(group, shape.story);
+    ClearMediaRecords();
+    ASSERT_EQ(RunDemo(group, -1), 0);
+    ASSERT_GE(saves.size(), 2u);
+
+    for (const Saved& saved : saves) {
+      SCOPED_TRACE("slot " + std::to_string(saved.slot));
+      ClearWatches();
+      std::optional<std::vector<uint32_t>> restored;
+      EachPageWait([&] {
+        if (!restored) restored = PictureLayer();
+      });
+      g_before_node = [&](const ScriptStateNode&) { return !restored.has_value(); };
+      LoadSaveSlot(saved.slot);
+      RunDemo(group, g_nStartPage);
+      ASSERT_TRUE(restored.has_value());
+      EXPECT_TRUE(SameColours(*restored, saved.picture));
+    }
+    ClearMediaRecords();
+  }
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  ExpectNothingLeftBehind();
+}
+
+// A step back at the first wait of each page: the page's wait shows the same picture again.
+TEST_F(PageShapeRestoreTest, StepBackShowsThePictureOfThePageAgain) {
+  for (const PageShape& shape : kPageShapes) {
+    SCOPED_TRACE(shape.what);
+    ClearWatches();
+    std::map<int32_t, std::vector<uint32_t>> first_wait;  // by page
+    int steps = 0;
+    EachPageWait([&] {
+      const int32_t page = TextScript::g_nCurrentPage;
+      const auto [at, first] = first_wait.try_emplace(page, PictureLayer());
+      if (first) {
+        g_nRequest = kRequestStepBack;
+        return;
+      }
+      ++steps;
+      SCOPED_TRACE("page " + std::to_string(page));
+      EXPECT_TRUE(SameColours(PictureLayer(), at->second));
+    });
+    DemoGroup group;
+    Compile(group, shape.story);
+    ClearMediaRecords();
+    ASSERT_EQ(RunDemo(group, -1), 0);
+    EXPECT_EQ(steps, static_cast<int>(first_wait.size()));
+    EXPECT_GE(steps, 2);
+    ClearMediaRecords();
+  }
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  ExpectNothingLeftBehind();
+}
+
+// A right figure whose code leaves its record no room for the left figure under it: play and a step
+// back keep the left figure under the next right figure; a load of that next page, which starts from
+// the record, shows the background that the record keeps, and the page's own figure on it.
+TEST_F(PageShapeRestoreTest, RecordTooShortForItsGroundKeepsItInPlayAndItsBackgroundOnALoad) {
+  std::vector<std::vector<uint32_t>> waits;
+  EachPageWait([&] {
+    waits.push_back(PictureLayer());
+    if (waits.size() == 2) {
+      WriteSaveSlot(1, u"");
+      g_nRequest = kRequestStepBack;
+    }
+  });
+  DemoGroup group;
+  Compile(group, ".GRP BGC000001\n.CHL B000101\n.CHR A000101_smile\n一行目。\n\n.CHR A000102\n二行目。\n\n");
+  ASSERT_EQ(RunDemo(group, -1), 0);
+  ASSERT_EQ(waits.size(), 3u);
+
+  // The pictures expected: the background, with the left figure in play, and the second figure.
+  BuildScene();
+  const auto compose = [](bool left) {
+    SurfaceHolder background(LoadCgPicture(u"BGC000001"));
+    g_Scene.compose->Blt(0, 0, background.get(), nullptr, nullptr, nullptr);
+    if (left) ComposeFigure(g_Scene.compose, u"B000101", kFigureLeft);
+    ComposeFigure(g_Scene.compose, u"A000102", kFigureRight);
+    ShowComposeSurface();
+    return PictureLayer();
+  };
+  const std::vector<uint32_t> in_play = compose(true);
+  const std::vector<uint32_t> on_load = compose(false);
+  TearDownScene();
+  EXPECT_TRUE(SameColours(waits[1], in_play));
+  EXPECT_TRUE(SameColours(waits[2], in_play)) << "after the step back";
+
+  ClearWatches();
+  std::optional<std::vector<uint32_t>> restored;
+  EachPageWait([&] {
+    if (!restored) restored = PictureLayer();
+  });
+  g_before_node = [&](const ScriptStateNode&) { return !restored.has_value(); };
+  LoadSaveSlot(1);
+  RunDemo(group, g_nStartPage);
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_TRUE(SameColours(*restored, on_load));
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  ExpectNothingLeftBehind();
 }
 
 }  // namespace

@@ -303,6 +303,44 @@ TEST_F(NodeRunnerTest, FiguresKeepTheirRecords) {
   g_SystemConfig.leftFigures.clear();
 }
 
+// A right figure over a standing one stands on what the first stood on, whatever of it the first
+// one's record could keep: here the left figure does not fit beside the long code and the background.
+TEST_F(NodeRunnerTest, FigureOverAStandingFigureKeepsItsGroundBeyondTheRecord) {
+  SetMessageSpeed(2);  // a frame a character: the lines are seen on the screen
+  g_SystemConfig.rightFigures = {{u'*', 500}};
+  g_SystemConfig.leftFigures = {{u'*', 100}};
+  WritePicture("BGA0000", 0x0000FF);
+  WritePicture("B000100", 0xFF0000, 10, 10);   // the left figure's body
+  WritePicture("A000100", 0x00FF00, 20, 20);   // the first right figure's body
+  WritePicture("A000200", 0xFFFF00, 10, 10);   // the second's
+  struct Case {
+    const char* what;
+    const char* story;
+  };
+  const Case cases[] = {
+      {"a long code first", ".GRP BGA0000\n.CHL B000100\n.CHR A000100_smiling\n一行目。\n.CHR A000200\n二行目。\n"},
+      {"three in a row", ".GRP BGA0000\n.CHL B000100\n.CHR A000100_smiling\n.CHR A000100_laughing\n一行目。\n"
+                         ".CHR A000200\n二行目。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWatches();
+    g_Backlog.Clear();
+    ClearMediaRecords();
+    std::vector<uint32_t> seen;  // at the second line: background, left figure, right figure, the first's place
+    AtBacklogSize(2, [&] {
+      for (auto [x, y] : {std::pair{300, 300}, {105, 5}, {505, 5}, {515, 15}}) {
+        seen.push_back(PixelAt(g_Scene.picture_surface, x, y));
+      }
+    });
+    EXPECT_EQ(RunStory(c.story), 0);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x0000FF, 0xFF0000, 0xFFFF00, 0x0000FF}));
+  }
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  g_SystemConfig.rightFigures.clear();
+  g_SystemConfig.leftFigures.clear();
+}
+
 // ---- The flash ----
 
 // The flash sheet: the screen surface's child after the scene's groups.

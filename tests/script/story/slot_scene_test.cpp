@@ -1,4 +1,4 @@
-// Saving from the story's scene: the page, the page snapshot's variables, the media records and the
+// Saving from the story's scene: the page, the page snapshot's variables and media records, the
 // thumbnail's source, and the quick-save ring.
 #include "script/story/slot_scene.h"
 
@@ -14,6 +14,7 @@
 #include "script/save/save_database.h"
 #include "script/save/save_slots.h"
 #include "script/story/game_fixture.h"
+#include "script/story/page_snapshot.h"
 #include "textscript/interpreter.h"
 #include "textscript/variables.h"
 
@@ -58,10 +59,12 @@ class SlotSceneTest : public GameFixture {
 TEST_F(SlotSceneTest, SlotHoldsThePageTheSnapshotTheMediaAndTheThumbnail) {
   TextScript::g_nCurrentPage = 7;
   TextScript::g_LiveVariables.Set(u"MOOD", 3);
-  TextScript::SnapshotVariables();
-  TextScript::g_LiveVariables.Set(u"MOOD", 4);  // changed since the page began: not saved
   SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundBlack, "");
   SetMediaRecord(g_MediaRecords[kMediaMusic], kMediaSet, "TOWN");
+  TakePageSnapshot();
+  // Changed since the page began: not saved.
+  TextScript::g_LiveVariables.Set(u"MOOD", 4);
+  SetMediaRecord(g_MediaRecords[kMediaMusic], kMediaSet, "SEA");
   WriteSaveSlot(5, u"コメント");
   const auto record = ReadHeader(5);
   EXPECT_EQ(record->page, 7);
