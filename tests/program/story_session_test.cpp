@@ -159,7 +159,10 @@ TEST(StorySession, ChoicesSelectionEndingSaveQuickSaveLoadAndQuit) {
   ASSERT_EQ(entries.at(1).header.size(), kSaveData2Size);
   ASSERT_TRUE(DecodeSaveData2(entries.at(1).header.data(), entries.at(1).header.size(), slot));
   EXPECT_EQ(GetSaveComment(slot), "\x95\x6c\x95\xd3\x82\xcc\x96\xf1\x91\xa9");  // 浜辺の約束 in code page 932
-  EXPECT_EQ(GetMediaName(slot.media[kMediaBackground]), "BGA1000");
+  // The pictures as the page began, since a load runs the page from its start: the right figure of
+  // the page before; the page's own command then brings BGA1000.
+  EXPECT_EQ(slot.media[kMediaBackground].bytes[0], kBackgroundFigure);
+  EXPECT_EQ(GetMediaName(slot.media[kMediaBackground]), "A000103");
   EXPECT_EQ(GetMediaName(slot.media[kMediaMusic]), "BGM03");
   EXPECT_EQ(VariableValue(entries.at(1).variables, u"MINA"), 0);  // before the first choice of the day
   EXPECT_EQ(VariableValue(entries.at(1).variables, u"TURN"), 0);

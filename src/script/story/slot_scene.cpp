@@ -49,11 +49,12 @@ std::unique_ptr<SaveData2> MakeSaveRecord(std::u16string_view comment) {
   InitSaveRecord(*record, comment, CurrentSaveTime(), TextScript::g_nCurrentPage);
   const SurfaceHolder picture = ThumbnailPicture();
   SetSaveThumbnail(*record, picture ? picture.get() : g_Scene.picture_surface);
-  // The page runs again from its start after a load, as after a step back: its media as they were
-  // then, so that its own commands draw the picture once, not again over their own picture.
-  for (size_t slot = 0; slot < kMediaRecordCount; ++slot) {
-    record->media[slot] = SnapshotMedia(static_cast<MediaSlot>(slot));
-  }
+  // The page runs again from its start after a load, as after a step back: its pictures as they
+  // were then, so that its own commands draw the picture once, not again over their own picture.
+  // The sound is what plays now, so that the load starts the page's own music at once and the
+  // page's command of the same music goes on with it.
+  std::copy(std::begin(g_MediaRecords), std::end(g_MediaRecords), std::begin(record->media));
+  for (const MediaSlot slot : {kMediaBackground, kMediaFigure}) record->media[slot] = SnapshotMedia(slot);
   return record;
 }
 

@@ -1,14 +1,14 @@
 // The save slots and the story's scene: saving takes the page, the page snapshot's variables and
-// media records and a thumbnail from the scene; loading gives the next story run its start page,
+// picture records, the sound records and a thumbnail from the scene; loading gives the next story run its start page,
 // media records and variables, with an empty backlog. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-// Saves entry `number` with the comment: the current page, the page snapshot's variables and five
-// media records (both as the page began, since a load runs the page from its start) and a
-// thumbnail of the scene as it stands. The thumbnail is the picture "thumb/" + the picture
+// Saves entry `number` with the comment: the current page, the page snapshot's variables and
+// picture records (as the page began, since a load runs the page from its start), the sound
+// records as they stand and a thumbnail of the scene as it stands. The thumbnail is the picture "thumb/" + the picture
 // family of a background record (when its ".tif" or ".png" exists; the picture loader may take its
 // ".jpg" first), else what the picture sprite shows. Throws the picture loader's or the save file's
 // error; the slot is then unchanged.

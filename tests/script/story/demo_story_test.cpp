@@ -477,6 +477,40 @@ TEST_F(DemoRestoreTest, StepBackOnAPageWithItsOwnSoundLetsItPlayOn) {
   }
 }
 
+// A load of a page that starts its own music after setting its picture (Sora's way after the hill
+// card): the music that the page plays at the save starts with the load and goes on through the
+// page's own command, instead of the music of the page before playing until that command.
+TEST_F(DemoRestoreTest, LoadOfAPageWithItsOwnMusicPlaysItFromTheStart) {
+  DemoGroup group;
+  CompileDemo(group);
+  const ScriptStateNode* page_break = group.FindLabel(u"ROUTE_B");
+  ASSERT_NE(page_break, nullptr);
+  ClearMediaRecords();
+  SetMediaRecord(g_MediaRecords[kMediaMusic], kMediaSet, "BGM03");
+  bool saved = false;
+  EachPageWait([&] {
+    WriteSaveSlot(1, u"");
+    saved = true;
+  });
+  g_before_node = [&](const ScriptStateNode&) { return !saved; };
+  RunDemo(group, static_cast<int32_t>(page_break->page));
+  ASSERT_TRUE(saved);
+
+  ClearWatches();
+  std::vector<int> plays;  // the music's play id at the page's first node and at its wait
+  EachPageWait([&] { plays.push_back(GetSoundChannelId(static_cast<int>(kMusicChannel))); });
+  g_before_node = [&](const ScriptStateNode&) {
+    if (plays.empty()) plays.push_back(GetSoundChannelId(static_cast<int>(kMusicChannel)));
+    return plays.size() < 2;
+  };
+  LoadSaveSlot(1);
+  RunDemo(group, g_nStartPage);
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_NE(plays[0], -1);
+  EXPECT_EQ(plays[1], plays[0]);
+  ExpectNothingLeftBehind();
+}
+
 // The number written in kanji at the start of a line, after its indent (below one hundred); -1 when
 // the line starts with none.
 int LeadingKanjiNumber(std::u16string_view text) {

@@ -62,14 +62,17 @@ TEST_F(SlotSceneTest, SlotHoldsThePageTheSnapshotTheMediaAndTheThumbnail) {
   SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundBlack, "");
   SetMediaRecord(g_MediaRecords[kMediaMusic], kMediaSet, "TOWN");
   TakePageSnapshot();
-  // Changed since the page began: not saved.
+  // Changed since the page began: the variables and the pictures are saved as the page began (a
+  // load runs the page from its start), the sound as it plays.
   TextScript::g_LiveVariables.Set(u"MOOD", 4);
+  SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundPicture, "BGA0000");
   SetMediaRecord(g_MediaRecords[kMediaMusic], kMediaSet, "SEA");
   WriteSaveSlot(5, u"コメント");
   const auto record = ReadHeader(5);
   EXPECT_EQ(record->page, 7);
   EXPECT_EQ(GetSaveComment(*record), "\x83\x52\x83\x81\x83\x93\x83\x67");  // コメント in code page 932
-  EXPECT_EQ(GetMediaName(record->media[kMediaMusic]), "TOWN");
+  EXPECT_EQ(record->media[kMediaBackground].bytes[0], kBackgroundBlack);
+  EXPECT_EQ(GetMediaName(record->media[kMediaMusic]), "SEA");
   EXPECT_EQ(record->media[kMediaMusic].bytes[0], kMediaSet);
   EXPECT_EQ(record->thumbnail_header.biWidth, 140);
   EXPECT_EQ(ThumbnailColour(*record), 0x00FF00u);  // the picture sprite's surface
