@@ -15,36 +15,36 @@ namespace TestSupport {
 
 class UnwritableFolder {
  public:
-  explicit UnwritableFolder(std::filesystem::path folder) : m_folder(std::move(folder)) {
+  explicit UnwritableFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
     if (geteuid() == 0) {
-      m_made = std::system(("chattr +i '" + m_folder.string() + "' 2>/dev/null").c_str()) == 0;
-      m_immutable = m_made;
+      made_ = std::system(("chattr +i '" + folder_.string() + "' 2>/dev/null").c_str()) == 0;
+      immutable_ = made_;
     } else {
       std::error_code error;
-      std::filesystem::permissions(m_folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+      std::filesystem::permissions(folder_, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                                  std::filesystem::perms::others_write,
                                    std::filesystem::perm_options::remove, error);
-      m_made = !error;
+      made_ = !error;
     }
   }
   ~UnwritableFolder() {
-    if (m_immutable) {
-      (void)std::system(("chattr -i '" + m_folder.string() + "'").c_str());
-    } else if (m_made) {
+    if (immutable_) {
+      (void)std::system(("chattr -i '" + folder_.string() + "'").c_str());
+    } else if (made_) {
       std::error_code error;
-      std::filesystem::permissions(m_folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+      std::filesystem::permissions(folder_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
                                    error);
     }
   }
   UnwritableFolder(const UnwritableFolder&) = delete;
   UnwritableFolder& operator=(const UnwritableFolder&) = delete;
 
-  bool Made() const { return m_made; }
+  bool Made() const { return made_; }
 
  private:
-  std::filesystem::path m_folder;
-  bool m_made = false;
-  bool m_immutable = false;
+  std::filesystem::path folder_;
+  bool made_ = false;
+  bool immutable_ = false;
 };
 
 }  // namespace TestSupport
