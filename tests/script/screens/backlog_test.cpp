@@ -1,6 +1,7 @@
 // The backlog screen: its display lines and voice spots, the scroll bar's thumb, scrolling by keys,
 // wheel, buttons and dragging, voices played again, faces and the box for a voice without one, the
-// font-changed bit, a request that leaves it, and a face row the screen cannot use.
+// font-changed bit, a request that leaves it, a face row the screen cannot use, and the screen's own
+// face after the story starts again from a save, a quick save or a step back.
 #include "script/screens/backlog.h"
 
 #include <gtest/gtest.h>
@@ -567,14 +568,15 @@ TEST_F(BacklogFaceAfterRestartTest, FirstOpeningAfterARestartUsesTheBacklogsFace
     if (c.restart == Restart::kLoadFromTitle) TitleAnswers().push_back(kSlot + 1);
 
     // The steps of the current wait, each with the frames to wait before the next; a step that
-    // opens the backlog is followed three frames after the screen has gone.
+    // opens the backlog is followed three frames after the screen has gone (or after 60 frames
+    // when it never came, so that the story goes on to its end).
     struct Step {
       std::function<void()> action;
       int after = 3;
     };
     std::deque<Step> steps;
     const Step advance{[this] { Stroke(2, FrameTest::kEnter, 3); }};
-    const Step open_backlog{[this] { PressWindowButton(Button::kBacklog); }, 1000};
+    const Step open_backlog{[this] { PressWindowButton(Button::kBacklog); }, 60};
     bool restarting = false;
     bool checked = false;  // the wait after the restart has begun
     std::u16string message_face;
