@@ -1,11 +1,17 @@
 // The backlog screen: its display lines and voice spots, the scroll bar's thumb, scrolling by keys,
 // wheel, buttons and dragging, voices played again, faces and the box for a voice without one, the
-// font-changed bit, a request that leaves it, and a face row the screen cannot use.
+// font-changed bit, a request that leaves it, a face row the screen cannot use, and the screen's own
+// face after the story starts again from a save, a quick save or a step back.
 #include "script/screens/backlog.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,17 +20,25 @@
 #include "dxdraw/surface/surface_fixtures.h"
 #include "lib/error.h"
 #include "platform/event_script.h"
+#include "platform/font.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/speeds.h"
 #include "script/base/story_state.h"
+#include "script/present/scene.h"
+#include "script/present/screen_parts.h"
 #include "script/present/sound_presenters.h"
 #include "script/story/backlog.h"
 #include "script/story/game_fixture.h"
+#include "script/story/game_run.h"
+#include "script/story/page_break.h"
+#include "script/story/slot_scene.h"
 #include "script/story/story_hooks.h"
 #include "script/text/message_view.h"
+#include "script/text/message_window.h"
+#include "script/text/system_picture_layout.h"
 #include "textscript/script_exception.h"
 
 namespace {
@@ -431,6 +445,233 @@ TEST_F(BacklogTest, RequestRemovesEverythingAndPassesOn) {
   ExpectScriptRequest(kScriptExceptionTitle, [] { ShowBacklog(); });
   ClearWatches();
   ExpectNothingLeftBehind();
+}
+
+// The backlog's own face after the story has started again, with a message font of another family:
+// the first opening after a load, a quick load or a step back draws in the backlog's face, and so
+// does the second. A story of three pages; the restart is made at the second page's wait, and the
+// first wait after it opens the backlog twice from the message window's button.
+class BacklogFaceAfterRestartTest : public BacklogTest {
+ protected:
+  static constexpr const char16_t* kGothic = u"IPAゴシック";
+  static constexpr const char16_t* kMincho = u"ＭＳ 明朝";
+
+  enum class Restart { kLoadSlot, kLoadFromTitle, kQuickLoad, kStepBack };
+
+  // What one opening of the backlog showed, seen in its third frame.
+  struct Opening {
+    std::u16string face;      // the face the text view's font asked for
+    std::string family;       // the installed family that face resolves to
+    std::string as_mincho;    // the first line against the same line drawn in each face: "" when the
+    std::string as_gothic;    // same, else where they differ
+  };
+
+  void SetUp() override {
+    BacklogTest::SetUp();
+    if (HasFatalFailure()) return;
+    saved_options_ = g_Options;
+    std::fill(std::begin(g_Options.szFontName), std::end(g_Options.szFontName), u'\0');
+    std::copy_n(kGothic, std::char_traits<char16_t>::length(kGothic), g_Options.szFontName);
+    WriteScript("_start.txt", "一頁目の一行目。\n\n二頁目の一行目。\n\n三頁目の一行目。\n");
+    g_StoryHooks.ShowTitle = [] {
+      const int32_t answer = TitleAnswers().empty() ? 0 : TitleAnswers().front();
+      if (!TitleAnswers().empty()) TitleAnswers().pop_front();
+      return answer;
+    };
+    g_StoryHooks.AskYesNo = [](const char16_t*) { return true; };
+    InstallBacklogScreen();
+  }
+  void TearDown() override {
+    g_Options = saved_options_;
+    TitleAnswers().clear();
+    BacklogTest::TearDown();
+  }
+
+  static std::deque<int32_t>& TitleAnswers() {
+    static std::deque<int32_t> answers;
+    return answers;
+  }
+
+  // The backlog's text view while the screen is up: the only message view straight under the screen.
+  TextScript::DxMessView2* BacklogView() const {
+    for (ssView* view = screen->GetFirstChild(); view; view = view->GetNextSibling()) {
+      if (auto* text = dynamic_cast<TextScript::DxMessView2*>(view)) return text;
+    }
+    return nullptr;
+  }
+
+  // The backlog's top line drawn as the screen draws it, in `face`.
+  static std::string CompareFirstLine(TextScript::DxMessView2& shown, const char16_t* face) {
+    const BacklogLayout layout = LayOutBacklog(g_Backlog.Entries());
+    const size_t first = layout.lines.size() > size_t{kBacklogPageLines} ? layout.lines.size() - kBacklogPageLines : 0;
+    std::unique_ptr<TextScript::DxMessView2, Screens::SurfaceRelease> drawn(
+        new TextScript::DxMessView2(shown.GetWidth(), shown.GetHeight()));
+    drawn->SetFont(24, 0, face);
+    drawn->SetFlags(drawn->GetFlags() | DxTextContext::kAntiAlias | DxTextContext::kProportional);
+    drawn->Clear(0);
+    drawn->SetPen(0, 0);
+    const std::u16string line = std::u16string(layout.lines.at(first)) + u"\n";
+    drawn->SetText(0, 0xFFFFFF, 0, line.c_str(), nullptr, nullptr, 0);
+    for (int32_t y = 0; y < kBacklogLineHeight; ++y) {
+      for (int32_t x = 0; x < shown.GetWidth(); ++x) {
+        const uint32_t a = DxDrawTest::Pixel32(shown, x, y);
+        const uint32_t b = DxDrawTest::Pixel32(*drawn, x, y);
+        if (a != b) return "differs at " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    return "";
+  }
+
+  Opening Look(TextScript::DxMessView2& view) const {
+    Opening opening;
+    const win::LOGFONTW& logfont = view.GetFont()->GetLogFont();
+    opening.face = logfont.lfFaceName;
+    if (Platform::Font* font = Platform::CreateFontIndirect(logfont)) {
+      opening.family = Platform::GetFontFamily(font);
+      Platform::DeleteFont(font);
+    }
+    opening.as_mincho = CompareFirstLine(view, kMincho);
+    opening.as_gothic = CompareFirstLine(view, kGothic);
+    return opening;
+  }
+
+  // A press on one of the message window's buttons: the cursor there in the next frame, the click
+  // in the one after.
+  void PressWindowButton(int32_t index) {
+    const win::RECT& rect = g_Scene.message_window->GetButtonRect(index);
+    MoveCursor(2, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    Click(3, FrameTest::kLeftButton, 4);
+  }
+
+  GameOptions saved_options_;
+};
+
+TEST_F(BacklogFaceAfterRestartTest, FirstOpeningAfterARestartUsesTheBacklogsFace) {
+  namespace Button = TextScript::SystemPicture::MenuButton;
+  struct Case {
+    const char* what;
+    Restart restart;
+  };
+  const Case cases[] = {
+      {"a load of a save slot from the menu", Restart::kLoadSlot},
+      {"a load of a save slot from the title", Restart::kLoadFromTitle},
+      {"a quick load from the message window", Restart::kQuickLoad},
+      {"a step back", Restart::kStepBack},
+  };
+  constexpr int32_t kSlot = 5;  // the entry the dialog saves and loads; its list index is 4
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWatches();
+    ClickThroughPages(false);
+    std::filesystem::remove(SaveFile());
+    TitleAnswers() = {1};  // a new game
+    if (c.restart == Restart::kLoadFromTitle) TitleAnswers().push_back(kSlot + 1);
+
+    // The steps of the current wait, each with the frames to wait before the next; a step that
+    // opens the backlog is followed three frames after the screen has gone (or after 60 frames
+    // when it never came, so that the story goes on to its end).
+    struct Step {
+      std::function<void()> action;
+      int after = 3;
+    };
+    std::deque<Step> steps;
+    const Step advance{[this] { Stroke(2, FrameTest::kEnter, 3); }};
+    const Step open_backlog{[this] { PressWindowButton(Button::kBacklog); }, 60};
+    bool restarting = false;
+    bool checked = false;  // the wait after the restart has begun
+    std::u16string message_face;
+    std::vector<Opening> openings;
+    const auto restart_steps = [&]() -> std::deque<Step> {
+      switch (c.restart) {
+        case Restart::kLoadSlot:
+          return {{[&] {
+            WriteSaveSlot(kSlot, u"");
+            g_nLoadSlot = kSlot - 1;
+            g_nRequest = kRequestLoadSlot;
+            restarting = true;
+          }}};
+        case Restart::kLoadFromTitle:
+          return {{[&] {
+            WriteSaveSlot(kSlot, u"");
+            g_nRequest = kRequestTitle;
+            restarting = true;
+          }}};
+        case Restart::kQuickLoad:
+          return {{[this] { PressWindowButton(Button::kSave); }, 8},
+                  {[&, this] {
+                     PressWindowButton(Button::kLoad);
+                     restarting = true;
+                   }}};
+        case Restart::kStepBack:
+          return {{[&] {
+            g_nRequest = kRequestStepBack;
+            restarting = true;
+          }}};
+      }
+      return {};
+    };
+
+    int waits = 0;
+    bool in_wait = false;
+    int wait_frame = 0;
+    int due = 0;
+    int backlog_frames = 0;
+    EachFrame([&] {
+      if (PageCursor() == nullptr) {
+        in_wait = false;
+        return;
+      }
+      if (!in_wait) {
+        in_wait = true;
+        wait_frame = 0;
+        due = 0;
+        ++waits;
+        if (restarting && !checked) {
+          checked = true;
+          message_face = g_Scene.message_window->GetTextLayer()->GetFont()->GetLogFont().lfFaceName;
+          steps = {open_backlog, open_backlog, advance};
+        } else if (waits == 2) {
+          steps = restart_steps();
+        } else {
+          steps = {advance};
+        }
+      } else {
+        ++wait_frame;
+      }
+      if (TextScript::DxMessView2* view = BacklogView()) {
+        if (++backlog_frames == 3) {
+          openings.push_back(Look(*view));
+          Click(2, FrameTest::kRightButton, 3);
+        }
+        return;
+      }
+      if (backlog_frames > 0) {
+        backlog_frames = 0;
+        due = wait_frame + 3;  // back from the backlog
+      }
+      if (wait_frame == due && !steps.empty()) {
+        const Step step = steps.front();
+        steps.pop_front();
+        step.action();
+        due = wait_frame + step.after;
+      }
+    });
+
+    int32_t result = RunGame(u"_start.txt", 0);
+    for (int runs = 1; result != 0 && runs < 3; ++runs) result = RunGame(u"_start.txt", result);
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(checked) << "the story did not start again";
+    EXPECT_EQ(message_face, kGothic) << "the message window draws in the message font";
+    ASSERT_EQ(openings.size(), 2u);
+    for (size_t i = 0; i < openings.size(); ++i) {
+      SCOPED_TRACE(i == 0 ? "first opening" : "second opening");
+      EXPECT_EQ(openings[i].face, kMincho);
+      EXPECT_EQ(openings[i].family, "IPAMincho");
+      EXPECT_EQ(openings[i].as_mincho, "");
+      EXPECT_NE(openings[i].as_gothic, "");
+    }
+    ExpectNothingLeftBehind();
+  }
 }
 
 }  // namespace
