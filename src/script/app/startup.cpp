@@ -74,8 +74,8 @@ bool g_bFullScreenAtRelease = false;
 bool g_bStartSpeedsApplied = false;
 
 // Items grayed outside a story, and around the brand picture.
-constexpr uint32_t kStoryOnlyItems[] = {40003, 40010, 40011, 40013, 40012};
-constexpr uint32_t kSettingsItems[] = {40027, 40028, 40029};
+constexpr uint32_t kStoryOnlyItems[] = {kCmdBackToTitle, kCmdSave, kCmdLoad, kCmdDebugWindow, kCmdStepBack};
+constexpr uint32_t kSettingsItems[] = {kCmdSoundSettings, kCmdSystemSettings, kCmdHeroName};
 
 void SetItems(std::span<const uint32_t> ids, bool enabled) {
   for (uint32_t id : ids) win::EnableMenuItem(g_hMenu, id, enabled ? win::MF_ENABLED : win::MF_GRAYED);
