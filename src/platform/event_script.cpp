@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/input_device.h"
+#include "platform/key_codes.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -29,13 +30,10 @@ ScriptState& State() {
 // Whether `at` has come, on the wrapping clock.
 bool IsDue(uint32_t at, uint32_t now) { return static_cast<int32_t>(now - at) >= 0; }
 
-constexpr uint8_t kLeftAlt = 0x38;
-constexpr uint8_t kRightAlt = 0xB8;
-
 void DeliverKey(const ScriptedEvent& event, win::HWND window) {
   InputSource::SetKey(static_cast<uint8_t>(event.code), event.down);
   if (!event.wparam || !window) return;
-  const bool alt = InputSource::IsKeyDown(kLeftAlt) || InputSource::IsKeyDown(kRightAlt);
+  const bool alt = InputSource::IsKeyDown(Scan::kLeftAlt) || InputSource::IsKeyDown(Scan::kRightAlt);
   uint32_t data = 1u | (static_cast<uint32_t>(event.code & 0x7F) << 16) | (event.code & 0x80 ? 1u << 24 : 0u);
   if (alt) data |= 1u << 29;
   if (!event.down) data |= 3u << 30;
@@ -148,21 +146,52 @@ struct KeyName {
 
 // Keys by name: their scan code and virtual-key code.
 constexpr KeyName kKeyNames[] = {
-    {"Escape", 0x01, 0x1B},  {"Esc", 0x01, 0x1B},       {"Enter", 0x1C, 0x0D},     {"Return", 0x1C, 0x0D},
-    {"Space", 0x39, 0x20},   {"Tab", 0x0F, 0x09},       {"Backspace", 0x0E, 0x08}, {"Ctrl", 0x1D, 0x11},
-    {"LCtrl", 0x1D, 0x11},   {"RCtrl", 0x9D, 0x11},     {"Shift", 0x2A, 0x10},     {"LShift", 0x2A, 0x10},
-    {"RShift", 0x36, 0x10},  {"Alt", 0x38, 0x12},       {"LAlt", 0x38, 0x12},      {"RAlt", 0xB8, 0x12},
-    {"Up", 0xC8, 0x26},      {"Down", 0xD0, 0x28},      {"Left", 0xCB, 0x25},      {"Right", 0xCD, 0x27},
-    {"PageUp", 0xC9, 0x21},  {"PageDown", 0xD1, 0x22},  {"Home", 0xC7, 0x24},      {"End", 0xCF, 0x23},
-    {"Insert", 0xD2, 0x2D},  {"Delete", 0xD3, 0x2E},    {"F1", 0x3B, 0x70},        {"F2", 0x3C, 0x71},
-    {"F3", 0x3D, 0x72},      {"F4", 0x3E, 0x73},        {"F5", 0x3F, 0x74},        {"F6", 0x40, 0x75},
-    {"F7", 0x41, 0x76},      {"F8", 0x42, 0x77},        {"F9", 0x43, 0x78},        {"F10", 0x44, 0x79},
-    {"F11", 0x57, 0x7A},     {"F12", 0x58, 0x7B},
+    {"Escape", Scan::kEscape, win::VK_ESCAPE},
+    {"Esc", Scan::kEscape, win::VK_ESCAPE},
+    {"Enter", Scan::kEnter, win::VK_RETURN},
+    {"Return", Scan::kEnter, win::VK_RETURN},
+    {"Space", Scan::kSpace, win::VK_SPACE},
+    {"Tab", Scan::kTab, win::VK_TAB},
+    {"Backspace", Scan::kBackspace, win::VK_BACK},
+    {"Ctrl", Scan::kLeftCtrl, win::VK_CONTROL},
+    {"LCtrl", Scan::kLeftCtrl, win::VK_CONTROL},
+    {"RCtrl", Scan::kRightCtrl, win::VK_CONTROL},
+    {"Shift", Scan::kLeftShift, win::VK_SHIFT},
+    {"LShift", Scan::kLeftShift, win::VK_SHIFT},
+    {"RShift", Scan::kRightShift, win::VK_SHIFT},
+    {"Alt", Scan::kLeftAlt, win::VK_MENU},
+    {"LAlt", Scan::kLeftAlt, win::VK_MENU},
+    {"RAlt", Scan::kRightAlt, win::VK_MENU},
+    {"Up", Scan::kUp, win::VK_UP},
+    {"Down", Scan::kDown, win::VK_DOWN},
+    {"Left", Scan::kLeft, win::VK_LEFT},
+    {"Right", Scan::kRight, win::VK_RIGHT},
+    {"PageUp", Scan::kPageUp, win::VK_PRIOR},
+    {"PageDown", Scan::kPageDown, win::VK_NEXT},
+    {"Home", Scan::kHome, win::VK_HOME},
+    {"End", Scan::kEnd, win::VK_END},
+    {"Insert", Scan::kInsert, win::VK_INSERT},
+    {"Delete", Scan::kDelete, win::VK_DELETE},
+    {"F1", Scan::kF1, win::VK_F1},
+    {"F2", Scan::kF2, win::VK_F2},
+    {"F3", Scan::kF3, win::VK_F3},
+    {"F4", Scan::kF4, win::VK_F4},
+    {"F5", Scan::kF5, win::VK_F5},
+    {"F6", Scan::kF6, win::VK_F6},
+    {"F7", Scan::kF7, win::VK_F7},
+    {"F8", Scan::kF8, win::VK_F8},
+    {"F9", Scan::kF9, win::VK_F9},
+    {"F10", Scan::kF10, win::VK_F10},
+    {"F11", Scan::kF11, win::VK_F11},
+    {"F12", Scan::kF12, win::VK_F12},
 };
 // Scan codes of the letters A to Z and the digits 0 to 9 of the main block.
-constexpr uint8_t kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                          0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr uint8_t kDigitScanCodes[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+constexpr uint8_t kLetterScanCodes[26] = {
+    Scan::kA, Scan::kB, Scan::kC, Scan::kD, Scan::kE, Scan::kF, Scan::kG, Scan::kH, Scan::kI,
+    Scan::kJ, Scan::kK, Scan::kL, Scan::kM, Scan::kN, Scan::kO, Scan::kP, Scan::kQ, Scan::kR,
+    Scan::kS, Scan::kT, Scan::kU, Scan::kV, Scan::kW, Scan::kX, Scan::kY, Scan::kZ};
+constexpr uint8_t kDigitScanCodes[10] = {Scan::k0, Scan::k1, Scan::k2, Scan::k3, Scan::k4,
+                                         Scan::k5, Scan::k6, Scan::k7, Scan::k8, Scan::k9};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
