@@ -3,28 +3,25 @@
 #include <vector>
 
 #include "platform/input_device.h"
+#include "platform/key_codes.h"
 #include "platform/key_map.h"
 #include "platform/menu.h"
 
 namespace win {
 namespace {
 
-// Scan codes of the modifier keys in the shared input source.
-constexpr uint8_t kLeftCtrl = 0x1D;
-constexpr uint8_t kRightCtrl = 0x9D;
-constexpr uint8_t kLeftShift = 0x2A;
-constexpr uint8_t kRightShift = 0x36;
-
 struct AcceleratorTable {
   std::vector<ACCEL> entries;
 };
 
 bool CtrlHeld() {
-  return Platform::InputSource::IsKeyDown(kLeftCtrl) || Platform::InputSource::IsKeyDown(kRightCtrl);
+  return Platform::InputSource::IsKeyDown(Platform::Scan::kLeftCtrl) ||
+         Platform::InputSource::IsKeyDown(Platform::Scan::kRightCtrl);
 }
 
 bool ShiftHeld() {
-  return Platform::InputSource::IsKeyDown(kLeftShift) || Platform::InputSource::IsKeyDown(kRightShift);
+  return Platform::InputSource::IsKeyDown(Platform::Scan::kLeftShift) ||
+         Platform::InputSource::IsKeyDown(Platform::Scan::kRightShift);
 }
 
 }  // namespace

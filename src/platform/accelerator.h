@@ -4,25 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/key_codes.h"
 #include "platform/window.h"
 
 namespace win {
 
 using HACCEL = struct AcceleratorTag*;
-
-// Virtual-key codes that the game's tables and dialogs name (letters and digits are their ASCII
-// capitals).
-constexpr uint16_t VK_BACK = 0x08;
-constexpr uint16_t VK_TAB = 0x09;
-constexpr uint16_t VK_RETURN = 0x0D;
-constexpr uint16_t VK_SHIFT = 0x10;
-constexpr uint16_t VK_CONTROL = 0x11;
-constexpr uint16_t VK_MENU = 0x12;
-constexpr uint16_t VK_ESCAPE = 0x1B;
-constexpr uint16_t VK_SPACE = 0x20;
-constexpr uint16_t VK_F1 = 0x70;
-constexpr uint16_t VK_F10 = 0x79;
-constexpr uint16_t VK_F12 = 0x7B;
 
 // Entry flags.
 constexpr uint8_t FVIRTKEY = 0x01;

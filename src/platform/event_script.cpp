@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/input_device.h"
+#include "platform/key_codes.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -29,13 +30,10 @@ ScriptState& State() {
 // Whether `at` has come, on the wrapping clock.
 bool IsDue(uint32_t at, uint32_t now) { return static_cast<int32_t>(now - at) >= 0; }
 
-constexpr uint8_t kLeftAlt = 0x38;
-constexpr uint8_t kRightAlt = 0xB8;
-
 void DeliverKey(const ScriptedEvent& event, win::HWND window) {
   InputSource::SetKey(static_cast<uint8_t>(event.code), event.down);
   if (!event.wparam || !window) return;
-  const bool alt = InputSource::IsKeyDown(kLeftAlt) || InputSource::IsKeyDown(kRightAlt);
+  const bool alt = InputSource::IsKeyDown(Scan::kLeftAlt) || InputSource::IsKeyDown(Scan::kRightAlt);
   uint32_t data = 1u | (static_cast<uint32_t>(event.code & 0x7F) << 16) | (event.code & 0x80 ? 1u << 24 : 0u);
   if (alt) data |= 1u << 29;
   if (!event.down) data |= 3u << 30;
@@ -148,21 +146,52 @@ struct KeyName {
 
 // Keys by name: their scan code and virtual-key code.
 constexpr KeyName kKeyNames[] = {
-    {"Escape", 0x01, 0x1B},  {"Esc", 0x01, 0x1B},       {"Enter", 0x1C, 0x0D},     {"Return", 0x1C, 0x0D},
-    {"Space", 0x39, 0x20},   {"Tab", 0x0F, 0x09},       {"Backspace", 0x0E, 0x08}, {"Ctrl", 0x1D, 0x11},
-    {"LCtrl", 0x1D, 0x11},   {"RCtrl", 0x9D, 0x11},     {"Shift", 0x2A, 0x10},     {"LShift", 0x2A, 0x10},
-    {"RShift", 0x36, 0x10},  {"Alt", 0x38, 0x12},       {"LAlt", 0x38, 0x12},      {"RAlt", 0xB8, 0x12},
-    {"Up", 0xC8, 0x26},      {"Down", 0xD0, 0x28},      {"Left", 0xCB, 0x25},      {"Right", 0xCD, 0x27},
-    {"PageUp", 0xC9, 0x21},  {"PageDown", 0xD1, 0x22},  {"Home", 0xC7, 0x24},      {"End", 0xCF, 0x23},
-    {"Insert", 0xD2, 0x2D},  {"Delete", 0xD3, 0x2E},    {"F1", 0x3B, 0x70},        {"F2", 0x3C, 0x71},
-    {"F3", 0x3D, 0x72},      {"F4", 0x3E, 0x73},        {"F5", 0x3F, 0x74},        {"F6", 0x40, 0x75},
-    {"F7", 0x41, 0x76},      {"F8", 0x42, 0x77},        {"F9", 0x43, 0x78},        {"F10", 0x44, 0x79},
-    {"F11", 0x57, 0x7A},     {"F12", 0x58, 0x7B},
+    {"Escape", Scan::kEscape, win::VK_ESCAPE},
+    {"Esc", Scan::kEscape, win::VK_ESCAPE},
+    {"Enter", Scan::kEnter, win::VK_RETURN},
+    {"Return", Scan::kEnter, win::VK_RETURN},
+    {"Space", Scan::kSpace, win::VK_SPACE},
+    {"Tab", Scan::kTab, win::VK_TAB},
+    {"Backspace", Scan::kBackspace, win::VK_BACK},
+    {"Ctrl", Scan::kLeftCtrl, win::VK_CONTROL},
+    {"LCtrl", Scan::kLeftCtrl, win::VK_CONTROL},
+    {"RCtrl", Scan::kRightCtrl, win::VK_CONTROL},
+    {"Shift", Scan::kLeftShift, win::VK_SHIFT},
+    {"LShift", Scan::kLeftShift, win::VK_SHIFT},
+    {"RShift", Scan::kRightShift, win::VK_SHIFT},
+    {"Alt", Scan::kLeftAlt, win::VK_MENU},
+    {"LAlt", Scan::kLeftAlt, win::VK_MENU},
+    {"RAlt", Scan::kRightAlt, win::VK_MENU},
+    {"Up", Scan::kUp, win::VK_UP},
+    {"Down", Scan::kDown, win::VK_DOWN},
+    {"Left", Scan::kLeft, win::VK_LEFT},
+    {"Right", Scan::kRight, win::VK_RIGHT},
+    {"PageUp", Scan::kPageUp, win::VK_PRIOR},
+    {"PageDown", Scan::kPageDown, win::VK_NEXT},
+    {"Home", Scan::kHome, win::VK_HOME},
+    {"End", Scan::kEnd, win::VK_END},
+    {"Insert", Scan::kInsert, win::VK_INSERT},
+    {"Delete", Scan::kDelete, win::VK_DELETE},
+    {"F1", Scan::kF1, win::VK_F1},
+    {"F2", Scan::kF2, win::VK_F2},
+    {"F3", Scan::kF3, win::VK_F3},
+    {"F4", Scan::kF4, win::VK_F4},
+    {"F5", Scan::kF5, win::VK_F5},
+    {"F6", Scan::kF6, win::VK_F6},
+    {"F7", Scan::kF7, win::VK_F7},
+    {"F8", Scan::kF8, win::VK_F8},
+    {"F9", Scan::kF9, win::VK_F9},
+    {"F10", Scan::kF10, win::VK_F10},
+    {"F11", Scan::kF11, win::VK_F11},
+    {"F12", Scan::kF12, win::VK_F12},
 };
 // Scan codes of the letters A to Z and the digits 0 to 9 of the main block.
-constexpr uint8_t kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                          0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr uint8_t kDigitScanCodes[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+constexpr uint8_t kLetterScanCodes[26] = {
+    Scan::kA, Scan::kB, Scan::kC, Scan::kD, Scan::kE, Scan::kF, Scan::kG, Scan::kH, Scan::kI,
+    Scan::kJ, Scan::kK, Scan::kL, Scan::kM, Scan::kN, Scan::kO, Scan::kP, Scan::kQ, Scan::kR,
+    Scan::kS, Scan::kT, Scan::kU, Scan::kV, Scan::kW, Scan::kX, Scan::kY, Scan::kZ};
+constexpr uint8_t kDigitScanCodes[10] = {Scan::k0, Scan::k1, Scan::k2, Scan::k3, Scan::k4,
+                                         Scan::k5, Scan::k6, Scan::k7, Scan::k8, Scan::k9};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -224,170 +253,210 @@ bool FindTrackbarCode(std::string_view name, int32_t* code) {
   return false;
 }
 
+// Reads X Y within the 16-bit range of a message's point.
+bool ReadPoint(LineReader& line, win::POINT* where) {
+  int64_t x = 0;
+  int64_t y = 0;
+  if (!ToInt(line.Word(), &x) || !ToInt(line.Word(), &y) || x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+    return false;
+  }
+  *where = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  return true;
+}
+
+// No error when the line has no words left, else `reason`.
+std::string Finished(LineReader& line, std::string reason) { return line.AtEnd() ? std::string() : std::move(reason); }
+
+// Each verb's parser reads its arguments from `line` and appends its events at `at`; it returns
+// an error's reason, else empty.
+using VerbParser = std::string (*)(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out);
+
+std::string ParseKey(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  uint8_t scan_code = 0;
+  uint16_t virtual_key = 0;
+  const std::string_view name = line.Word();
+  if (!FindKey(name, &scan_code, &virtual_key)) return "unknown key \"" + std::string(name) + "\"";
+  const std::string_view how = line.Word();
+  if (how == "down" || how == "press") out->push_back(ScriptedEvent::KeyAt(at, scan_code, true, virtual_key));
+  if (how == "up") out->push_back(ScriptedEvent::KeyAt(at, scan_code, false, virtual_key));
+  if (how == "press") out->push_back(ScriptedEvent::KeyAt(at + kFrameMs, scan_code, false, virtual_key));
+  if (how != "down" && how != "up" && how != "press") return "key needs down, up or press";
+  return Finished(line, "too many words after key");
+}
+
+std::string ParseMove(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  win::POINT where;
+  if (!ReadPoint(line, &where)) return "move needs X Y";
+  out->push_back(ScriptedEvent::MoveAt(at, nullptr, where));
+  return Finished(line, "too many words after move");
+}
+
+std::string ParseClick(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  win::POINT where;
+  if (!ReadPoint(line, &where)) return "click needs X Y";
+  int32_t button = 0;
+  if (!line.AtEnd()) {
+    if (line.Word() != "right") return "click takes only \"right\" after X Y";
+    button = 1;
+  }
+  out->push_back(ScriptedEvent::MoveAt(at, nullptr, where));
+  out->push_back(ScriptedEvent::ButtonAt(at, nullptr, button, true));
+  out->push_back(ScriptedEvent::ButtonAt(at + kFrameMs, nullptr, button, false));
+  return Finished(line, "too many words after click");
+}
+
+std::string ParseButton(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  const std::string_view which = line.Word();
+  const std::string_view how = line.Word();
+  if ((which != "left" && which != "right") || (how != "down" && how != "up")) {
+    return "button needs left|right down|up";
+  }
+  out->push_back(ScriptedEvent::ButtonAt(at, nullptr, which == "left" ? 0 : 1, how == "down"));
+  return Finished(line, "too many words after button");
+}
+
+std::string ParseWheel(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  int64_t delta = 0;
+  if (!ToInt(line.Word(), &delta) || delta < -32768 || delta > 32767) return "wheel needs a whole number";
+  out->push_back(ScriptedEvent::WheelAt(at, static_cast<int32_t>(delta)));
+  return Finished(line, "too many words after wheel");
+}
+
+std::string ParseChar(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  ScriptedEvent event;
+  event.at = at;
+  event.kind = ScriptedEvent::Kind::Char;
+  event.text = Utf8ToUtf16(line.Rest());
+  if (event.text.empty()) return "char needs text";
+  out->push_back(std::move(event));
+  return {};
+}
+
+std::string ParseCommand(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  int64_t id = 0;
+  if (!ToInt(line.Word(), &id) || id < 1 || id > 0xFFFF) return "command needs an id from 1 to 65535";
+  ScriptedEvent event;
+  event.at = at;
+  event.kind = ScriptedEvent::Kind::Command;
+  event.code = static_cast<int32_t>(id);
+  out->push_back(std::move(event));
+  return Finished(line, "too many words after command");
+}
+
+std::string ParseClose(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  ScriptedEvent event;
+  event.at = at;
+  event.kind = ScriptedEvent::Kind::Close;
+  out->push_back(std::move(event));
+  return Finished(line, "close takes nothing");
+}
+
+std::string ParseAnswer(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  const std::string_view word = line.Word();
+  for (const AnswerName& answer : kAnswers) {
+    if (word != answer.name) continue;
+    ScriptedEvent event;
+    event.at = at;
+    event.kind = ScriptedEvent::Kind::Answer;
+    event.code = answer.result;
+    out->push_back(std::move(event));
+    return Finished(line, "too many words after answer");
+  }
+  return "answer needs yes, no, ok, cancel, abort, retry or ignore";
+}
+
+std::string ParseDialog(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  int64_t dialog_id = 0;
+  if (!ToInt(line.Word(), &dialog_id) || dialog_id < 1 || dialog_id > 0xFFFF) return "dialog needs an id";
+  const std::string_view what = line.Word();
+  int64_t control = 0;
+  if (!ToInt(line.Word(), &control) || control < -1 || control > 0xFFFF) return "dialog needs a control id";
+  DialogAction action;
+  action.control = static_cast<int32_t>(control);
+  using ActionKind = DialogAction::Kind;
+  if (what == "select" || what == "dblclick") {
+    int64_t index = 0;
+    if (!ToInt(line.Word(), &index) || index < 0 || index > 0x7FFFFFFF) return std::string(what) + " needs an item index";
+    action.kind = what == "select" ? ActionKind::Select : ActionKind::DoubleClick;
+    action.index = static_cast<int32_t>(index);
+  } else if (what == "text") {
+    action.kind = ActionKind::Text;
+    action.text = Utf8ToUtf16(line.Rest());
+  } else if (what == "ime") {
+    action.kind = ActionKind::Ime;
+    action.text = Utf8ToUtf16(line.Rest());
+    if (action.text.empty()) return "dialog ime needs text";
+  } else if (what == "press" || what == "focus" || what == "check") {
+    action.kind = what == "press" ? ActionKind::Press : what == "focus" ? ActionKind::Focus : ActionKind::Check;
+  } else if (what == "scroll") {
+    const std::string_view code = line.Word();
+    if (!FindTrackbarCode(code, &action.code)) return "dialog scroll needs a TB_ code, not \"" + std::string(code) + "\"";
+    if (action.code == win::TB_THUMBPOSITION || action.code == win::TB_THUMBTRACK) {
+      int64_t position = 0;
+      if (!ToInt(line.Word(), &position) || position < -32768 || position > 32767) {
+        return "dialog scroll " + std::string(code) + " needs a position";
+      }
+      action.index = static_cast<int32_t>(position);
+    }
+    action.kind = ActionKind::Scroll;
+  } else if (what == "spin") {
+    const std::string_view direction = line.Word();
+    if (direction != "up" && direction != "down") return "dialog spin needs up or down";
+    action.kind = ActionKind::Spin;
+    action.code = direction == "up" ? 1 : -1;
+  } else if (what == "key") {
+    const std::string_view key = line.Word();
+    if (key != "enter" && key != "escape") return "dialog key needs enter or escape";
+    action.kind = ActionKind::Key;
+    action.key = key == "enter" ? DialogAction::Key::Enter : DialogAction::Key::Escape;
+  } else {
+    return "dialog needs select, text, ime, press, check, scroll, spin, dblclick, focus or key";
+  }
+  if (action.kind != ActionKind::Text && action.kind != ActionKind::Ime && !line.AtEnd()) return "too many words after dialog " + std::string(what);
+  ScriptedEvent event;
+  event.at = at;
+  event.kind = ScriptedEvent::Kind::Dialog;
+  event.code = static_cast<int32_t>(dialog_id);
+  event.action = std::move(action);
+  out->push_back(std::move(event));
+  return {};
+}
+
+std::string ParseShot(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
+  const std::string_view name = line.Word();
+  if (name.empty()) return "shot needs a name";
+  if (name.find('/') != std::string_view::npos || name == "." || name == "..") return "a shot name is a plain file name";
+  ScriptedEvent event;
+  event.at = at;
+  event.kind = ScriptedEvent::Kind::Shot;
+  event.name = std::string(name);
+  out->push_back(std::move(event));
+  return Finished(line, "too many words after shot");
+}
+
+struct Verb {
+  std::string_view name;
+  VerbParser parse;
+};
+constexpr Verb kVerbs[] = {
+    {"key", ParseKey},
+    {"move", ParseMove},
+    {"click", ParseClick},
+    {"button", ParseButton},
+    {"wheel", ParseWheel},
+    {"char", ParseChar},
+    {"command", ParseCommand},
+    {"close", ParseClose},
+    {"answer", ParseAnswer},
+    {"dialog", ParseDialog},
+    {"shot", ParseShot},
+};
+
 // Parses the verb and its arguments into events at `at`; an error's reason, else empty.
 std::string ParseVerb(LineReader& line, uint32_t at, std::vector<ScriptedEvent>* out) {
   const std::string_view verb = line.Word();
-  auto point = [&](win::POINT* where) {
-    int64_t x = 0;
-    int64_t y = 0;
-    if (!ToInt(line.Word(), &x) || !ToInt(line.Word(), &y) || x < -32768 || x > 32767 || y < -32768 || y > 32767) {
-      return false;
-    }
-    *where = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-    return true;
-  };
-  auto finished = [&](std::string reason) { return line.AtEnd() ? std::string() : reason; };
-  if (verb == "key") {
-    uint8_t scan_code = 0;
-    uint16_t virtual_key = 0;
-    const std::string_view name = line.Word();
-    if (!FindKey(name, &scan_code, &virtual_key)) return "unknown key \"" + std::string(name) + "\"";
-    const std::string_view how = line.Word();
-    if (how == "down" || how == "press") out->push_back(ScriptedEvent::KeyAt(at, scan_code, true, virtual_key));
-    if (how == "up") out->push_back(ScriptedEvent::KeyAt(at, scan_code, false, virtual_key));
-    if (how == "press") out->push_back(ScriptedEvent::KeyAt(at + kFrameMs, scan_code, false, virtual_key));
-    if (how != "down" && how != "up" && how != "press") return "key needs down, up or press";
-    return finished("too many words after key");
-  }
-  if (verb == "move") {
-    win::POINT where;
-    if (!point(&where)) return "move needs X Y";
-    out->push_back(ScriptedEvent::MoveAt(at, nullptr, where));
-    return finished("too many words after move");
-  }
-  if (verb == "click") {
-    win::POINT where;
-    if (!point(&where)) return "click needs X Y";
-    int32_t button = 0;
-    if (!line.AtEnd()) {
-      if (line.Word() != "right") return "click takes only \"right\" after X Y";
-      button = 1;
-    }
-    out->push_back(ScriptedEvent::MoveAt(at, nullptr, where));
-    out->push_back(ScriptedEvent::ButtonAt(at, nullptr, button, true));
-    out->push_back(ScriptedEvent::ButtonAt(at + kFrameMs, nullptr, button, false));
-    return finished("too many words after click");
-  }
-  if (verb == "button") {
-    const std::string_view which = line.Word();
-    const std::string_view how = line.Word();
-    if ((which != "left" && which != "right") || (how != "down" && how != "up")) {
-      return "button needs left|right down|up";
-    }
-    out->push_back(ScriptedEvent::ButtonAt(at, nullptr, which == "left" ? 0 : 1, how == "down"));
-    return finished("too many words after button");
-  }
-  if (verb == "wheel") {
-    int64_t delta = 0;
-    if (!ToInt(line.Word(), &delta) || delta < -32768 || delta > 32767) return "wheel needs a whole number";
-    out->push_back(ScriptedEvent::WheelAt(at, static_cast<int32_t>(delta)));
-    return finished("too many words after wheel");
-  }
-  if (verb == "char") {
-    ScriptedEvent event;
-    event.at = at;
-    event.kind = ScriptedEvent::Kind::Char;
-    event.text = Utf8ToUtf16(line.Rest());
-    if (event.text.empty()) return "char needs text";
-    out->push_back(std::move(event));
-    return {};
-  }
-  if (verb == "command") {
-    int64_t id = 0;
-    if (!ToInt(line.Word(), &id) || id < 1 || id > 0xFFFF) return "command needs an id from 1 to 65535";
-    ScriptedEvent event;
-    event.at = at;
-    event.kind = ScriptedEvent::Kind::Command;
-    event.code = static_cast<int32_t>(id);
-    out->push_back(std::move(event));
-    return finished("too many words after command");
-  }
-  if (verb == "close") {
-    ScriptedEvent event;
-    event.at = at;
-    event.kind = ScriptedEvent::Kind::Close;
-    out->push_back(std::move(event));
-    return finished("close takes nothing");
-  }
-  if (verb == "answer") {
-    const std::string_view word = line.Word();
-    for (const AnswerName& answer : kAnswers) {
-      if (word != answer.name) continue;
-      ScriptedEvent event;
-      event.at = at;
-      event.kind = ScriptedEvent::Kind::Answer;
-      event.code = answer.result;
-      out->push_back(std::move(event));
-      return finished("too many words after answer");
-    }
-    return "answer needs yes, no, ok, cancel, abort, retry or ignore";
-  }
-  if (verb == "dialog") {
-    int64_t dialog_id = 0;
-    if (!ToInt(line.Word(), &dialog_id) || dialog_id < 1 || dialog_id > 0xFFFF) return "dialog needs an id";
-    const std::string_view what = line.Word();
-    int64_t control = 0;
-    if (!ToInt(line.Word(), &control) || control < -1 || control > 0xFFFF) return "dialog needs a control id";
-    DialogAction action;
-    action.control = static_cast<int32_t>(control);
-    using ActionKind = DialogAction::Kind;
-    if (what == "select" || what == "dblclick") {
-      int64_t index = 0;
-      if (!ToInt(line.Word(), &index) || index < 0 || index > 0x7FFFFFFF) return std::string(what) + " needs an item index";
-      action.kind = what == "select" ? ActionKind::Select : ActionKind::DoubleClick;
-      action.index = static_cast<int32_t>(index);
-    } else if (what == "text") {
-      action.kind = ActionKind::Text;
-      action.text = Utf8ToUtf16(line.Rest());
-    } else if (what == "ime") {
-      action.kind = ActionKind::Ime;
-      action.text = Utf8ToUtf16(line.Rest());
-      if (action.text.empty()) return "dialog ime needs text";
-    } else if (what == "press" || what == "focus" || what == "check") {
-      action.kind = what == "press" ? ActionKind::Press : what == "focus" ? ActionKind::Focus : ActionKind::Check;
-    } else if (what == "scroll") {
-      const std::string_view code = line.Word();
-      if (!FindTrackbarCode(code, &action.code)) return "dialog scroll needs a TB_ code, not \"" + std::string(code) + "\"";
-      if (action.code == win::TB_THUMBPOSITION || action.code == win::TB_THUMBTRACK) {
-        int64_t position = 0;
-        if (!ToInt(line.Word(), &position) || position < -32768 || position > 32767) {
-          return "dialog scroll " + std::string(code) + " needs a position";
-        }
-        action.index = static_cast<int32_t>(position);
-      }
-      action.kind = ActionKind::Scroll;
-    } else if (what == "spin") {
-      const std::string_view direction = line.Word();
-      if (direction != "up" && direction != "down") return "dialog spin needs up or down";
-      action.kind = ActionKind::Spin;
-      action.code = direction == "up" ? 1 : -1;
-    } else if (what == "key") {
-      const std::string_view key = line.Word();
-      if (key != "enter" && key != "escape") return "dialog key needs enter or escape";
-      action.kind = ActionKind::Key;
-      action.key = key == "enter" ? DialogAction::Key::Enter : DialogAction::Key::Escape;
-    } else {
-      return "dialog needs select, text, ime, press, check, scroll, spin, dblclick, focus or key";
-    }
-    if (action.kind != ActionKind::Text && action.kind != ActionKind::Ime && !line.AtEnd()) return "too many words after dialog " + std::string(what);
-    ScriptedEvent event;
-    event.at = at;
-    event.kind = ScriptedEvent::Kind::Dialog;
-    event.code = static_cast<int32_t>(dialog_id);
-    event.action = std::move(action);
-    out->push_back(std::move(event));
-    return {};
-  }
-  if (verb == "shot") {
-    const std::string_view name = line.Word();
-    if (name.empty()) return "shot needs a name";
-    if (name.find('/') != std::string_view::npos || name == "." || name == "..") return "a shot name is a plain file name";
-    ScriptedEvent event;
-    event.at = at;
-    event.kind = ScriptedEvent::Kind::Shot;
-    event.name = std::string(name);
-    out->push_back(std::move(event));
-    return finished("too many words after shot");
+  for (const Verb& entry : kVerbs) {
+    if (entry.name == verb) return entry.parse(line, at, out);
   }
   return "unknown verb \"" + std::string(verb) + "\"";
 }

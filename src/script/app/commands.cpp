@@ -53,15 +53,15 @@ void SetStoryRunningTest(StoryRunningTest test) { g_storyRunning = test ? test :
 
 DrawSpeedSetting DrawSpeedOfCommand(uint32_t id) {
   switch (id) {
-    case 40005:
+    case kCmdDrawSpeed2x:
       return {1, 1, 2};
-    case 40006:
+    case kCmdDrawSpeed4x:
       return {3, 3, 4};
-    case 40007:
+    case kCmdDrawSpeed8x:
       return {7, 7, 8};
-    case 40008:
+    case kCmdDrawSpeed16x:
       return {15, 15, 16};
-    case 40009:
+    case kCmdDrawSpeedAuto:
       return {0, 0, 0};  // automatic
     default:
       return {0, 0, 1};

@@ -9,7 +9,7 @@ namespace DxDraw {
 class DxFrame;
 }
 
-// Carries out a command of the table; false for ids it does not handle (40002 among them), which
+// Carries out a command of the table; false for ids it does not handle (kCmdNothing among them), which
 // the frame's procedure gets instead.
 bool RunMenuCommand(DxDraw::DxFrame& frame, uint32_t id);
 

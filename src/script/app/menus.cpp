@@ -14,13 +14,20 @@ namespace {
 constexpr MenuEntry kSeparator{};
 
 constexpr MenuEntry kDrawSpeedMenu[] = {
-    {u"通常", 40004}, {u"２倍速", 40005}, {u"４倍速", 40006}, {u"８倍速", 40007}, {u"１６倍速", 40008}, {u"自動", 40009},
+    {u"通常", kCmdDrawSpeedNormal}, {u"２倍速", kCmdDrawSpeed2x},   {u"４倍速", kCmdDrawSpeed4x},
+    {u"８倍速", kCmdDrawSpeed8x},   {u"１６倍速", kCmdDrawSpeed16x}, {u"自動", kCmdDrawSpeedAuto},
 };
 constexpr MenuEntry kMessageShowMenu[] = {
-    {u"遅い", 40017}, {u"普通", 40018}, {u"速い", 40019}, {u"最速", 40020},
+    {u"遅い", kCmdMessageSpeedSlow},
+    {u"普通", kCmdMessageSpeedNormal},
+    {u"速い", kCmdMessageSpeedFast},
+    {u"最速", kCmdMessageSpeedFastest},
 };
 constexpr MenuEntry kMessageAutoMenu[] = {
-    {u"遅い", 40022}, {u"普通", 40023}, {u"速い", 40024}, {u"最速", 40025},
+    {u"遅い", kCmdAutoSpeedSlow},
+    {u"普通", kCmdAutoSpeedNormal},
+    {u"速い", kCmdAutoSpeedFast},
+    {u"最速", kCmdAutoSpeedFastest},
 };
 constexpr MenuEntry kMessageMenu[] = {
     {u"表示", 0, kMessageShowMenu},
@@ -29,21 +36,21 @@ constexpr MenuEntry kMessageMenu[] = {
 constexpr MenuEntry kSystemMenu[] = {
     {u"描画速度", 0, kDrawSpeedMenu},
     {u"メッセージ", 0, kMessageMenu},
-    {u"サウンド設定", 40027},
-    {u"システム設定", 40028},
-    {u"名前変更", 40029},
-    {u"マニュアル", 40030},
+    {u"サウンド設定", kCmdSoundSettings},
+    {u"システム設定", kCmdSystemSettings},
+    {u"名前変更", kCmdHeroName},
+    {u"マニュアル", kCmdManual},
     kSeparator,
-    {u"終了(&X)", 40000},
+    {u"終了(&X)", kCmdExit},
 };
 constexpr MenuEntry kScenarioMenu[] = {
-    {u"タイトルに戻る(&X)", 40003},
+    {u"タイトルに戻る(&X)", kCmdBackToTitle},
     kSeparator,
-    {u"セーブする(&S)", 40010},
-    {u"ロードする(&L)", 40011},
+    {u"セーブする(&S)", kCmdSave},
+    {u"ロードする(&L)", kCmdLoad},
 };
 constexpr MenuEntry kDebugMenu[] = {
-    {u"変数表示", 40013},
+    {u"変数表示", kCmdDebugWindow},
 };
 constexpr MenuEntry kMainMenu[] = {
     {u"システム", 0, kSystemMenu},
@@ -52,9 +59,9 @@ constexpr MenuEntry kMainMenu[] = {
 };
 
 constexpr win::ACCEL kMainAccelerators[] = {
-    {win::FVIRTKEY | win::FNOINVERT, win::VK_F10, 40002},
-    {win::FVIRTKEY | win::FNOINVERT | win::FALT, win::VK_RETURN, 40001},
-    {win::FVIRTKEY | win::FNOINVERT | win::FCONTROL, 'Z', 40012},
+    {win::FVIRTKEY | win::FNOINVERT, win::VK_F10, kCmdNothing},
+    {win::FVIRTKEY | win::FNOINVERT | win::FALT, win::VK_RETURN, kCmdToggleFullScreen},
+    {win::FVIRTKEY | win::FNOINVERT | win::FCONTROL, 'Z', kCmdStepBack},
 };
 
 void AppendEntries(win::HMENU menu, std::span<const MenuEntry> entries) {
@@ -110,17 +117,17 @@ uint32_t AutoSpeedCommand(int32_t index) {
 uint32_t DrawSpeedCommand(int32_t skip_frame) {
   switch (skip_frame) {
     case 0:
-      return 40009;
+      return kCmdDrawSpeedAuto;
     case 2:
-      return 40005;
+      return kCmdDrawSpeed2x;
     case 4:
-      return 40006;
+      return kCmdDrawSpeed4x;
     case 8:
-      return 40007;
+      return kCmdDrawSpeed8x;
     case 16:
-      return 40008;
+      return kCmdDrawSpeed16x;
     default:
-      return 40004;
+      return kCmdDrawSpeedNormal;
   }
 }
 

@@ -74,8 +74,8 @@ bool g_bFullScreenAtRelease = false;
 bool g_bStartSpeedsApplied = false;
 
 // Items grayed outside a story, and around the brand picture.
-constexpr uint32_t kStoryOnlyItems[] = {40003, 40010, 40011, 40013, 40012};
-constexpr uint32_t kSettingsItems[] = {40027, 40028, 40029};
+constexpr uint32_t kStoryOnlyItems[] = {kCmdBackToTitle, kCmdSave, kCmdLoad, kCmdDebugWindow, kCmdStepBack};
+constexpr uint32_t kSettingsItems[] = {kCmdSoundSettings, kCmdSystemSettings, kCmdHeroName};
 
 void SetItems(std::span<const uint32_t> ids, bool enabled) {
   for (uint32_t id : ids) win::EnableMenuItem(g_hMenu, id, enabled ? win::MF_ENABLED : win::MF_GRAYED);
@@ -218,6 +218,35 @@ void ReleaseDisplay(WinApp& app, DxDisplay* display) {
   app.SetDisplay(nullptr);
   delete display;
   g_pDisplay = nullptr;
+}
+
+// How far StartDirectX came: each stage has the parts of the ones before it too.
+enum class StartStage {
+  kDisplay,  // the display and the root group
+  kSound,    // and sound
+  kInput,    // and input, with the screen surface made but not yet in the root group
+  kRun,      // and the frame targets, the paint view and the screen in the root group
+};
+
+// Takes down what StartDirectX brought up, in the reverse order: the one teardown of its
+// failures and of its normal end.
+void StopDirectX(WinApp& app, DxDisplay* display, StartStage reached) {
+  if (reached == StartStage::kRun) {
+    SetFrameTargets(FrameTargets{});
+    app.SetPaintView(nullptr);
+    g_pScreen = nullptr;  // destroyed with the root, whose only child it is
+    FreeAllACT();
+  } else if (reached == StartStage::kInput) {
+    g_pScreen->Destroy();
+    g_pScreen = nullptr;
+  }
+  g_pRootGroup->Destroy();
+  g_pRootGroup = nullptr;
+  if (reached == StartStage::kRun) display->RestoreDisplayMode();
+  ReleaseDisplay(app, display);
+  if (reached >= StartStage::kSound) ShutdownSound();
+  // Nothing held down during the game stays held for whatever runs next.
+  if (reached >= StartStage::kInput) ReleaseDirectInput();
 }
 
 // An argument file that cannot be read ends the start. The box names it and, when the options
@@ -374,9 +403,7 @@ int StartDirectX(WinApp& app) {
   SoundInitParam sound{g_bNoSound ? 0 : 1, rate, 2, 16, 2, g_Options.nSoundPriority > 0 ? 1 : 0, 0};
   PrepareRunSound(rate);
   if (InitSound(g_hWnd, &sound) != win::S_OK) {
-    g_pRootGroup->Destroy();
-    g_pRootGroup = nullptr;
-    ReleaseDisplay(app, display);
+    StopDirectX(app, display, StartStage::kDisplay);
     return kExitFailure;
   }
   ResetInputState();
@@ -384,10 +411,7 @@ int StartDirectX(WinApp& app) {
   input.instance = GetAppInstance();
   input.window = g_hWnd;
   if (InitDirectInput(input) != 1) {
-    g_pRootGroup->Destroy();
-    g_pRootGroup = nullptr;
-    ReleaseDisplay(app, display);
-    ShutdownSound();
+    StopDirectX(app, display, StartStage::kSound);
     return kExitFailure;
   }
 
@@ -395,13 +419,7 @@ int StartDirectX(WinApp& app) {
   g_pScreen = new DxDraw::DxScreenSurface32(nullptr, nullptr);
   if (g_pScreen->Create(kScreenWidth, kScreenHeight) != 0) {
     // Without its back surface the screen would show nothing: a display failure.
-    g_pScreen->Destroy();
-    g_pScreen = nullptr;
-    g_pRootGroup->Destroy();
-    g_pRootGroup = nullptr;
-    ReleaseDisplay(app, display);
-    ShutdownSound();
-    ReleaseDirectInput();
+    StopDirectX(app, display, StartStage::kInput);
     Platform::MessageBox(g_hWnd, u"ディスプレイの初期化に失敗しました。", kErrorCaption, Platform::MB_OK);
     return kExitFailure;
   }
@@ -429,17 +447,7 @@ int StartDirectX(WinApp& app) {
   }
   if (held) ReportToDebugOutput(*held);
 
-  SetFrameTargets(FrameTargets{});
-  app.SetPaintView(nullptr);
-  g_pScreen = nullptr;  // destroyed with the root, whose only child it is
-  FreeAllACT();
-  g_pRootGroup->Destroy();
-  g_pRootGroup = nullptr;
-  display->RestoreDisplayMode();
-  ReleaseDisplay(app, display);
-  ShutdownSound();
-  // Nothing held down during the game stays held for whatever runs next.
-  ReleaseDirectInput();
+  StopDirectX(app, display, StartStage::kRun);
   if (held) throw *held;
   return kExitNormal;
 }

@@ -1,7 +1,10 @@
 #include "script/base/input_map.h"
 
 #include "dxdraw/window/input.h"
+#include "platform/key_codes.h"
 #include "platform/window.h"
+
+namespace Scan = Platform::Scan;
 
 InputState g_Input;
 uint32_t g_bCharTyped = 0;
@@ -10,27 +13,27 @@ const KeyButton kKeyButtons[kKeyButtonCount] = {
     {kMouseButtonCode + 0, GB_MOUSE_L},
     {kMouseButtonCode + 1, GB_MOUSE_R},
     {kMouseButtonCode + 2, GB_MOUSE_M},
-    {0xC8, GB_UP},      // cursor up
-    {0xD0, GB_DOWN},    // cursor down
-    {0xCB, GB_LEFT},    // cursor left
-    {0xCD, GB_RIGHT},   // cursor right
-    {0x48, GB_UP},      // numpad 8
-    {0x50, GB_DOWN},    // numpad 2
-    {0x4B, GB_LEFT},    // numpad 4
-    {0x4D, GB_RIGHT},   // numpad 6
-    {0x9C, GB_ENTER},   // numpad Enter
-    {0x1C, GB_ENTER},   // Enter
-    {0x01, GB_CANCEL},  // Esc
-    {0x52, GB_CANCEL},  // numpad 0
-    {0x4F, GB_NUM1},    // numpad 1
-    {0x51, GB_NUM3},    // numpad 3
-    {0x47, GB_SHIFT_L}, // numpad 7
-    {0x2A, GB_SHIFT_L}, // left Shift
-    {0x49, GB_SHIFT_R}, // numpad 9
-    {0x36, GB_SHIFT_R}, // right Shift
-    {0x58, GB_F12},     // F12
-    {0x1D, GB_CTRL_L},  // left Ctrl
-    {0x9D, GB_CTRL_R},  // right Ctrl
+    {Scan::kUp, GB_UP},
+    {Scan::kDown, GB_DOWN},
+    {Scan::kLeft, GB_LEFT},
+    {Scan::kRight, GB_RIGHT},
+    {Scan::kPad8, GB_UP},
+    {Scan::kPad2, GB_DOWN},
+    {Scan::kPad4, GB_LEFT},
+    {Scan::kPad6, GB_RIGHT},
+    {Scan::kPadEnter, GB_ENTER},
+    {Scan::kEnter, GB_ENTER},
+    {Scan::kEscape, GB_CANCEL},
+    {Scan::kPad0, GB_CANCEL},
+    {Scan::kPad1, GB_NUM1},
+    {Scan::kPad3, GB_NUM3},
+    {Scan::kPad7, GB_SHIFT_L},
+    {Scan::kLeftShift, GB_SHIFT_L},
+    {Scan::kPad9, GB_SHIFT_R},
+    {Scan::kRightShift, GB_SHIFT_R},
+    {Scan::kF12, GB_F12},
+    {Scan::kLeftCtrl, GB_CTRL_L},
+    {Scan::kRightCtrl, GB_CTRL_R},
 };
 
 namespace {

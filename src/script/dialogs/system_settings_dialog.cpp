@@ -9,6 +9,7 @@
 #include "lib/wide.h"
 #include "platform/dialog.h"
 #include "platform/font_list.h"
+#include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/program_state.h"
@@ -20,7 +21,6 @@ namespace {
 
 using Platform::ControlKind;
 
-constexpr uint32_t kSwitchScreenCommand = 40001;
 constexpr int32_t kColourTrackbarCount = 4;
 constexpr int32_t kColourPage = 16;
 constexpr const char16_t* kSessionProperty = u"SystemSettingsDialog";
@@ -224,7 +224,7 @@ void ShowSystemSettingsDialog() {
     }
   }
   if (copy.bFullScreen != g_Options.bFullScreen && targets.window) {
-    win::SendMessageW(targets.window, win::WM_COMMAND, kSwitchScreenCommand, 0);
+    win::SendMessageW(targets.window, win::WM_COMMAND, kCmdToggleFullScreen, 0);
   }
   if (copy.nDisplaySpeed != g_Options.nDisplaySpeed) g_dwConfigChanged |= kConfigDisplaySpeed;
   if (copy.nTextSkip1 != g_Options.nTextSkip1) g_dwConfigChanged |= kConfigTextSkip1;

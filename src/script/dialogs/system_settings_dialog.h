@@ -27,7 +27,7 @@ void RegisterSystemSettingsDialog();
 // The font list shows the options' face: its own entry, else the entry of the installed face that
 // it is drawn with; the face name changes only when the player picks another entry.
 // Takes FullScreen from the display, runs the dialog on a copy of the options and, after OK, acts
-// on what changed: a new screen mode sends command 40001 to the game window at once; display speed,
+// on what changed: a new screen mode sends kCmdToggleFullScreen to the game window at once; display speed,
 // skip switches and font set bits 0x2, 0x4, 0x8 and 0x10 of g_dwConfigChanged; a new colour repaints
 // the message window (no bit). Then the copy becomes the options.
 void ShowSystemSettingsDialog();

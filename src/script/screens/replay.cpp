@@ -5,6 +5,7 @@
 #include "lib/debug_print.h"
 #include "lib/wide_format.h"
 #include "platform/menu_state.h"
+#include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/game_data.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr GalleryScreen::Pictures kReplayPictures{u"title/s_p%d", u"title/s_thumb1"};
 
-constexpr uint32_t kMenuBackToTitle = 40003;
-constexpr uint32_t kMenuLoad = 40011;
 // The back command's text while a replay runs.
 constexpr char16_t kReplayBackText[] = u"再生メニューに戻る(&X)";
 // The item's own text is read into a buffer of this many units, its terminator included.
@@ -42,10 +41,10 @@ bool IsRecorded(const CStringW& flag) {
 class ReplayMode {
  public:
   ReplayMode() {
-    EnableMenuCommand(kMenuBackToTitle, true);
-    EnableMenuCommand(kMenuLoad, true);
-    saved_text_ = g_ShellHooks.GetMenuItemText(kMenuBackToTitle).substr(0, kMenuTextUnits - 1);
-    g_ShellHooks.SetMenuItemText(kMenuBackToTitle, kReplayBackText);
+    EnableMenuCommand(kCmdBackToTitle, true);
+    EnableMenuCommand(kCmdLoad, true);
+    saved_text_ = g_ShellHooks.GetMenuItemText(kCmdBackToTitle).substr(0, kMenuTextUnits - 1);
+    g_ShellHooks.SetMenuItemText(kCmdBackToTitle, kReplayBackText);
     g_bReplay = 1;
     TextScript::g_bSceneReplay = 1;
     // The replay starts from a clean scene.
@@ -54,7 +53,7 @@ class ReplayMode {
   ~ReplayMode() {
     g_bReplay = 0;
     TextScript::g_bSceneReplay = 0;
-    g_ShellHooks.SetMenuItemText(kMenuBackToTitle, saved_text_);
+    g_ShellHooks.SetMenuItemText(kCmdBackToTitle, saved_text_);
   }
   ReplayMode(const ReplayMode&) = delete;
   ReplayMode& operator=(const ReplayMode&) = delete;

@@ -9,6 +9,7 @@
 #include "lib/wide_format.h"
 #include "platform/menu_state.h"
 #include "platform/message_box.h"
+#include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/speeds.h"
@@ -27,10 +28,6 @@
 #include "textscript/variables.h"
 
 namespace {
-
-// Menu commands that a run enables.
-constexpr uint32_t kMenuBackToTitle = 40003;
-constexpr uint32_t kMenuLoad = 40011;
 
 // The title's results.
 constexpr int32_t kTitleBack = -1;
@@ -115,7 +112,7 @@ bool LoadChosenSlot(const ScriptStateGroup_App& group, int32_t number) {
 
 // The title and the story: the run result.
 int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
-  EnableMenuCommand(kMenuBackToTitle, true);
+  EnableMenuCommand(kCmdBackToTitle, true);
   g_bPrologueSkip = 0;
 
   int32_t choice = previous;
@@ -125,8 +122,8 @@ int32_t PlayRun(ScriptStateGroup_App& group, int32_t previous) {
     if (choice < kTitleQuit) return 1;
   }
   ClearMediaRecords();
-  EnableMenuCommand(kMenuBackToTitle, true);
-  EnableMenuCommand(kMenuLoad, true);
+  EnableMenuCommand(kCmdBackToTitle, true);
+  EnableMenuCommand(kCmdLoad, true);
 
   int32_t page = -1;
   if (choice >= 2) {

@@ -8,6 +8,7 @@
 #include "lib/debug_print.h"
 #include "lib/error.h"
 #include "platform/menu_state.h"
+#include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/input_map.h"
@@ -279,11 +280,11 @@ void ClickWait(int32_t next_page) {
 
 // The steps of a page break and of SED: the wait when text was shown, then the snapshot.
 void EndPage(ScriptStateNode& node) {
-  EnableMenuCommand(kMenuCommandDebugWindow, true);
-  if (!g_bReplay) EnableMenuCommand(kMenuCommandSave, true);
+  EnableMenuCommand(kCmdDebugWindow, true);
+  if (!g_bReplay) EnableMenuCommand(kCmdSave, true);
   const auto gray_items = [] {
-    EnableMenuCommand(kMenuCommandSave, false);
-    EnableMenuCommand(kMenuCommandDebugWindow, false);
+    EnableMenuCommand(kCmdSave, false);
+    EnableMenuCommand(kCmdDebugWindow, false);
   };
   if (g_bMessageShown && g_Scene.message_window) {
     try {

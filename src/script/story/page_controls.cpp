@@ -4,6 +4,7 @@
 #include "dxdraw/surface/sprite.h"
 #include "lib/debug_print.h"
 #include "platform/menu_state.h"
+#include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/speeds.h"
@@ -29,8 +30,8 @@ constexpr char16_t kSpeakerBracket = u'\u3010';
 }  // namespace
 
 void EnableChoiceMenuItems(bool enabled) {
-  EnableMenuCommand(kMenuCommandDebugWindow, enabled);
-  EnableMenuCommand(kMenuCommandSave, enabled && !g_bReplay);
+  EnableMenuCommand(kCmdDebugWindow, enabled);
+  EnableMenuCommand(kCmdSave, enabled && !g_bReplay);
 }
 
 DxDraw::DxSprite* MenuButton(int32_t index) {

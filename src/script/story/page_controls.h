@@ -20,10 +20,8 @@ struct PlayerNames;
 
 // ---- Menu items and the message window's buttons ----
 
-// Menu commands that the page break switches: enabled while a page is shown, grayed between pages.
-constexpr uint32_t kMenuCommandSave = 40010;
-constexpr uint32_t kMenuCommandDebugWindow = 40013;
-
+// The page break enables kCmdSave and kCmdDebugWindow while a page is shown and grays them between
+// pages.
 // Enables the debug window item and, outside a replay, the save item; or grays both.
 void EnableChoiceMenuItems(bool enabled);
 

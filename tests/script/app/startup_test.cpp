@@ -27,6 +27,7 @@
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/program_state.h"
+#include "sound/sound_channels.h"
 #include "temp_folder.h"
 #include "unwritable.h"
 
@@ -211,6 +212,35 @@ TEST_F(StartUpFailureTest, AScreenSurfaceThatCannotBeMadeIsShownAsADisplayFailur
   EXPECT_EQ(g_pDisplay, nullptr);
   EXPECT_EQ(g_pScreen, nullptr);
   EXPECT_EQ(g_pRootGroup, nullptr);
+}
+
+// Whichever step of the display, sound, input and screen start fails, everything made before it
+// is taken down again: no display, root group, screen or sound device is left behind.
+TEST_F(StartUpFailureTest, EachFailingStepTakesDownWhatWasMadeBeforeIt) {
+  using Platform::Headless::AudioStep;
+  using Platform::Headless::InputStep;
+  const struct {
+    const char* step;
+    void (*fail)();
+    void (*after)();
+  } kCases[] = {
+      {"sound", [] { Platform::Headless::FailNextAudioStep(AudioStep::CooperativeLevel, win::E_FAIL); }, [] {}},
+      {"input", [] { Platform::Headless::FailNextInputStep(InputStep::CreateSystem, win::E_FAIL); }, [] {}},
+      {"screen surface", [] { Platform::Headless::FailBitmapAllocations(1); },
+       [] { Platform::Headless::FailBitmapAllocations(0); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.step);
+    c.fail();
+    EXPECT_EQ(Run(u"tovi"), kExitFailure);
+    c.after();
+    EXPECT_EQ(g_pDisplay, nullptr);
+    EXPECT_EQ(g_pRootGroup, nullptr);
+    EXPECT_EQ(g_pScreen, nullptr);
+    EXPECT_EQ(GetDirectSound(), nullptr);
+    EXPECT_FALSE(IsSoundEnabled());
+    ResetPlatform();
+  }
 }
 
 TEST_F(StartUpFailureTest, SoundAndInputFailuresEndWithTheOptionsWritten) {

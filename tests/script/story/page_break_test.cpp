@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/menu_state.h"
 #include "platform/message_box.h"
+#include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/speeds.h"
@@ -150,7 +151,7 @@ TEST_F(PageBreakTest, ReadPagesAreTheCommonBitsButTheSystemFlag) {
 
 TEST_F(PageBreakTest, PageWithoutTextDoesNotWaitButEndsThePage) {
   std::vector<bool> save_enabled;
-  EachFrame([&] { save_enabled.push_back(Platform::IsMenuItemEnabled(kMenuCommandSave)); });
+  EachFrame([&] { save_enabled.push_back(Platform::IsMenuItemEnabled(kCmdSave)); });
   EXPECT_EQ(RunStory(".PST mood = 5\n\n.PST mood = 6\n"), 0);
   EXPECT_EQ(waits, 0);
   EXPECT_TRUE(IsPageRead(g_SystemRecords.common, 0));
@@ -158,8 +159,8 @@ TEST_F(PageBreakTest, PageWithoutTextDoesNotWaitButEndsThePage) {
   ASSERT_NE(mood, nullptr);
   EXPECT_EQ(mood->value.number, 5);
   EXPECT_EQ(TextScript::g_nCurrentPage, 1);
-  EXPECT_FALSE(Platform::IsMenuItemEnabled(kMenuCommandSave));
-  EXPECT_FALSE(Platform::IsMenuItemEnabled(kMenuCommandDebugWindow));
+  EXPECT_FALSE(Platform::IsMenuItemEnabled(kCmdSave));
+  EXPECT_FALSE(Platform::IsMenuItemEnabled(kCmdDebugWindow));
 }
 
 TEST_F(PageBreakTest, SkipStopsAtAnUnreadPage) {
@@ -508,12 +509,12 @@ TEST_F(PageBreakTest, ReplayHidesSaveAndEndsAtSed) {
   static int messages = 0;
   g_StoryHooks.ShowTimedMessage = [](const char16_t*, uint32_t) { ++messages; };
   g_bReplay = 1;
-  win::EnableMenuItem(nullptr, kMenuCommandSave, win::MF_GRAYED);  // as the game grays it before each run
+  win::EnableMenuItem(nullptr, kCmdSave, win::MF_GRAYED);  // as the game grays it before each run
   bool save_visible = true;
   bool save_item = true;
   AtWait(1, 0, [&, this] {
     save_visible = MenuButton(Button::kSave)->IsVisible();
-    save_item = Platform::IsMenuItemEnabled(kMenuCommandSave);
+    save_item = Platform::IsMenuItemEnabled(kCmdSave);
     PressButton(Button::kSave);
   });
   AtWait(1, 8, [this] { Advance(); });
