@@ -1,3 +1,5 @@
+// The control models: each control's state and its messages (lists, drop-downs, trackbars,
+// up-downs, edits, buttons, pictures), and the dialog item functions that reach them.
 #include <algorithm>
 #include <string>
 

@@ -1,3 +1,5 @@
+// The modal loop: a dialog's creation from its template, its run (headless from the held actions,
+// or with the desktop view and every window's messages) and its teardown.
 #include <algorithm>
 #include <memory>
 #include <string>

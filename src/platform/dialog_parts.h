@@ -100,7 +100,7 @@ HWND BuddyOf(HWND control, const ControlState& state);
 // Writes the position into the buddy as plain digits (no thousands separators).
 void WriteBuddy(HWND control, const ControlState& state);
 
-// The modal loop (dialog_loop.cpp).
+// The modal loop (dialog_loop.cpp). Ends the dialog with the error, which the dialog's caller gets.
 void EndWithError(DialogState& state, std::exception_ptr error = std::current_exception());
 
 // The user's actions (dialog_script.cpp).

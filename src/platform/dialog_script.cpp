@@ -1,3 +1,5 @@
+// The user's actions on a dialog (posted by the view or held for a headless run), carried out as
+// the system's controls would, and the transcript that records them.
 #include <algorithm>
 #include <string>
 
