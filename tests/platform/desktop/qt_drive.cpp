@@ -382,7 +382,9 @@ void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row) {
   if (auto* list = qobject_cast<QListWidget*>(Widget(dialog, id))) {
     const QPoint at = RowCentre(list, row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // The test library sends the second press as the double click alone: its release follows.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   }
 }
 
