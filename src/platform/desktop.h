@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/win_types.h"
 #include "platform/window.h"
+
+class QImage;
+class QWidget;
 
 namespace Platform::Desktop {
 
@@ -38,60 +40,10 @@ struct Options {
 void Stop();
 bool IsRunning();
 
-// Drives the same event handlers the toolkit calls, for tests. Positions are in the toolkit
-// window's own coordinates.
-namespace Testing {
+// The toolkit window that shows a top-level window, or null (also while the toolkit is stopped).
+QWidget* FindGameWidget(win::HWND window);
+// The picture last presented to the window, before it is scaled into the toolkit window (null
+// without a toolkit window).
+const QImage* PresentedPicture(win::HWND window);
 
-bool HasWindow(win::HWND window);
-bool IsFullScreen(win::HWND window);
-bool IsCursorHidden(win::HWND window);
-// A pixel of the picture presented to the window (0 outside it).
-uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y);
-void Resize(win::HWND window, int32_t width, int32_t height);
-// Moves the toolkit window's client area to (x, y) on the screen, as the user dragging it would.
-void MoveByUser(win::HWND window, int32_t x, int32_t y);
-win::SIZE WindowSize(win::HWND window);
-// The toolkit window's client area in screen coordinates.
-win::RECT ClientGeometry(win::HWND window);
-// The toolkit window with the window manager's frame around it, in screen coordinates.
-win::RECT FrameGeometry(win::HWND window);
-// Moves the display's pointer to (x, y) on the screen, as the user would (the display reports the
-// moves and crossings of windows as events).
-void MovePointer(int32_t x, int32_t y);
-// A key event; `native_key` is the native key code of the physical key (0: none, as from a
-// toolkit that gives none).
-void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,
-         uint32_t native_key = 0);
-void MouseMove(win::HWND window, int32_t x, int32_t y);
-void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y);  // 0 left, 1 right, 2 middle
-void Wheel(win::HWND window, int32_t delta);
-void Close(win::HWND window);
-void Activate(win::HWND window, bool active);
-
-// The menu bar above the picture: shown while the window has a menu; its top-level titles; an
-// item's state in the bar (bit 1 enabled, bit 2 checked; -1 when missing); choosing an item as the
-// user would (false when it is missing or disabled).
-bool MenuBarVisible(win::HWND window);
-int32_t MenuBarHeight(win::HWND window);
-std::vector<std::u16string> MenuBarTitles(win::HWND window);
-int MenuBarItemState(win::HWND window, uint32_t id);
-bool TriggerMenuCommand(win::HWND window, uint32_t id);
-
-// What a message box showed: caption, text, its icon (the MB_ICON value) and the results of its
-// buttons in the order of the style's button set (the toolkit lays them out its own way).
-struct ShownMessageBox {
-  std::u16string caption;
-  std::u16string text;
-  uint32_t icon = 0;
-  std::vector<int> buttons;
-  std::vector<std::u16string> button_texts;  // as shown, mnemonic marks included
-};
-// The next boxes, once shown, are answered by pressing the button of these results in order (a
-// result the box has no button for closes the box instead); boxes past the list wait for the user.
-void PressMessageBoxButtons(std::vector<int> results);
-// The boxes answered through PressMessageBoxButtons since the last reset.
-std::vector<ShownMessageBox> ShownMessageBoxes();
-void ResetMessageBoxes();
-
-}  // namespace Testing
 }  // namespace Platform::Desktop

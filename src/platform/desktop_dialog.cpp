@@ -24,12 +24,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/window_backend.h"
 
 namespace Platform::Desktop {
-QWidget* FindGameWidget(win::HWND window);  // desktop_qt.cpp
 
 namespace {
 
@@ -48,7 +48,6 @@ class ToolkitDialog;
 
 struct ViewState {
   std::map<win::HWND, ToolkitDialog*> dialogs;
-  void (*on_shown)(win::HWND) = nullptr;
 };
 
 ViewState& View() {
@@ -187,12 +186,6 @@ class ToolkitDialog : public QDialog {
   }
 
   const std::map<win::HWND, QWidget*>& Widgets() const { return widgets_; }
-
-  QWidget* WidgetOf(int32_t id) {
-    const win::HWND control = win::GetDlgItem(dialog_, id);
-    auto found = widgets_.find(control);
-    return found == widgets_.end() ? nullptr : found->second;
-  }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -407,11 +400,6 @@ class QtDialogView : public DialogView {
     View().dialogs[dialog] = made;
     made->show();
     made->SyncFocus();
-    if (View().on_shown) {
-      auto run = View().on_shown;
-      View().on_shown = nullptr;
-      QTimer::singleShot(0, made, [run, dialog] { Guarded([&] { run(dialog); }); });
-    }
   }
 
   void Changed(win::HWND dialog, win::HWND control) override {
@@ -450,11 +438,6 @@ ToolkitDialog* Find(win::HWND dialog) {
   return found == View().dialogs.end() ? nullptr : found->second;
 }
 
-QWidget* Widget(win::HWND dialog, int32_t id) {
-  ToolkitDialog* shown = Find(dialog);
-  return shown ? shown->WidgetOf(id) : nullptr;
-}
-
 }  // namespace
 
 void StartDialogs() {
@@ -469,181 +452,11 @@ void StopDialogs() {
 
 QWidget* DialogWidget(win::HWND dialog) { return Find(dialog); }
 
-namespace Testing {
-
-void OnNextDialogShown(void (*run)(win::HWND dialog)) { View().on_shown = run; }
-
-bool DialogShown(win::HWND dialog) {
-  ToolkitDialog* shown = Find(dialog);
-  return shown && shown->isVisible();
+QWidget* ControlWidget(win::HWND control) {
+  ToolkitDialog* shown = Find(win::GetParent(control));
+  if (!shown) return nullptr;
+  auto found = shown->Widgets().find(control);
+  return found == shown->Widgets().end() ? nullptr : found->second;
 }
 
-std::u16string DialogWidgetTitle(win::HWND dialog) {
-  ToolkitDialog* shown = Find(dialog);
-  return shown ? FromQString(shown->windowTitle()) : std::u16string();
-}
-
-bool ControlWidgetExists(win::HWND dialog, int32_t id) { return Widget(dialog, id) != nullptr; }
-
-bool ControlWidgetEnabled(win::HWND dialog, int32_t id) {
-  QWidget* widget = Widget(dialog, id);
-  return widget && widget->isEnabled();
-}
-
-std::u16string ControlWidgetText(win::HWND dialog, int32_t id) {
-  QWidget* widget = Widget(dialog, id);
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return FromQString(button->text());
-  if (auto* label = qobject_cast<QLabel*>(widget)) return FromQString(label->text());
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return FromQString(edit->text());
-  if (auto* combo = qobject_cast<QComboBox*>(widget)) return FromQString(combo->currentText());
-  return {};
-}
-
-std::u16string ControlWidgetFontFamily(win::HWND dialog, int32_t id) {
-  QWidget* widget = Widget(dialog, id);
-  return widget ? FromQString(widget->font().family()) : std::u16string();
-}
-
-int32_t ControlWidgetRows(win::HWND dialog, int32_t id) {
-  auto* list = qobject_cast<QListWidget*>(Widget(dialog, id));
-  return list ? list->count() : -1;
-}
-
-void ClickControl(win::HWND dialog, int32_t id) {
-  if (auto* button = qobject_cast<QAbstractButton*>(Widget(dialog, id))) {
-    button->setFocus(Qt::MouseFocusReason);
-    button->click();
-  }
-}
-
-void SelectRow(win::HWND dialog, int32_t id, int32_t row) {
-  if (auto* list = qobject_cast<QListWidget*>(Widget(dialog, id))) {
-    list->setFocus(Qt::MouseFocusReason);
-    list->setCurrentRow(row);
-  }
-}
-
-void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row) {
-  if (auto* list = qobject_cast<QListWidget*>(Widget(dialog, id))) {
-    list->setFocus(Qt::MouseFocusReason);
-    list->setCurrentRow(row);
-    emit list->itemDoubleClicked(list->item(row));
-  }
-}
-
-void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit) {
-  QWidget* widget = Widget(dialog, id);
-  if (!widget) return;
-  widget->setFocus(Qt::MouseFocusReason);
-  QInputMethodEvent event(ToQString(preedit), {});
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-void Commit(win::HWND dialog, int32_t id, const std::u16string& text) {
-  QWidget* widget = Widget(dialog, id);
-  if (!widget) return;
-  QInputMethodEvent event;
-  event.setCommitString(ToQString(text));
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key) {
-  QWidget* widget = Widget(dialog, id);
-  if (!widget) return;
-  widget->setFocus(Qt::TabFocusReason);
-  QKeyEvent event(QEvent::KeyPress, toolkit_key, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-bool ControlWidgetChecked(win::HWND dialog, int32_t id) {
-  auto* button = qobject_cast<QAbstractButton*>(Widget(dialog, id));
-  return button && button->isChecked();
-}
-
-int32_t SliderValue(win::HWND dialog, int32_t id) {
-  auto* slider = qobject_cast<QSlider*>(Widget(dialog, id));
-  return slider ? slider->value() : -1;
-}
-
-bool DialogWidgetTopMost(win::HWND dialog) {
-  ToolkitDialog* shown = Find(dialog);
-  return shown && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-void DragSlider(win::HWND dialog, int32_t id, int32_t position) {
-  auto* slider = qobject_cast<QSlider*>(Widget(dialog, id));
-  if (!slider) return;
-  slider->setFocus(Qt::MouseFocusReason);
-  slider->setSliderDown(true);
-  slider->setSliderPosition(position);
-  slider->setSliderDown(false);
-}
-
-void ChooseComboItem(win::HWND dialog, int32_t id, int32_t index) {
-  auto* combo = qobject_cast<QComboBox*>(Widget(dialog, id));
-  if (!combo || index < 0 || index >= combo->count()) return;
-  combo->setFocus(Qt::MouseFocusReason);
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-}
-
-void ClickSpin(win::HWND dialog, int32_t id, bool up) {
-  QWidget* widget = Widget(dialog, id);
-  if (!widget) return;
-  if (auto* arrow = widget->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down"))) arrow->click();
-}
-
-void TypeText(win::HWND dialog, int32_t id, const std::u16string& text) {
-  QWidget* widget = Widget(dialog, id);
-  if (!widget) return;
-  widget->setFocus(Qt::MouseFocusReason);
-  for (char16_t unit : text) {
-    QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(unit)));
-    QCoreApplication::sendEvent(widget, &event);
-  }
-}
-
-std::vector<CutText> ControlsWithCutText(win::HWND dialog) {
-  std::vector<CutText> cut;
-  ToolkitDialog* shown = Find(dialog);
-  if (!shown) return cut;
-  for (const auto& [control, widget] : shown->Widgets()) {
-    QString text;
-    int needed = 0;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      text = button->text();
-      needed = button->sizeHint().width();
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-      text = group->title();
-      needed = group->minimumSizeHint().width();  // a group box without a layout has no size hint
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      text = label->text();
-      needed = text.isEmpty() ? 0 : label->sizeHint().width();
-    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-      text = combo->currentText();
-      needed = combo->count() > 0 ? combo->sizeHint().width() : 0;
-    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-      // A row wider than the list's client area gives the list a horizontal scroll bar.
-      int widest = -1;
-      for (int row = 0; row < list->count(); ++row) {
-        const int row_width = list->sizeHintForIndex(list->model()->index(row, 0)).width();
-        if (row_width > needed) {
-          needed = row_width;
-          widest = row;
-        }
-      }
-      if (widest >= 0) text = list->item(widest)->text();
-      if (needed > list->viewport()->width()) cut.push_back({FromQString(text), needed, list->viewport()->width()});
-      continue;
-    }
-    if (needed > widget->width()) cut.push_back({FromQString(text), needed, widget->width()});
-  }
-  return cut;
-}
-
-void CloseBox(win::HWND dialog) {
-  if (ToolkitDialog* shown = Find(dialog)) shown->close();
-}
-
-}  // namespace Testing
 }  // namespace Platform::Desktop

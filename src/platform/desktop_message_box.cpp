@@ -3,11 +3,9 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -48,55 +46,8 @@ QMessageBox::Icon IconOf(uint32_t style) {
   }
 }
 
-uint32_t StyleIconOf(QMessageBox::Icon icon) {
-  switch (icon) {
-    case QMessageBox::Critical: return MB_ICONERROR;
-    case QMessageBox::Question: return MB_ICONQUESTION;
-    case QMessageBox::Warning: return MB_ICONWARNING;
-    case QMessageBox::Information: return MB_ICONINFORMATION;
-    default: return 0;
-  }
-}
-
 QString ToQString(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string FromQString(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-struct TestingState {
-  std::deque<int> presses;
-  std::vector<Testing::ShownMessageBox> shown;
-};
-
-TestingState& Scripted() {
-  static TestingState state;
-  return state;
-}
-
-// Records what the box shows and presses the scripted button (closes the box when the result is
-// not one of its buttons).
-void AnswerForTest(QMessageBox* box, const std::vector<Button>& buttons, int result) {
-  Testing::ShownMessageBox shown;
-  shown.caption = FromQString(box->windowTitle());
-  shown.text = FromQString(box->text());
-  shown.icon = StyleIconOf(box->icon());
-  for (const Button& known : buttons) {
-    if (QAbstractButton* button = box->button(known.toolkit)) {
-      shown.buttons.push_back(known.result);
-      shown.button_texts.push_back(FromQString(button->text()));
-    }
-  }
-  Scripted().shown.push_back(std::move(shown));
-  for (const Button& known : buttons) {
-    if (known.result == result) {
-      box->button(known.toolkit)->click();
-      return;
-    }
-  }
-  box->close();
 }
 
 }  // namespace
@@ -115,16 +66,6 @@ int ShowMessageBox(QWidget* owner, const std::u16string& text, const std::u16str
     if (button.result == IDCANCEL) closed = IDCANCEL;
   }
   box.setEscapeButton(box.button(closed == IDCANCEL ? QMessageBox::Cancel : buttons.back().toolkit));
-  if (!Scripted().presses.empty()) {
-    const int result = Scripted().presses.front();
-    Scripted().presses.pop_front();
-    QPointer<QMessageBox> shown(&box);
-    QTimer::singleShot(0, &box, [shown, buttons, result] {
-      Guarded([&] {
-        if (shown) AnswerForTest(shown, buttons, result);
-      });
-    });
-  }
   // SIGINT or SIGTERM ends the box with IDCANCEL.
   bool terminated = false;
   QTimer watch;
@@ -145,16 +86,4 @@ int ShowMessageBox(QWidget* owner, const std::u16string& text, const std::u16str
   return closed;
 }
 
-namespace Testing {
-
-void PressMessageBoxButtons(std::vector<int> results) { Scripted().presses.assign(results.begin(), results.end()); }
-
-std::vector<ShownMessageBox> ShownMessageBoxes() { return Scripted().shown; }
-
-void ResetMessageBoxes() {
-  Scripted().presses.clear();
-  Scripted().shown.clear();
-}
-
-}  // namespace Testing
 }  // namespace Platform::Desktop

@@ -448,6 +448,11 @@ void InstallToolkitTranslations(QApplication* application) {
 
 QWidget* FindGameWidget(win::HWND window) { return FindWidget(window); }
 
+const QImage* PresentedPicture(win::HWND window) {
+  GameWidget* widget = FindWidget(window);
+  return widget ? &widget->Picture() : nullptr;
+}
+
 bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display) {
   bool named = false;
   while (!platforms.empty()) {
@@ -516,150 +521,4 @@ void Stop() {
 
 bool IsRunning() { return State().backend != nullptr; }
 
-namespace Testing {
-
-bool HasWindow(win::HWND window) { return FindWidget(window) != nullptr; }
-
-bool IsFullScreen(win::HWND window) {
-  GameWidget* widget = FindWidget(window);
-  return widget && widget->isFullScreen();
-}
-
-bool IsCursorHidden(win::HWND window) {
-  GameWidget* widget = FindWidget(window);
-  return widget && widget->CursorHidden();
-}
-
-uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget || !widget->Picture().valid(x, y)) return 0;
-  return static_cast<uint32_t>(widget->Picture().pixel(x, y)) & 0x00FFFFFFu;
-}
-
-void Resize(win::HWND window, int32_t width, int32_t height) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return;
-  widget->resize(width, height);
-  QCoreApplication::processEvents();
-}
-
-void MoveByUser(win::HWND window, int32_t x, int32_t y) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return;
-  widget->setGeometry(x, y - widget->MenuBarHeight(), widget->width(), widget->height());
-  QCoreApplication::processEvents();
-}
-
-win::SIZE WindowSize(win::HWND window) {
-  GameWidget* widget = FindWidget(window);
-  return widget ? win::SIZE{widget->width(), widget->height()} : win::SIZE{};
-}
-
-void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text, uint32_t native_key) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return;
-  const QString qtext = text ? QString::fromUtf16(text) : QString();
-  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, toolkit_key,
-                  keypad ? Qt::KeypadModifier : Qt::NoModifier, native_key, 0, 0, qtext);
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-win::RECT ClientGeometry(win::HWND window) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return {};
-  const QRect area = widget->geometry();
-  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-}
-
-void MovePointer(int32_t x, int32_t y) { QCursor::setPos(x, y); }
-
-win::RECT FrameGeometry(win::HWND window) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return {};
-  const QRect area = widget->frameGeometry();
-  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-}
-
-void MouseMove(win::HWND window, int32_t x, int32_t y) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return;
-  const QPointF local(x, y);
-  QMouseEvent event(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return;
-  const Qt::MouseButton which = button == 0 ? Qt::LeftButton : button == 1 ? Qt::RightButton : Qt::MiddleButton;
-  const QPointF local(x, y);
-  QMouseEvent event(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, widget->mapToGlobal(local),
-                    which, down ? which : Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-void Wheel(win::HWND window, int32_t delta) {
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return;
-  const QPointF local(1, 1);
-  QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-void Close(win::HWND window) {
-  if (GameWidget* widget = FindWidget(window)) widget->close();
-}
-
-bool MenuBarVisible(win::HWND window) { return MenuBarHeight(window) > 0; }
-
-int32_t MenuBarHeight(win::HWND window) {
-  GameWidget* widget = FindWidget(window);
-  return widget ? widget->MenuBarHeight() : 0;
-}
-
-std::vector<std::u16string> MenuBarTitles(win::HWND window) {
-  std::vector<std::u16string> titles;
-  GameWidget* widget = FindWidget(window);
-  if (!widget) return titles;
-  for (QAction* action : widget->MenuBar()->actions()) {
-    const QString text = action->text();
-    titles.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-  }
-  return titles;
-}
-
-namespace {
-QAction* FindAction(const QList<QAction*>& actions, uint32_t id) {
-  for (QAction* action : actions) {
-    if (action->menu()) {
-      if (QAction* inner = FindAction(action->menu()->actions(), id)) return inner;
-    } else if (!action->isSeparator() && action->data().toUInt() == id) {
-      return action;
-    }
-  }
-  return nullptr;
-}
-}  // namespace
-
-int MenuBarItemState(win::HWND window, uint32_t id) {
-  GameWidget* widget = FindWidget(window);
-  QAction* action = widget ? FindAction(widget->MenuBar()->actions(), id) : nullptr;
-  if (!action) return -1;
-  return (action->isEnabled() ? 1 : 0) | (action->isChecked() ? 2 : 0);
-}
-
-bool TriggerMenuCommand(win::HWND window, uint32_t id) {
-  GameWidget* widget = FindWidget(window);
-  QAction* action = widget ? FindAction(widget->MenuBar()->actions(), id) : nullptr;
-  if (!action || !action->isEnabled()) return false;
-  action->trigger();
-  return true;
-}
-
-void Activate(win::HWND window, bool active) {
-  if (GameWidget* widget = FindWidget(window)) Guarded([&] { widget->OnActivation(active); });
-}
-
-}  // namespace Testing
 }  // namespace Platform::Desktop

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/desktop/qt_drive.h"
 #include "platform/desktop_dialog.h"
 #include "platform/dialog.h"
 #include "platform/font.h"
@@ -57,7 +58,7 @@ class DesktopDialogTest : public testing::Test {
     Headless::ResetWindows();
     Headless::ResetMenuItems();
     Headless::ResetDialogs();
-    Desktop::Testing::ResetMessageBoxes();
+    QtDrive::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";
     options.system_clock = false;
@@ -105,7 +106,7 @@ class DesktopDialogTest : public testing::Test {
     g_font = nullptr;
     Headless::ResetMenuItems();
     Headless::ResetDialogs();
-    Desktop::Testing::ResetMessageBoxes();
+    QtDrive::ResetMessageBoxes();
   }
   void Pump() {
     win::MSG msg;
@@ -117,8 +118,8 @@ class DesktopDialogTest : public testing::Test {
 };
 
 TEST_F(DesktopDialogTest, TheMenuBarShowsAboveThePictureAndHidesWithTheMenu) {
-  EXPECT_FALSE(Desktop::Testing::MenuBarVisible(window_));
-  const win::SIZE plain = Desktop::Testing::WindowSize(window_);
+  EXPECT_FALSE(QtDrive::MenuBarVisible(window_));
+  const win::SIZE plain = QtDrive::WindowSize(window_);
   const win::HMENU bar = win::CreateMenu();
   const win::HMENU system = win::CreatePopupMenu();
   win::AppendMenuW(system, win::MF_STRING, 40004, u"通常");
@@ -130,22 +131,22 @@ TEST_F(DesktopDialogTest, TheMenuBarShowsAboveThePictureAndHidesWithTheMenu) {
   win::AppendMenuW(bar, win::MF_POPUP, reinterpret_cast<uintptr_t>(scenario), u"シナリオ");
   ASSERT_TRUE(win::SetMenu(window_, bar));
   Pump();
-  EXPECT_TRUE(Desktop::Testing::MenuBarVisible(window_));
-  EXPECT_EQ(Desktop::Testing::MenuBarTitles(window_), (std::vector<std::u16string>{u"システム", u"シナリオ"}));
+  EXPECT_TRUE(QtDrive::MenuBarVisible(window_));
+  EXPECT_EQ(QtDrive::MenuBarTitles(window_), (std::vector<std::u16string>{u"システム", u"シナリオ"}));
   // The picture has its 800 x 600 below the bar.
-  const win::SIZE with_bar = Desktop::Testing::WindowSize(window_);
+  const win::SIZE with_bar = QtDrive::WindowSize(window_);
   EXPECT_EQ(with_bar.cx, 800);
-  EXPECT_GT(Desktop::Testing::MenuBarHeight(window_), 0);
-  EXPECT_EQ(with_bar.cy - Desktop::Testing::MenuBarHeight(window_), 600);
+  EXPECT_GT(QtDrive::MenuBarHeight(window_), 0);
+  EXPECT_EQ(with_bar.cy - QtDrive::MenuBarHeight(window_), 600);
 
   // Grays and checks show after the next pump; a grayed item cannot be chosen.
   win::EnableMenuItem(bar, 40010, win::MF_GRAYED);
   win::CheckMenuRadioItem(bar, 40004, 40005, 40005, win::MF_BYCOMMAND);
   Pump();
-  EXPECT_EQ(Desktop::Testing::MenuBarItemState(window_, 40010), 0);
-  EXPECT_EQ(Desktop::Testing::MenuBarItemState(window_, 40005), 3);
-  EXPECT_FALSE(Desktop::Testing::TriggerMenuCommand(window_, 40010));
-  EXPECT_TRUE(Desktop::Testing::TriggerMenuCommand(window_, 40000));
+  EXPECT_EQ(QtDrive::MenuBarItemState(window_, 40010), 0);
+  EXPECT_EQ(QtDrive::MenuBarItemState(window_, 40005), 3);
+  EXPECT_FALSE(QtDrive::TriggerMenuCommand(window_, 40010));
+  EXPECT_TRUE(QtDrive::TriggerMenuCommand(window_, 40000));
   win::MSG msg;
   bool command = false;
   while (win::PeekMessageW(&msg, window_, 0, 0, win::PM_REMOVE)) {
@@ -156,15 +157,15 @@ TEST_F(DesktopDialogTest, TheMenuBarShowsAboveThePictureAndHidesWithTheMenu) {
   // Removing the menu hides the bar and gives the picture its place back.
   win::SetMenu(window_, nullptr);
   Pump();
-  EXPECT_FALSE(Desktop::Testing::MenuBarVisible(window_));
-  EXPECT_EQ(Desktop::Testing::WindowSize(window_).cy, plain.cy);
-  EXPECT_EQ(Desktop::Testing::MenuBarHeight(window_), 0);
+  EXPECT_FALSE(QtDrive::MenuBarVisible(window_));
+  EXPECT_EQ(QtDrive::WindowSize(window_).cy, plain.cy);
+  EXPECT_EQ(QtDrive::MenuBarHeight(window_), 0);
   win::DestroyMenu(bar);
 }
 
 TEST_F(DesktopDialogTest, ADialogIsBuiltFromItsTemplateAndRunsOnTheSameRules) {
-  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) {
-    using namespace Desktop::Testing;
+  QtDrive::OnNextDialogShown([](win::HWND dialog) {
+    using namespace QtDrive;
     EXPECT_TRUE(DialogShown(dialog));
     EXPECT_EQ(DialogWidgetTitle(dialog), u"セーブ");
     EXPECT_EQ(ControlWidgetText(dialog, win::IDOK), u"セーブ");
@@ -180,7 +181,7 @@ TEST_F(DesktopDialogTest, ADialogIsBuiltFromItsTemplateAndRunsOnTheSameRules) {
     Commit(dialog, 1023, u"日本語です");
     // Enter in the edit sends the default id and leaves the focus in the edit; the box raised
     // is answered No, so the dialog stays.
-    Desktop::Testing::PressMessageBoxButtons({IDNO, IDYES});
+    QtDrive::PressMessageBoxButtons({IDNO, IDYES});
     PressKey(dialog, 1023, Qt::Key_Return);
     // A click focuses the button before its notification; the box is answered Yes.
     ClickControl(dialog, win::IDOK);
@@ -189,26 +190,26 @@ TEST_F(DesktopDialogTest, ADialogIsBuiltFromItsTemplateAndRunsOnTheSameRules) {
   EXPECT_EQ(result, 100);
   EXPECT_EQ(g_log, (std::vector<std::string>{"1023:256 focus 1023", "1023:768 focus 1023", "1:0 focus 1023",
                                             "text 4", "1023:512 focus 1", "1:0 focus 1", "text 4"}));
-  const auto boxes = Desktop::Testing::ShownMessageBoxes();
+  const auto boxes = QtDrive::ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, u"上書き");
   EXPECT_TRUE(OpenDialogs().empty());
 }
 
 TEST_F(DesktopDialogTest, TheCloseBoxAndEscapeCancelAndADoubleClickChooses) {
-  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::CloseBox(dialog); });
+  QtDrive::OnNextDialogShown([](win::HWND dialog) { QtDrive::CloseBox(dialog); });
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
-  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::PressKey(dialog, 1021, Qt::Key_Escape); });
+  QtDrive::OnNextDialogShown([](win::HWND dialog) { QtDrive::PressKey(dialog, 1021, Qt::Key_Escape); });
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
-  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::DoubleClickRow(dialog, 1021, 1); });
+  QtDrive::OnNextDialogShown([](win::HWND dialog) { QtDrive::DoubleClickRow(dialog, 1021, 1); });
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), 1);
 }
 
 // An exception raised in a toolkit callback while a dialog runs ends the dialog and leaves
 // DialogBoxParamW, as one from its procedure does; it is not rethrown again by a later pump.
 TEST_F(DesktopDialogTest, AnExceptionInAToolkitCallbackEndsTheDialogWithIt) {
-  Desktop::Testing::OnNextDialogShown([](win::HWND dialog) {
-    Desktop::Testing::CloseBox(dialog);  // would end the dialog normally if the exception were lost
+  QtDrive::OnNextDialogShown([](win::HWND dialog) {
+    QtDrive::CloseBox(dialog);  // would end the dialog normally if the exception were lost
     throw std::runtime_error("shown handler failed");
   });
   try {
@@ -288,8 +289,8 @@ TEST_F(DesktopDialogTest, SlidersUpDownsTypingAndDropDownsPostTheSystemsActions)
   };
   RegisterDialogTemplate(dialog);
   g_scrolls.clear();
-  Desktop::Testing::OnNextDialogShown([](win::HWND shown) {
-    using namespace Desktop::Testing;
+  QtDrive::OnNextDialogShown([](win::HWND shown) {
+    using namespace QtDrive;
     EXPECT_TRUE(DialogWidgetTopMost(shown));
     EXPECT_EQ(SliderValue(shown, 1032), 100);
     PressKey(shown, 1032, Qt::Key_Up);        // toward the minimum on top: line up

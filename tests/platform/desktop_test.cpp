@@ -1,4 +1,5 @@
 #include "platform/desktop.h"
+#include "platform/desktop/qt_drive.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class DesktopTest : public testing::Test {
     Headless::ResetInput();
     Headless::ResetDisplay();
     Headless::ResetMessageBoxes();
-    Desktop::Testing::ResetMessageBoxes();
+    QtDrive::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";
     options.system_clock = false;
@@ -47,7 +48,7 @@ class DesktopTest : public testing::Test {
     Headless::ResetInput();
     Headless::ResetDisplay();
     Headless::ResetMessageBoxes();
-    Desktop::Testing::ResetMessageBoxes();
+    QtDrive::ResetMessageBoxes();
   }
 
   // The messages queued for the window so far.
@@ -128,7 +129,7 @@ TEST(DesktopDisplay, APlatformStartsOnlyWhereItsDisplayIsNamed) {
 }
 
 TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
-  EXPECT_TRUE(Desktop::Testing::HasWindow(window_));
+  EXPECT_TRUE(QtDrive::HasWindow(window_));
   PresentTarget* target = FindPresentTarget(window_);
   ASSERT_NE(target, nullptr);
   std::vector<uint32_t> pixels(16 * 8, 0xFF336699u);  // the alpha byte is ignored
@@ -141,20 +142,20 @@ TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
   target->BeginPresent();
   EXPECT_TRUE(target->CopyRect({2, 2, 10, 6}, source));
   target->EndPresent();
-  EXPECT_EQ(Desktop::Testing::PresentedPixel(window_, 2, 2), 0x336699u);
-  EXPECT_EQ(Desktop::Testing::PresentedPixel(window_, 10, 2), 0u);
-  EXPECT_EQ(Desktop::Testing::PresentedPixel(window_, 9, 5), 0x336699u);
+  EXPECT_EQ(QtDrive::PresentedPixel(window_, 2, 2), 0x336699u);
+  EXPECT_EQ(QtDrive::PresentedPixel(window_, 10, 2), 0u);
+  EXPECT_EQ(QtDrive::PresentedPixel(window_, 9, 5), 0x336699u);
   source.bit_count = 16;
   EXPECT_FALSE(target->CopyRect({0, 0, 4, 4}, source));
 
   win::DestroyWindow(window_);
-  EXPECT_FALSE(Desktop::Testing::HasWindow(window_));
+  EXPECT_FALSE(QtDrive::HasWindow(window_));
   EXPECT_EQ(FindPresentTarget(window_), nullptr);
 }
 
 TEST_F(DesktopTest, KeysFeedTheKeyboardStateAndQueueKeyMessages) {
   TakeMessages();
-  Desktop::Testing::Key(window_, 'A', false, true, u"a");
+  QtDrive::Key(window_, 'A', false, true, u"a");
   EXPECT_EQ(Keys()[0x1E], 0x80);
   auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 2u);
@@ -163,7 +164,7 @@ TEST_F(DesktopTest, KeysFeedTheKeyboardStateAndQueueKeyMessages) {
   EXPECT_EQ(messages[1].message, win::WM_CHAR);
   EXPECT_EQ(messages[1].wParam, static_cast<win::WPARAM>(u'a'));
 
-  Desktop::Testing::Key(window_, 'A', false, false, nullptr);
+  QtDrive::Key(window_, 'A', false, false, nullptr);
   EXPECT_EQ(Keys()[0x1E], 0);
   messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
@@ -202,19 +203,19 @@ TEST_F(DesktopTest, KeysArePhysicalKeysByTheirNativeCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Desktop::Testing::Key(window_, c.toolkit_key, c.keypad, true, nullptr, c.native_key);
+    QtDrive::Key(window_, c.toolkit_key, c.keypad, true, nullptr, c.native_key);
     KeyboardState keys = Keys();
     int down = 0;
     for (uint8_t state : keys) down += state != 0;
     EXPECT_EQ(keys[c.scan_code], 0x80);
     EXPECT_EQ(down, 1);
-    Desktop::Testing::Key(window_, c.toolkit_key, c.keypad, false, nullptr, c.native_key);
+    QtDrive::Key(window_, c.toolkit_key, c.keypad, false, nullptr, c.native_key);
     EXPECT_EQ(Keys()[c.scan_code], 0);
   }
 
   // The key data of the messages carries the scan code and, for right Ctrl, the extended-key flag.
   TakeMessages();
-  Desktop::Testing::Key(window_, kToolkitControl, false, true, nullptr, 105);
+  QtDrive::Key(window_, kToolkitControl, false, true, nullptr, 105);
   const auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].message, win::WM_KEYDOWN);
@@ -231,21 +232,21 @@ TEST_F(DesktopTest, WindowsOpenWhereTheirRecordPutsThem) {
   win::ClientToScreen(placed, &origin);
   win::RECT client;
   win::GetClientRect(placed, &client);
-  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed),
+  EXPECT_EQ(QtDrive::ClientGeometry(placed),
             (win::RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom}));
   EXPECT_GT(origin.x, 200);
 
   win::SetWindowPos(placed, nullptr, 300, 10, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER);
   origin = {0, 0};
   win::ClientToScreen(placed, &origin);
-  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).left, origin.x);
-  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).top, origin.y);
+  EXPECT_EQ(QtDrive::ClientGeometry(placed).left, origin.x);
+  EXPECT_EQ(QtDrive::ClientGeometry(placed).top, origin.y);
 
   // Moved by the user, the window stays where it was put, and its record follows.
-  Desktop::Testing::MoveByUser(placed, 400, 300);
+  QtDrive::MoveByUser(placed, 400, 300);
   win::ShowWindow(placed, win::SW_SHOW);
-  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).left, 400);
-  EXPECT_EQ(Desktop::Testing::ClientGeometry(placed).top, 300);
+  EXPECT_EQ(QtDrive::ClientGeometry(placed).left, 400);
+  EXPECT_EQ(QtDrive::ClientGeometry(placed).top, 300);
   origin = {0, 0};
   win::ClientToScreen(placed, &origin);
   EXPECT_EQ(origin, (win::POINT{400, 300}));
@@ -258,7 +259,7 @@ TEST_F(DesktopTest, WindowsOpenWhereTheirRecordPutsThem) {
   const int32_t top = (desktop.top + desktop.bottom) / 2 - 50;
   const win::HWND centred = win::CreateWindowExW(0, u"TOVI", u"centred", win::WS_POPUP | win::WS_VISIBLE, left, top,
                                                  200, 100, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Desktop::Testing::ClientGeometry(centred), (win::RECT{left, top, left + 200, top + 100}));
+  EXPECT_EQ(QtDrive::ClientGeometry(centred), (win::RECT{left, top, left + 200, top + 100}));
 }
 
 TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
@@ -282,10 +283,10 @@ TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.style << ", press " << c.press);
-    Desktop::Testing::ResetMessageBoxes();
-    Desktop::Testing::PressMessageBoxButtons({c.press});
+    QtDrive::ResetMessageBoxes();
+    QtDrive::PressMessageBoxButtons({c.press});
     EXPECT_EQ(MessageBox(window_, u"セーブデータを読み込めませんでした。", u"空色の約束", c.style), c.result);
-    const auto shown = Desktop::Testing::ShownMessageBoxes();
+    const auto shown = QtDrive::ShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, u"空色の約束");
     EXPECT_EQ(shown[0].text, u"セーブデータを読み込めませんでした。");
@@ -311,13 +312,13 @@ TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
 }
 
 TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {
-  Desktop::Testing::Resize(window_, 1600, 900);
-  ASSERT_EQ(Desktop::Testing::WindowSize(window_), (win::SIZE{1600, 900}));
+  QtDrive::Resize(window_, 1600, 900);
+  ASSERT_EQ(QtDrive::WindowSize(window_), (win::SIZE{1600, 900}));
   TakeMessages();
   Mouse();
 
-  Desktop::Testing::MouseMove(window_, 800, 450);
-  Desktop::Testing::MouseButton(window_, 0, true, 1399, 899);
+  QtDrive::MouseMove(window_, 800, 450);
+  QtDrive::MouseButton(window_, 0, true, 1399, 899);
   auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].message, win::WM_SETCURSOR);
@@ -336,7 +337,7 @@ TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {
   EXPECT_EQ(mouse.y, 299);
   EXPECT_EQ(mouse.buttons[0], 0x80);
 
-  Desktop::Testing::MouseMove(window_, 100, 450);  // on the bar: outside the picture
+  QtDrive::MouseMove(window_, 100, 450);  // on the bar: outside the picture
   messages = TakeMessages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_LT(win::GET_X_LPARAM(messages[1].lParam), 0);
@@ -346,19 +347,19 @@ TEST_F(DesktopTest, ExclusiveDisplayTakesTheWindowToFullScreenAndBack) {
   std::unique_ptr<DisplayDevice> device;
   ASSERT_EQ(DisplayDevice::Create(nullptr, &device), win::S_OK);
   ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), win::S_OK);
-  EXPECT_TRUE(Desktop::Testing::IsFullScreen(window_));
+  EXPECT_TRUE(QtDrive::IsFullScreen(window_));
   ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_NORMAL), win::S_OK);
-  EXPECT_FALSE(Desktop::Testing::IsFullScreen(window_));
+  EXPECT_FALSE(QtDrive::IsFullScreen(window_));
   ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), win::S_OK);
   device.reset();  // releasing the device gives the window back
-  EXPECT_FALSE(Desktop::Testing::IsFullScreen(window_));
+  EXPECT_FALSE(QtDrive::IsFullScreen(window_));
 }
 
 TEST_F(DesktopTest, WheelCloseActivationAndCursorOnlyQueueMessages) {
   TakeMessages();
-  Desktop::Testing::Wheel(window_, -120);
-  Desktop::Testing::Close(window_);
-  Desktop::Testing::Activate(window_, false);
+  QtDrive::Wheel(window_, -120);
+  QtDrive::Close(window_);
+  QtDrive::Activate(window_, false);
   auto messages = TakeMessages();
   std::vector<uint32_t> kinds;
   for (const win::MSG& msg : messages) kinds.push_back(msg.message);
@@ -374,13 +375,13 @@ TEST_F(DesktopTest, WheelCloseActivationAndCursorOnlyQueueMessages) {
   EXPECT_EQ(system->CreateDevice(InputDeviceKind::Keyboard, &keyboard), win::S_OK);
   keyboard->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
   EXPECT_TRUE(win::FAILED(keyboard->Acquire()));
-  Desktop::Testing::Activate(window_, true);
+  QtDrive::Activate(window_, true);
   EXPECT_TRUE(win::SUCCEEDED(keyboard->Acquire()));
 
   win::SetCursor(nullptr);
-  EXPECT_TRUE(Desktop::Testing::IsCursorHidden(window_));
+  EXPECT_TRUE(QtDrive::IsCursorHidden(window_));
   win::SetCursor(win::LoadCursorW(nullptr, win::IDC_ARROW));
-  EXPECT_FALSE(Desktop::Testing::IsCursorHidden(window_));
+  EXPECT_FALSE(QtDrive::IsCursorHidden(window_));
 }
 
 // Toolkit callbacks that raise, as the event handlers' work can: the toolkit runs them in its own
@@ -394,7 +395,7 @@ void RaiseInCallback(std::exception_ptr error) {
 // goes to the debug output.
 TEST_F(DesktopTest, AnExceptionInAToolkitCallbackReachesTheCallerOfThePump) {
   TakeMessages();
-  Desktop::Testing::Key(window_, 'A', false, true, u"a");
+  QtDrive::Key(window_, 'A', false, true, u"a");
   RaiseInCallback(std::make_exception_ptr(std::runtime_error("key handler failed")));
   RaiseInCallback(std::make_exception_ptr(std::logic_error("second failure")));
   testing::internal::CaptureStderr();
@@ -417,9 +418,9 @@ TEST_F(DesktopTest, AnExceptionInAToolkitCallbackReachesTheCallerOfThePump) {
 TEST_F(DesktopTest, AnExceptionRaisedUnderAMessageBoxWaitsForThePump) {
   TakeMessages();
   RaiseInCallback(std::make_exception_ptr(std::runtime_error("raised under the box")));
-  Desktop::Testing::PressMessageBoxButtons({IDYES});
+  QtDrive::PressMessageBoxButtons({IDYES});
   EXPECT_EQ(MessageBox(window_, u"上書きしますか？", u"上書き", MB_YESNO), IDYES);
-  ASSERT_EQ(Desktop::Testing::ShownMessageBoxes().size(), 1u);
+  ASSERT_EQ(QtDrive::ShownMessageBoxes().size(), 1u);
   win::MSG msg;
   EXPECT_THROW(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE), std::runtime_error);
   EXPECT_NO_THROW(TakeMessages());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/desktop/qt_drive.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "platform/scoped_env.h"
@@ -43,16 +44,16 @@ TEST(DesktopLocale, StandardButtonsFollowAJapaneseLocale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.style);
-    Desktop::Testing::ResetMessageBoxes();
-    Desktop::Testing::PressMessageBoxButtons({IDCANCEL});
+    QtDrive::ResetMessageBoxes();
+    QtDrive::PressMessageBoxButtons({IDCANCEL});
     MessageBox(nullptr, u"終了してもよろしいですか？", u"終了", c.style);
-    const auto shown = Desktop::Testing::ShownMessageBoxes();
+    const auto shown = QtDrive::ShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     std::vector<std::u16string> words;
     for (const std::u16string& text : shown[0].button_texts) words.push_back(Words(text));
     EXPECT_EQ(words, c.words);
   }
-  Desktop::Testing::ResetMessageBoxes();
+  QtDrive::ResetMessageBoxes();
   Desktop::Stop();
 }
 

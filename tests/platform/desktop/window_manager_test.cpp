@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/desktop/qt_drive.h"
 #include "platform/dialog.h"
 #include "platform/desktop_dialog.h"
 #include "platform/display_device.h"
@@ -96,7 +97,7 @@ class WindowManagerTest : public testing::Test {
     Headless::ResetWindows();
     Desktop::Stop();
     Headless::ResetDialogs();
-    Desktop::Testing::ResetMessageBoxes();
+    QtDrive::ResetMessageBoxes();
   }
 
   // The system's cursor in the window's client coordinates lies in the 800 x 600 game area.
@@ -108,8 +109,8 @@ class WindowManagerTest : public testing::Test {
 
   // Shown with the window manager's title bar above the menu bar.
   bool Framed() const {
-    return !Desktop::Testing::IsFullScreen(window_) && Desktop::Testing::MenuBarVisible(window_) &&
-           Desktop::Testing::FrameGeometry(window_).top < Desktop::Testing::ClientGeometry(window_).top;
+    return !QtDrive::IsFullScreen(window_) && QtDrive::MenuBarVisible(window_) &&
+           QtDrive::FrameGeometry(window_).top < QtDrive::ClientGeometry(window_).top;
   }
 
   win::HWND window_ = nullptr;
@@ -117,24 +118,24 @@ class WindowManagerTest : public testing::Test {
 };
 
 TEST_F(WindowManagerTest, TheFrameStaysWhereItIsAcrossDialogs) {
-  const win::RECT before = Desktop::Testing::FrameGeometry(window_);
+  const win::RECT before = QtDrive::FrameGeometry(window_);
   for (int opening = 1; opening <= 3; ++opening) {
     SCOPED_TRACE(testing::Message() << "dialog " << opening);
-    Desktop::Testing::OnNextDialogShown([](win::HWND dialog) { Desktop::Testing::CloseBox(dialog); });
+    QtDrive::OnNextDialogShown([](win::HWND dialog) { QtDrive::CloseBox(dialog); });
     EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(kDialogId), window_, CancelOnlyProc, 0), -1);
     Settle();
-    EXPECT_EQ(Desktop::Testing::FrameGeometry(window_), before);
+    EXPECT_EQ(QtDrive::FrameGeometry(window_), before);
   }
 
-  Desktop::Testing::PressMessageBoxButtons({IDNO});
+  QtDrive::PressMessageBoxButtons({IDNO});
   EXPECT_EQ(MessageBox(window_, u"終了してもよろしいですか？", u"終了", MB_YESNO), IDNO);
   Settle();
-  EXPECT_EQ(Desktop::Testing::FrameGeometry(window_), before);
+  EXPECT_EQ(QtDrive::FrameGeometry(window_), before);
 }
 
 TEST_F(WindowManagerTest, ThePointerLeavingThePictureTakesTheCursorOutOfTheGameArea) {
-  const win::RECT client = Desktop::Testing::ClientGeometry(window_);  // the menu bar and the picture
-  const int32_t bar = Desktop::Testing::MenuBarHeight(window_);
+  const win::RECT client = QtDrive::ClientGeometry(window_);  // the menu bar and the picture
+  const int32_t bar = QtDrive::MenuBarHeight(window_);
   const win::POINT centre{client.left + 400, client.top + bar + 300};
   const struct {
     const char* way;
@@ -146,23 +147,23 @@ TEST_F(WindowManagerTest, ThePointerLeavingThePictureTakesTheCursorOutOfTheGameA
   };
   for (const auto& exit : exits) {
     SCOPED_TRACE(exit.way);
-    Desktop::Testing::MovePointer(centre.x, centre.y);
+    QtDrive::MovePointer(centre.x, centre.y);
     ASSERT_TRUE(PumpUntil([&] { return CursorInGameArea(); }));
-    Desktop::Testing::MovePointer(exit.to.x, exit.to.y);
+    QtDrive::MovePointer(exit.to.x, exit.to.y);
     EXPECT_TRUE(PumpUntil([&] { return !CursorInGameArea(); }));
   }
 }
 
 TEST_F(WindowManagerTest, TheFrameComesBackFromFullScreenWhereItWas) {
-  const win::RECT before = Desktop::Testing::FrameGeometry(window_);
+  const win::RECT before = QtDrive::FrameGeometry(window_);
   std::unique_ptr<DisplayDevice> device;
   ASSERT_EQ(DisplayDevice::Create(nullptr, &device), win::S_OK);
   ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), win::S_OK);
-  ASSERT_TRUE(PumpUntil([&] { return Desktop::Testing::IsFullScreen(window_); }));
+  ASSERT_TRUE(PumpUntil([&] { return QtDrive::IsFullScreen(window_); }));
   ASSERT_EQ(device->SetCooperativeLevel(window_, DDSCL_NORMAL), win::S_OK);
   ASSERT_TRUE(PumpUntil([&] { return Framed(); }));
   Settle();
-  EXPECT_EQ(Desktop::Testing::FrameGeometry(window_), before);
+  EXPECT_EQ(QtDrive::FrameGeometry(window_), before);
 }
 
 }  // namespace

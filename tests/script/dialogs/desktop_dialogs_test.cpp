@@ -9,6 +9,7 @@
 
 #include "lib/wide.h"
 #include "platform/desktop.h"
+#include "platform/desktop/qt_drive.h"
 #include "platform/desktop_dialog.h"
 #include "platform/dialog.h"
 #include "platform/font_list.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-using namespace Platform::Desktop::Testing;
+using namespace QtDrive;
 
 // What the dialog shown last showed: its cut texts and the font list's choice.
 std::vector<CutText> g_cut;

@@ -1,0 +1,109 @@
+// Drives the desktop back end's toolkit widgets as the user would, for tests: the game window's
+// keys, mouse, wheel, activation and menu bar, the shown dialogs' controls and the message boxes.
+// Positions are in the toolkit window's own coordinates. Main thread only, while the back end runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace QtDrive {
+
+bool HasWindow(win::HWND window);
+bool IsFullScreen(win::HWND window);
+bool IsCursorHidden(win::HWND window);
+// A pixel of the picture presented to the window (0 outside it).
+uint32_t PresentedPixel(win::HWND window, int32_t x, int32_t y);
+void Resize(win::HWND window, int32_t width, int32_t height);
+// Moves the toolkit window's client area to (x, y) on the screen, as the user dragging it would.
+void MoveByUser(win::HWND window, int32_t x, int32_t y);
+win::SIZE WindowSize(win::HWND window);
+// The toolkit window's client area in screen coordinates.
+win::RECT ClientGeometry(win::HWND window);
+// The toolkit window with the window manager's frame around it, in screen coordinates.
+win::RECT FrameGeometry(win::HWND window);
+// Moves the display's pointer to (x, y) on the screen, as the user would (the display reports the
+// moves and crossings of windows as events).
+void MovePointer(int32_t x, int32_t y);
+// A key event; `native_key` is the native key code of the physical key (0: none, as from a
+// toolkit that gives none).
+void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,
+         uint32_t native_key = 0);
+void MouseMove(win::HWND window, int32_t x, int32_t y);
+void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y);  // 0 left, 1 right, 2 middle
+void Wheel(win::HWND window, int32_t delta);
+void Close(win::HWND window);
+void Activate(win::HWND window, bool active);
+
+// The menu bar above the picture: shown while the window has a menu; its top-level titles; an
+// item's state in the bar (bit 1 enabled, bit 2 checked; -1 when missing); choosing an item as the
+// user would (false when it is missing or disabled).
+bool MenuBarVisible(win::HWND window);
+int32_t MenuBarHeight(win::HWND window);
+std::vector<std::u16string> MenuBarTitles(win::HWND window);
+int MenuBarItemState(win::HWND window, uint32_t id);
+bool TriggerMenuCommand(win::HWND window, uint32_t id);
+
+// What a message box showed: caption, text, its icon (the MB_ICON value) and the results of its
+// buttons in the order of the style's button set (the toolkit lays them out its own way).
+struct ShownMessageBox {
+  std::u16string caption;
+  std::u16string text;
+  uint32_t icon = 0;
+  std::vector<int> buttons;
+  std::vector<std::u16string> button_texts;  // as shown, mnemonic marks included
+};
+// The next boxes, once shown, are answered by pressing the button of these results in order (a
+// result the box has no button for closes the box instead); boxes past the list wait for the user.
+void PressMessageBoxButtons(std::vector<int> results);
+// The boxes answered through PressMessageBoxButtons since the last reset.
+std::vector<ShownMessageBox> ShownMessageBoxes();
+void ResetMessageBoxes();
+
+// Calls `run` once with the dialog after the next dialog has been shown.
+void OnNextDialogShown(void (*run)(win::HWND dialog));
+bool DialogShown(win::HWND dialog);
+std::u16string DialogWidgetTitle(win::HWND dialog);
+// The widget of the control: whether it exists, is enabled, its text (button caption, label, edit
+// text) and, for lists, its font's family and row count.
+bool ControlWidgetExists(win::HWND dialog, int32_t id);
+bool ControlWidgetEnabled(win::HWND dialog, int32_t id);
+std::u16string ControlWidgetText(win::HWND dialog, int32_t id);
+std::u16string ControlWidgetFontFamily(win::HWND dialog, int32_t id);
+int32_t ControlWidgetRows(win::HWND dialog, int32_t id);
+void ClickControl(win::HWND dialog, int32_t id);
+void SelectRow(win::HWND dialog, int32_t id, int32_t row);
+void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row);
+// Input method events on an edit: text being composed, then the committed text.
+void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit);
+void Commit(win::HWND dialog, int32_t id, const std::u16string& text);
+// A key press on the control's widget (the toolkit's key code; arrows and page keys move a slider).
+void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key);
+void CloseBox(win::HWND dialog);
+// Check boxes and radio buttons: the widget's check. Trackbars: the slider's value.
+bool ControlWidgetChecked(win::HWND dialog, int32_t id);
+int32_t SliderValue(win::HWND dialog, int32_t id);
+// Whether the toolkit dialog stays on top (a dialog placed top-most).
+bool DialogWidgetTopMost(win::HWND dialog);
+// Drags the slider's thumb to `position` and lets it go.
+void DragSlider(win::HWND dialog, int32_t id, int32_t position);
+// Chooses the drop-down list's item as a click in its list does.
+void ChooseComboItem(win::HWND dialog, int32_t id, int32_t index);
+// Clicks the up-down's up or down arrow.
+void ClickSpin(win::HWND dialog, int32_t id, bool up);
+// Types the text into the control's widget, a key a unit.
+void TypeText(win::HWND dialog, int32_t id, const std::u16string& text);
+// The controls whose text their widget cannot show whole in the font it is drawn in: captions of
+// labels, group boxes and buttons and the items of drop-down lists, whose widget asks for more
+// width (its size hint) than it has, and the widest row of a list that is wider than the list's
+// client area (the list then scrolls sideways).
+struct CutText {
+  std::u16string text;
+  int32_t needed = 0;
+  int32_t width = 0;
+};
+std::vector<CutText> ControlsWithCutText(win::HWND dialog);
+
+}  // namespace QtDrive
