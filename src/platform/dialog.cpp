@@ -138,9 +138,6 @@ LRESULT CopyItem(const ControlState& control, WPARAM index, LPARAM buffer) {
   return static_cast<LRESULT>(item.size());
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The edit's text after the user turned `old` into `typed`, under a limit of `limit` UTF-16 units:
 // what was removed goes, and what was typed goes in only as far as the limit leaves room. So a text
 // longer than the limit (set by code) shows whole and can be shortened, but never grows. Half of a
