@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "lib/counted_ptr.h"
 #include "platform/win_types.h"
 
 // The base of every reference-counted interface.
@@ -77,30 +78,4 @@ class CComBaseT : public IUnknown {
  protected:
   IUnknown* m_pOuter;
   std::atomic<uint32_t> m_nRefCount{0};
-};
-
-// Releases an interface pointer when it goes out of scope (used while unwinding).
-template <typename I>
-class ComHolder {
- public:
-  explicit ComHolder(I* p = nullptr) : p_(p) {}
-  ~ComHolder() {
-    if (p_) p_->Release();
-  }
-  ComHolder(const ComHolder&) = delete;
-  ComHolder& operator=(const ComHolder&) = delete;
-  I* get() const { return p_; }
-  I* operator->() const { return p_; }
-  I* Detach() {
-    I* p = p_;
-    p_ = nullptr;
-    return p;
-  }
-  void Reset(I* p = nullptr) {
-    if (p_) p_->Release();
-    p_ = p;
-  }
-
- private:
-  I* p_;
 };

@@ -8,6 +8,7 @@
 #include "dxdraw/surface/image.h"
 #include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/surface.h"
+#include "lib/counted_ptr.h"
 #include "lib/error.h"
 #include "lib/utf16.h"
 
@@ -58,15 +59,15 @@ DxFont::~DxFont() {
 }
 
 DxFont* DxFont::Create(const char16_t* face, int32_t height) {
-  auto* font = new DxFont;
+  counted_ptr<DxFont> font(new DxFont);
   font->logfont_.lfHeight = height;
   std::fill(std::begin(font->logfont_.lfFaceName), std::end(font->logfont_.lfFaceName), u'\0');
   for (int32_t i = 0; face && i < win::LF_FACESIZE && face[i]; ++i) font->logfont_.lfFaceName[i] = face[i];
   if (!font->CreateObjects(font->logfont_)) {
-    font->Release();
+    font.reset();
     TOVI_RAISE(u"no font can be opened for '%s'", face ? face : u"");
   }
-  return font;
+  return font.release();
 }
 
 void DxFont::ReleaseObjects() {

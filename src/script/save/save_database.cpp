@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "lib/counted_ptr.h"
 #include "lib/error.h"
 #include "lib/file_util.h"
 #include "lib/wide_format.h"
@@ -165,7 +166,7 @@ std::u16string SaveDatabase::FilePath() const {
 std::optional<SaveFileFault> SaveDatabase::CheckFileBeforePlay() const {
   const std::u16string path = FilePath();
   if (!FileExists(path.c_str())) return std::nullopt;
-  auto* db = new SQLite3;
+  counted_ptr<SQLite3> db(new SQLite3);
   int result = db->Open(path.c_str());
   if (result == SQLITE_OK) {
     result = db->BeginTransaction(SQLite3::kWrite);
@@ -175,7 +176,7 @@ std::optional<SaveFileFault> SaveDatabase::CheckFileBeforePlay() const {
   }
   std::u16string reason = result == SQLITE_OK ? std::u16string() : std::u16string(db->ErrorMessage());
   if (result == SQLITE_READONLY) reason = SQLite3::ResultText(SQLITE_READONLY);
-  db->Release();
+  db.reset();
   if (result == SQLITE_OK) return std::nullopt;
   const int code = result & 0xFF;
   const char16_t* sentence = kCheckCannotWrite;
@@ -195,23 +196,23 @@ void SaveDatabase::Begin(SaveAccess access) {
   m_access = access;
   m_bAbandoned = false;
   m_abandonCause.clear();
-  auto* db = new SQLite3;
+  counted_ptr<SQLite3> db(new SQLite3);
   db->SetBusyLimit(m_busyLimit);
   std::u16string path = FilePath();
   int result = db->Open(path.c_str());
   if (result != SQLITE_OK) {
-    db->Release();
+    db.reset();
     m_nNesting = 0;  // nothing is open: the next Begin tries again
     FailWith(Lines(kCannotOpen, SQLite3::ResultText(result)));
   }
   result = db->BeginTransaction(access == SaveAccess::kWrite ? SQLite3::kWrite : SQLite3::kRead);
   if (result != SQLITE_OK) {
     std::u16string message = Lines(SentenceFor(result, access == SaveAccess::kWrite), db->ErrorMessage());
-    db->Release();
+    db.reset();
     m_nNesting = 0;
     FailWith(std::move(message));
   }
-  m_pDB = db;
+  m_pDB = db.release();
 }
 
 bool SaveDatabase::End(Ending ending) {
