@@ -107,6 +107,22 @@ struct Counted {
   }
 };
 
+class Plain : public RefCounted {
+ public:
+  ~Plain() override { ++g_deleted; }
+};
+
+TEST(RefCounted, MadeWithOneReferenceAndDeletedWithTheLast) {
+  g_deleted = 0;
+  auto* plain = new Plain;
+  EXPECT_EQ(plain->RefCount(), 1u);
+  EXPECT_EQ(plain->AddRef(), 2u);
+  EXPECT_EQ(plain->Release(), 1u);
+  EXPECT_EQ(g_deleted, 0);
+  EXPECT_EQ(plain->Release(), 0u);
+  EXPECT_EQ(g_deleted, 1);
+}
+
 TEST(CountedPtr, AdoptsOneReferenceCopiesAddAndEachHolderReleasesOnce) {
   { counted_ptr<Counted> empty(nullptr); EXPECT_FALSE(empty); }
   Counted object;

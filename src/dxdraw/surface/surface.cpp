@@ -114,17 +114,6 @@ int32_t DxSurface::Create(int32_t width, int32_t height) {
   return created;
 }
 
-uint32_t DxSurface::AddRef() { return ++ref_count_; }
-
-uint32_t DxSurface::Release() {
-  if (ref_count_ == 0) return 0;
-  if (--ref_count_ == 0) {
-    delete this;
-    return 0;
-  }
-  return ref_count_;
-}
-
 DxSurface* DxSurface::Duplicate(int32_t mode, const win::RECT* rect) {
   switch (mode) {
     case DUPLICATE_SHARE:

@@ -103,15 +103,6 @@ bool DxFont::CreateObjects(const win::LOGFONTW& logfont) {
   return font_ && font4x_;
 }
 
-uint32_t DxFont::Release() {
-  if (ref_count_ == 0) return 0;
-  if (--ref_count_ == 0) {
-    delete this;
-    return 0;
-  }
-  return ref_count_;
-}
-
 void DxFont::Begin(DxFontSelection* state, DxDraw::DxSurface* surface, bool anti_alias) {
   ++m_nBeginCount;
   if (state->nesting++ > 0) return;
