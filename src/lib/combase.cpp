@@ -2,6 +2,13 @@
 
 #include "lib/error.h"
 
+uint32_t RefCounted::Release() {
+  uint32_t left = 0;
+  if (!m_count.Drop(&left)) return 0;
+  if (left == 0) delete this;
+  return left;
+}
+
 void ComReleaseOfZeroCount() { AssertFailed("0", "lib/combase", 33); }
 
 win::HRESULT CComBaseT::QueryInterface(const win::IID& iid, void** out) {
@@ -17,16 +24,11 @@ win::HRESULT CComBaseT::InnerQueryInterface(const win::IID&, void** out) {
   return win::E_NOINTERFACE;
 }
 
-uint32_t CComBaseT::InnerAddRef() { return m_nRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t CComBaseT::InnerAddRef() { return m_nRefCount.Add(); }
 
 uint32_t CComBaseT::InnerRelease() {
-  uint32_t count = m_nRefCount.load(std::memory_order_relaxed);
-  do {
-    if (count == 0) return 0;
-  } while (!m_nRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
-  if (count == 1) {
-    delete this;
-    return 0;
-  }
-  return count - 1;
+  uint32_t left = 0;
+  if (!m_nRefCount.Drop(&left)) return 0;
+  if (left == 0) delete this;
+  return left;
 }

@@ -1,12 +1,55 @@
-// Reference-counted objects in the manner of COM: QueryInterface by interface identifier, AddRef,
-// Release, deleting destructor. Counts change atomically, so the last Release may come from any
-// thread; the object is deleted on the thread that made it.
+// Reference counting: one count (ReferenceCount), the base of counted objects that are no
+// interface (RefCounted), and objects in the manner of COM: QueryInterface by interface identifier,
+// AddRef, Release, deleting destructor. Counts change atomically, so the last Release may come from
+// any thread; the object is deleted on the thread that made it. counted_ptr holds a reference.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "lib/counted_ptr.h"
 #include "platform/win_types.h"
+
+// A count of references, changed atomically: the one implementation of counting, which the
+// counted bases below share.
+class ReferenceCount {
+ public:
+  explicit ReferenceCount(uint32_t initial) noexcept : count_(initial) {}
+  uint32_t Add() noexcept { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Takes one reference away and gives the count left; false, taking nothing, on a count of 0.
+  bool Drop(uint32_t* left) noexcept {
+    uint32_t count = count_.load(std::memory_order_relaxed);
+    do {
+      if (count == 0) return false;
+    } while (!count_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
+    *left = count - 1;
+    return true;
+  }
+  uint32_t Get() const noexcept { return count_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<uint32_t> count_;
+};
+
+// The base of a counted object that is no interface (surfaces, fonts): made with one reference,
+// deleted with the last. A Release on a count of 0 does nothing and gives 0.
+class RefCounted {
+ public:
+  RefCounted(const RefCounted&) = delete;
+  RefCounted& operator=(const RefCounted&) = delete;
+
+  virtual uint32_t AddRef() { return m_count.Add(); }
+  // Deletes the object when the last reference goes; returns the references left.
+  virtual uint32_t Release();
+  uint32_t RefCount() const { return m_count.Get(); }
+
+ protected:
+  RefCounted() = default;
+  virtual ~RefCounted() = default;
+
+ private:
+  ReferenceCount m_count{1};
+};
 
 // The base of every reference-counted interface.
 class IUnknown {
@@ -31,38 +74,36 @@ class CComImpl : public I {
     if (out) *out = nullptr;
     return win::E_NOINTERFACE;
   }
-  uint32_t AddRef() override { return m_nRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+  uint32_t AddRef() override { return m_nRefCount.Add(); }
   uint32_t Release() override;
 
-  uint32_t RefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }
+  uint32_t RefCount() const { return m_nRefCount.Get(); }
 
  protected:
-  std::atomic<uint32_t> m_nRefCount;
+  ReferenceCount m_nRefCount;
 };
 
 void ComReleaseOfZeroCount();  // reports the failed check of a Release on a count of 0
 
 template <typename I>
 uint32_t CComImpl<I>::Release() {
-  uint32_t count = m_nRefCount.load(std::memory_order_relaxed);
-  do {
-    if (count == 0) {
-      ComReleaseOfZeroCount();
-      return 0;
-    }
-  } while (!m_nRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
-  if (count == 1) {
-    delete this;
+  uint32_t left = 0;
+  if (!m_nRefCount.Drop(&left)) {
+    ComReleaseOfZeroCount();
     return 0;
   }
-  return count - 1;
+  if (left == 0) delete this;
+  return left;
 }
 
 // A counted IUnknown that can be aggregated in an outer object: with an outer object set, the
 // three IUnknown calls go to the outer object; otherwise to the inner ones.
 class CComBaseT : public IUnknown {
  public:
-  explicit CComBaseT(IUnknown* outer = nullptr) : m_pOuter(outer) {}
+  // The count starts at `initial_count`: 0 for an object that its maker AddRefs, 1 for one made
+  // with the maker's reference.
+  explicit CComBaseT(IUnknown* outer = nullptr, uint32_t initial_count = 0)
+      : m_pOuter(outer), m_nRefCount(initial_count) {}
 
   win::HRESULT QueryInterface(const win::IID& iid, void** out) override;
   uint32_t AddRef() override;
@@ -72,35 +113,9 @@ class CComBaseT : public IUnknown {
   virtual uint32_t InnerAddRef();
   virtual uint32_t InnerRelease();
 
-  uint32_t RefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }
+  uint32_t RefCount() const { return m_nRefCount.Get(); }
 
  protected:
   IUnknown* m_pOuter;
-  std::atomic<uint32_t> m_nRefCount{0};
-};
-
-// Releases an interface pointer when it goes out of scope (used while unwinding).
-template <typename I>
-class ComHolder {
- public:
-  explicit ComHolder(I* p = nullptr) : p_(p) {}
-  ~ComHolder() {
-    if (p_) p_->Release();
-  }
-  ComHolder(const ComHolder&) = delete;
-  ComHolder& operator=(const ComHolder&) = delete;
-  I* get() const { return p_; }
-  I* operator->() const { return p_; }
-  I* Detach() {
-    I* p = p_;
-    p_ = nullptr;
-    return p;
-  }
-  void Reset(I* p = nullptr) {
-    if (p_) p_->Release();
-    p_ = p;
-  }
-
- private:
-  I* p_;
+  ReferenceCount m_nRefCount;
 };

@@ -5,6 +5,17 @@
 #include <string_view>
 
 #include "lib/wide.h"
+#include "platform/path_lookup.h"
+
+bool FileExists(const char16_t* path) {
+  if (path == nullptr || *path == u'\0') return false;
+  // A folder opens for reading on this system but is no file.
+  if (Platform::IsFolder(std::u16string_view(path))) return false;
+  const Platform::FileHandle file = Platform::OpenFileForRead(path);
+  if (file == Platform::kInvalidFile) return false;
+  Platform::CloseFile(file);
+  return true;
+}
 
 FileHandle CreateFileForWrite(const char16_t* path) { return Platform::CreateFileForWrite(path); }
 

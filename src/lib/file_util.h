@@ -1,4 +1,4 @@
-// Whole-file reading, file creation, 64-bit seeking and path splitting.
+// A file test, whole-file reading, file creation, 64-bit seeking and path splitting.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,11 @@
 
 using Platform::FileHandle;
 using Platform::kInvalidFile;
+
+// True when `path` names a regular file that opens for reading (closed again at once); false for
+// folders, missing files and files that cannot be read. A relative path starts at the current
+// folder (the program's folder).
+bool FileExists(const char16_t* path);
 
 // Creates the file anew for writing (shared for reading); kInvalidFile on failure.
 FileHandle CreateFileForWrite(const char16_t* path);

@@ -20,17 +20,12 @@ const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_poin
     if (code_point) *code_point = 0;
     return nullptr;
   }
-  char16_t first = text[0];
-  uint32_t value = first;
-  const char16_t* next = text + 1;
-  if (first >= 0xD800 && first <= 0xDBFF) {
-    // Join only with a real low surrogate that lies inside the limit (and so before the terminator).
-    bool second_allowed = limit < 0 || limit >= 2;
-    if (second_allowed && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
-      value = ((static_cast<uint32_t>(first) - 0xD7C0) << 10) | (static_cast<uint32_t>(text[1]) - 0xDC00);
-      next = text + 2;
-    }
-  }
+  // Two units are readable unless the limit says one: without a limit the first unit is no terminator,
+  // so the second is at worst the terminator, which joins with nothing.
+  const std::u16string_view unit_or_pair(text, limit == 1 ? 1 : 2);
+  size_t read = 0;
+  const uint32_t value = Platform::ReadCodePoint(unit_or_pair, &read);
+  const char16_t* next = text + read;
   if (code_point) *code_point = value;
   return next;
 }

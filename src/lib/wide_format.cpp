@@ -269,7 +269,7 @@ size_t CopyToField(char16_t* field, size_t capacity, std::u16string_view text) {
   if (field == nullptr || capacity == 0) return 0;
   size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
   // Do not leave half of a surrogate pair at the cut.
-  if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  if (n < text.size() && n > 0 && Platform::IsHighSurrogate(text[n - 1])) --n;
   std::char_traits<char16_t>::copy(field, text.data(), n);
   field[n] = 0;
   return n;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialog_parts.h"
+#include "platform/text_codec.h"
 
 namespace Platform {
 namespace DialogParts {
@@ -64,9 +65,6 @@ LRESULT CopyItem(const ControlState& control, WPARAM index, LPARAM buffer) {
   }
   return static_cast<LRESULT>(item.size());
 }
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/font.h"
 
 #include "platform/font_config.h"
+#include "platform/text_codec.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -35,31 +36,9 @@ FT_Library Library() {
 }
 
 std::string FaceNameToUtf8(const char16_t* name) {
-  std::string out;
-  for (int32_t i = 0; i < win::LF_FACESIZE && name[i] != 0; ++i) {
-    char32_t c = name[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < win::LF_FACESIZE && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  int32_t length = 0;
+  while (length < win::LF_FACESIZE && name[length] != 0) ++length;
+  return Utf16ToUtf8(std::u16string_view(name, static_cast<size_t>(length)));
 }
 
 // Set when the desktop toolkit uses fontconfig too.
@@ -166,11 +145,10 @@ namespace {
 
 // A code point of UTF-16 text; advances `i` past it. Lone surrogates read as U+FFFD.
 char32_t NextCodePoint(const char16_t* text, int32_t length, int32_t* i) {
-  const char16_t unit = text[(*i)++];
-  if (unit >= 0xD800 && unit < 0xDC00 && *i < length && text[*i] >= 0xDC00 && text[*i] < 0xE000) {
-    return 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[(*i)++] - 0xDC00);
-  }
-  return (unit >= 0xD800 && unit < 0xE000) ? char32_t{0xFFFD} : char32_t{unit};
+  size_t pos = static_cast<size_t>(*i);
+  const char32_t code_point = ReadCodePoint(std::u16string_view(text, static_cast<size_t>(length)), &pos);
+  *i = static_cast<int32_t>(pos);
+  return IsSurrogate(code_point) ? char32_t{0xFFFD} : code_point;
 }
 
 // Loads the monochrome glyph of a code point into the face's slot.

@@ -65,9 +65,6 @@ std::u16string FromUtf16LeBytes(const std::string& bytes) {
   return text;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 bool IsCp932LeadByte(char byte) {
   auto b = static_cast<unsigned char>(byte);
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -81,6 +78,14 @@ bool IsCp932TrailByte(char byte) {
 constexpr char16_t kDefaultWideChar = 0x30FB;  // what Windows puts for an unmappable CP932 byte
 
 }  // namespace
+
+char32_t ReadCodePoint(std::u16string_view text, size_t* pos) {
+  const char16_t unit = text[(*pos)++];
+  if (IsHighSurrogate(unit) && *pos < text.size() && IsLowSurrogate(text[*pos])) {
+    return JoinSurrogates(unit, text[(*pos)++]);
+  }
+  return unit;
+}
 
 std::u16string Cp932ToUtf16(std::string_view bytes) {
   std::u16string result;
@@ -155,14 +160,9 @@ std::string Utf16ToCp932(std::u16string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = text[i];
-    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-      cp = 0xFFFD;
-    }
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = ReadCodePoint(text, &i);
+    if (IsSurrogate(cp)) cp = 0xFFFD;
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -211,7 +211,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       }
       cp = (cp << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
     }
-    if (!ok || (extra > 0 && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))) {
+    if (!ok || (extra > 0 && (cp < min || cp > 0x10FFFF || IsSurrogate(cp)))) {
       cp = 0xFFFD;
       j = ok ? extra + 1 : j;
     }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lib/counted_ptr.h"
-#include "failing_new.h"
 #include "lib/error.h"
 
 namespace {
@@ -93,103 +93,107 @@ TEST(CComBaseT, AggregatedObjectForwardsToItsOuter) {
   EXPECT_EQ(g_deleted, 1);  // only the stack-held inner object
 }
 
-struct Sprite {
-  int releases = 0;
-  void Release() { ++releases; }
+// Records its count's changes in order, to show which the holder makes.
+struct Counted {
+  int count = 1;
+  std::string log;
+  void AddRef() {
+    ++count;
+    log += "+";
+  }
+  void Release() {
+    --count;
+    log += "-";
+  }
 };
 
-TEST(CountedPtr, NullDestroysNothingAndSharedBlockDestroysOnce) {
-  { counted_ptr<Sprite> empty(nullptr); EXPECT_EQ(empty.use_count(), 0); }
-
-  Sprite sprite;
-  {
-    counted_ptr<Sprite> a(&sprite);
-    {
-      counted_ptr<Sprite> b = a;
-      EXPECT_EQ(a.use_count(), 2);
-    }
-    EXPECT_EQ(sprite.releases, 0);
-    counted_ptr<Sprite> c = std::move(a);
-    EXPECT_EQ(c.use_count(), 1);
-  }
-  EXPECT_EQ(sprite.releases, 1);
-}
-
-TEST(CountedPtr, ObjectIsDestroyedWhenTheSharedBlockCannotBeMade) {
-  for (int passing : {0, 1}) {  // the deleter's allocation fails, then the block's
-    SCOPED_TRACE(passing);
-    Sprite sprite;
-    bool threw = false;
-    {
-      FailingNew::Scope fail(passing);
-      try {
-        counted_ptr<Sprite> owner(&sprite);
-      } catch (const std::bad_alloc&) {
-        threw = true;
-      }
-      EXPECT_TRUE(fail.Failed());
-    }
-    EXPECT_TRUE(threw);
-    EXPECT_EQ(sprite.releases, 1);  // handed over, so released, not leaked
-  }
-}
-
-int g_array_deletes = 0;
-struct Tracked {
-  ~Tracked() { ++g_array_deletes; }
+class Plain : public RefCounted {
+ public:
+  ~Plain() override { ++g_deleted; }
 };
 
-TEST(CountedPtr, ArrayDeleterAndDeleterHandover) {
-  g_array_deletes = 0;
-  { counted_array<Tracked> arr(new Tracked[3]); }
-  EXPECT_EQ(g_array_deletes, 3);
+TEST(RefCounted, MadeWithOneReferenceAndDeletedWithTheLast) {
+  g_deleted = 0;
+  auto* plain = new Plain;
+  EXPECT_EQ(plain->RefCount(), 1u);
+  EXPECT_EQ(plain->AddRef(), 2u);
+  EXPECT_EQ(plain->Release(), 1u);
+  EXPECT_EQ(g_deleted, 0);
+  EXPECT_EQ(plain->Release(), 0u);
+  EXPECT_EQ(g_deleted, 1);
+}
 
-  g_array_deletes = 0;
-  deleter_impl<Tracked, array_deleter<Tracked>, int> prototype(5);
-  deleter_base* clone = prototype.Clone();
-  using TrackedDeleter = deleter_impl<Tracked, array_deleter<Tracked>, int>;
-  EXPECT_EQ(static_cast<TrackedDeleter*>(clone)->extra(), 5);
-  { DestroyWithDeleter holder(new Tracked[2], clone); }
-  EXPECT_EQ(g_array_deletes, 2);
-
-  Tracked* kept = new Tracked[1];
+TEST(CountedPtr, AdoptsOneReferenceCopiesAddAndEachHolderReleasesOnce) {
+  { counted_ptr<Counted> empty(nullptr); EXPECT_FALSE(empty); }
+  Counted object;
   {
-    DestroyWithDeleter holder(kept, prototype.Clone());
-    EXPECT_EQ(holder.Release(), kept);
+    counted_ptr<Counted> a(&object);  // adopts the reference it was made with
+    EXPECT_EQ(object.log, "");
+    {
+      counted_ptr<Counted> b = a;
+      EXPECT_EQ(object.count, 2);
+    }
+    EXPECT_EQ(object.count, 1);
+    counted_ptr<Counted> c = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(c.get(), &object);
   }
-  EXPECT_EQ(g_array_deletes, 2);
-  delete[] kept;
+  EXPECT_EQ(object.count, 0);
+  EXPECT_EQ(object.log, "+--");
+}
+
+TEST(CountedPtr, ReleaseHandsOverAndResetReleasesTheOldFirst) {
+  Counted first;
+  Counted second;
+  {
+    counted_ptr<Counted> holder(&first);
+    holder.reset(&second);
+    EXPECT_EQ(first.count, 0);
+    EXPECT_EQ(holder.release(), &second);
+    EXPECT_FALSE(holder);
+  }
+  EXPECT_EQ(second.count, 1);  // handed over, so not released
+  EXPECT_EQ(second.log, "");
+}
+
+TEST(CountedPtr, ReleasesWhileUnwinding) {
+  g_deleted = 0;
+  try {
+    counted_ptr<CThing> holder(new CThing);
+    throw std::runtime_error("unwind");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(g_deleted, 1);
 }
 
 TEST(Counting, CountsChangedOnSeveralThreadsStayExact) {
   g_deleted = 0;
   auto* thing = new CThing;
-  Sprite sprite;
+  auto* other = new CThing;
   {
-    counted_ptr<Sprite> shared(&sprite);
+    counted_ptr<CThing> shared(other);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
       threads.emplace_back([thing, &shared] {
         for (int i = 0; i < 20000; ++i) {
           thing->AddRef();
-          counted_ptr<Sprite> copy = shared;
+          counted_ptr<CThing> copy = shared;
           thing->Release();
         }
       });
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(thing->RefCount(), 1u);
-    EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_EQ(other->RefCount(), 1u);
   }
-  EXPECT_EQ(sprite.releases, 1);
-  EXPECT_EQ(g_deleted, 0);
+  EXPECT_EQ(g_deleted, 1);  // the holder's object
   thing->Release();
-  EXPECT_EQ(g_deleted, 1);
+  EXPECT_EQ(g_deleted, 2);
 }
 
-TEST(ComHolder, ReleasesOnScopeExit) {
+TEST(CountedPtr, ReleasesOnScopeExit) {
   g_deleted = 0;
-  { ComHolder<CThing> holder(new CThing); }
+  { counted_ptr<CThing> holder(new CThing); }
   EXPECT_EQ(g_deleted, 1);
 }
 

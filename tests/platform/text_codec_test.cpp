@@ -44,4 +44,44 @@ TEST(TextCodec, Utf8RoundTripAndInvalidBytes) {
   EXPECT_EQ(Platform::Utf16ToUtf8(std::u16string(u"\xDC00")), "\xEF\xBF\xBD");
 }
 
+struct ReadCase {
+  const char* name;
+  std::u16string text;
+  size_t start;
+  char32_t code_point;
+  size_t next;
+};
+
+TEST(TextCodec, ReadCodePointJoinsOnlyWholePairs) {
+  const ReadCase cases[] = {
+      {"plain unit", u"a\u3042", 1, 0x3042, 2},
+      {"pair", u"x\U0001F600", 1, 0x1F600, 3},
+      {"highest pair", std::u16string(u"\xDBFF\xDFFF"), 0, 0x10FFFF, 2},
+      {"high surrogate at the end", std::u16string(u"a\xD83D"), 1, 0xD83D, 2},
+      {"high surrogate before a plain unit", std::u16string(u"\xD83Dz"), 0, 0xD83D, 1},
+      {"two high surrogates", std::u16string(u"\xD83D\xD83D"), 0, 0xD83D, 1},
+      {"lone low surrogate", std::u16string(u"\xDE00" u"a"), 0, 0xDE00, 1},
+  };
+  for (const auto& c : cases) {
+    size_t pos = c.start;
+    EXPECT_EQ(Platform::ReadCodePoint(c.text, &pos), c.code_point) << c.name;
+    EXPECT_EQ(pos, c.next) << c.name;
+  }
+}
+
+TEST(TextCodec, Utf16ToUtf8EncodesEachLengthAndReplacesLoneSurrogates) {
+  const struct {
+    std::u16string text;
+    std::string utf8;
+  } cases[] = {
+      {u"\u007F", "\x7F"},
+      {u"\u0080\u07FF", "\xC2\x80\xDF\xBF"},
+      {u"\u0800\uFFFF", "\xE0\xA0\x80\xEF\xBF\xBF"},
+      {u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      {std::u16string(u"a\xD800" u"b\xD800"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {std::u16string(u"\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed halves are no pair
+  };
+  for (const auto& c : cases) EXPECT_EQ(Platform::Utf16ToUtf8(c.text), c.utf8);
+}
+
 }  // namespace

@@ -77,12 +77,12 @@ IArchive* OpenForReading(const std::string& path) {
 }
 
 int List(const std::string& path) {
-  ComHolder<IArchive> archive(OpenForReading(path));
+  counted_ptr<IArchive> archive(OpenForReading(path));
   if (!archive.get()) return 1;
   int status = 0;
   for (const ARCHIVEENTRYINFO& entry : archive->Enumerate()) {
     std::string path = Platform::Utf16ToUtf8(entry.path);
-    ComHolder<ICompressedFile> member(archive->OpenCompressed(entry.path));
+    counted_ptr<ICompressedFile> member(archive->OpenCompressed(entry.path));
     if (!member.get()) {
       status = Fail("damaged member '" + path + "'");
       continue;
@@ -93,7 +93,7 @@ int List(const std::string& path) {
 }
 
 int Extract(const std::string& path, const std::string& member) {
-  ComHolder<IArchive> archive(OpenForReading(path));
+  counted_ptr<IArchive> archive(OpenForReading(path));
   if (!archive.get()) return 1;
   std::u16string member_path = Platform::Utf8ToUtf16(member);
   if (!archive->Exists(member_path.c_str())) return Fail("no member '" + member + "' in " + path);

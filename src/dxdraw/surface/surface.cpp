@@ -7,6 +7,7 @@
 #include "dxdraw/raster/lookup_tables.h"
 #include "dxdraw/raster/rect_kernels.h"
 #include "dxdraw/surface/rect_util.h"
+#include "lib/counted_ptr.h"
 
 namespace DxDraw {
 namespace {
@@ -76,17 +77,14 @@ uint32_t Expand16To32(uint16_t pixel) {
 
 // A 32-bit copy of a rectangle of a 16-bit surface (inside it), or null.
 DxSurface* ConvertRectTo32(const DxSurface& source, const win::RECT& rect) {
-  DxSurface* copy = NewSurface(32);
-  if (!copy->Create(Width(rect), Height(rect))) {
-    copy->Release();
-    return nullptr;
-  }
+  counted_ptr<DxSurface> copy(NewSurface(32));
+  if (!copy->Create(Width(rect), Height(rect))) return nullptr;
   for (int32_t y = 0; y < Height(rect); ++y) {
     const auto* from = reinterpret_cast<const uint16_t*>(source.GetPixelAddress(rect.left, rect.top + y));
     auto* to = reinterpret_cast<uint32_t*>(copy->GetPixelAddress(0, y));
     for (int32_t x = 0; x < Width(rect); ++x) to[x] = Expand16To32(from[x]);
   }
-  return copy;
+  return copy.release();
 }
 
 // Runs a 32-bit operation over a rectangle: with the faster kernels the even part of the width goes
@@ -116,17 +114,6 @@ int32_t DxSurface::Create(int32_t width, int32_t height) {
   return created;
 }
 
-uint32_t DxSurface::AddRef() { return ++ref_count_; }
-
-uint32_t DxSurface::Release() {
-  if (ref_count_ == 0) return 0;
-  if (--ref_count_ == 0) {
-    delete this;
-    return 0;
-  }
-  return ref_count_;
-}
-
 DxSurface* DxSurface::Duplicate(int32_t mode, const win::RECT* rect) {
   switch (mode) {
     case DUPLICATE_SHARE:
@@ -135,15 +122,12 @@ DxSurface* DxSurface::Duplicate(int32_t mode, const win::RECT* rect) {
     case DUPLICATE_BLANK:
     case DUPLICATE_COPY: {
       const win::RECT area = mode == DUPLICATE_COPY && rect ? *rect : GetBoundsRect();
-      DxSurface* copy = NewSurface(GetBitCount());
+      counted_ptr<DxSurface> copy(NewSurface(GetBitCount()));
       if (!copy) return nullptr;
       const int32_t height = mode == DUPLICATE_BLANK ? GetHeight() : Height(area);
-      if (IsRectEmpty(area) || !copy->Create(Width(area), height)) {
-        copy->Release();
-        return nullptr;
-      }
+      if (IsRectEmpty(area) || !copy->Create(Width(area), height)) return nullptr;
       if (mode == DUPLICATE_COPY) copy->Blt(0, 0, this, &area, nullptr, nullptr);
-      return copy;
+      return copy.release();
     }
     default:
       return nullptr;
@@ -251,11 +235,11 @@ int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   const int32_t width = Width(plan.dest);
   const int32_t height = Height(plan.dest);
   // A 16-bit source is read through a 32-bit copy of the part that is drawn.
-  DxSurface* converted = nullptr;
+  counted_ptr<DxSurface> converted;
   const uint8_t* src = nullptr;
   int32_t src_pitch = 0;
   if (source->GetBitCount() == 16) {
-    converted = ConvertRectTo32(*source, {plan.src_x, plan.src_y, plan.src_x + width, plan.src_y + height});
+    converted.reset(ConvertRectTo32(*source, {plan.src_x, plan.src_y, plan.src_x + width, plan.src_y + height}));
     if (!converted) return 0;
     src = converted->GetPixelAddress(0, 0);
     src_pitch = converted->GetPitch();
@@ -276,7 +260,7 @@ int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
   } else {
     run(plain, 0, width);
   }
-  if (converted) converted->Release();
+  converted.reset();
   UpdateModifiedRect(&plan.dest);
   return 1;
 }
@@ -316,22 +300,18 @@ int32_t DxSurface32::StretchBlt(const win::RECT* dest_rect, DxSurface* source, c
       scale(dest_rect->top, cut.bottom - wanted.top, Height(*dest_rect), Height(wanted))};
   if (IsRectEmpty(dest)) return 0;
 
-  DxSurface* piece = NewSurface(32);
-  if (!piece->Create(Width(cut), Height(cut)) || !piece->Blt(0, 0, source, &cut, nullptr, nullptr)) {
-    piece->Release();
-    return 0;
-  }
-  DxSurface* wide = Width(dest) != Width(cut) ? ScaleSurfaceWidth(Width(dest), piece, piece->GetBoundsRect())
-                                              : piece->Duplicate(DUPLICATE_SHARE, nullptr);
-  piece->Release();
+  counted_ptr<DxSurface> piece(NewSurface(32));
+  if (!piece->Create(Width(cut), Height(cut)) || !piece->Blt(0, 0, source, &cut, nullptr, nullptr)) return 0;
+  counted_ptr<DxSurface> wide(Width(dest) != Width(cut)
+                                  ? ScaleSurfaceWidth(Width(dest), piece.get(), piece->GetBoundsRect())
+                                  : piece->Duplicate(DUPLICATE_SHARE, nullptr));
+  piece.reset();
   if (!wide) return 0;
-  DxSurface* scaled = Height(dest) != Height(cut) ? ScaleSurfaceHeight(Height(dest), wide)
-                                                  : wide->Duplicate(DUPLICATE_SHARE, nullptr);
-  wide->Release();
+  counted_ptr<DxSurface> scaled(Height(dest) != Height(cut) ? ScaleSurfaceHeight(Height(dest), wide.get())
+                                                            : wide->Duplicate(DUPLICATE_SHARE, nullptr));
+  wide.reset();
   if (!scaled) return 0;
-  const int32_t result = Blt(dest.left, dest.top, scaled, nullptr, nullptr, nullptr);
-  scaled->Release();
-  return result;
+  return Blt(dest.left, dest.top, scaled.get(), nullptr, nullptr, nullptr);
 }
 
 // ---- resampling ----
@@ -359,12 +339,9 @@ void ResampleLine(const uint8_t* from, int32_t from_step, int32_t count, uint8_t
 }
 
 DxSurface* New32(int32_t width, int32_t height) {
-  DxSurface* surface = NewSurface(32);
-  if (!surface->Create(width, height)) {
-    surface->Release();
-    return nullptr;
-  }
-  return surface;
+  counted_ptr<DxSurface> surface(NewSurface(32));
+  if (!surface->Create(width, height)) return nullptr;
+  return surface.release();
 }
 
 }  // namespace

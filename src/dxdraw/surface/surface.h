@@ -8,6 +8,7 @@
 #include "dxdraw/surface/image.h"
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/rect_util.h"
+#include "lib/combase.h"
 #include "platform/win_types.h"
 
 struct DxTextContext;
@@ -31,16 +32,14 @@ enum DuplicateMode : int32_t {
   DUPLICATE_COPY = 2,   // a new surface holding a copy of a rectangle
 };
 
-class DxSurface : public DxImage {
+class DxSurface : public DxImage, public RefCounted {
  public:
   // Sets the clip rectangle to the whole surface, or to empty when the pixels cannot be made (the
   // result is then 0 and every drawing operation draws nothing). While a device context is lent the
   // surface is left as it is and the result is 0.
   [[nodiscard]] int32_t Create(int32_t width, int32_t height) override;
 
-  virtual uint32_t AddRef();
-  // Deletes the surface when the last reference goes; returns the references left.
-  virtual uint32_t Release();
+  // AddRef and Release of the counted base: made with one reference, deleted with the last.
   // A surface with one reference for the caller, or null.
   virtual DxSurface* Duplicate(int32_t mode, const win::RECT* rect);
   // Blt of the sprite's source rectangle with its top-left at (x - anchor x, y - anchor y).
@@ -84,7 +83,7 @@ class DxSurface : public DxImage {
     origin_x_ = x;
     origin_y_ = y;
   }
-  uint32_t GetRefCount() const { return ref_count_; }
+  uint32_t GetRefCount() const { return RefCount(); }
   // (0, 0, width, |height|).
   win::RECT GetBoundsRect() const { return {0, 0, GetWidth(), GetRows()}; }
 
@@ -114,7 +113,6 @@ class DxSurface : public DxImage {
   int32_t MapShape(const int16_t* dest, DxSurface* source, const int16_t* src, int32_t corners, const win::RECT* clip,
                    const BLTPARAM* param);
 
-  uint32_t ref_count_ = 1;
   win::RECT clip_{};
   win::RECT modified_{};
 };

@@ -8,6 +8,7 @@
 #include "dxdraw/surface/image.h"
 #include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/surface.h"
+#include "lib/counted_ptr.h"
 #include "lib/error.h"
 #include "lib/utf16.h"
 
@@ -58,15 +59,15 @@ DxFont::~DxFont() {
 }
 
 DxFont* DxFont::Create(const char16_t* face, int32_t height) {
-  auto* font = new DxFont;
+  counted_ptr<DxFont> font(new DxFont);
   font->logfont_.lfHeight = height;
   std::fill(std::begin(font->logfont_.lfFaceName), std::end(font->logfont_.lfFaceName), u'\0');
   for (int32_t i = 0; face && i < win::LF_FACESIZE && face[i]; ++i) font->logfont_.lfFaceName[i] = face[i];
   if (!font->CreateObjects(font->logfont_)) {
-    font->Release();
+    font.reset();
     TOVI_RAISE(u"no font can be opened for '%s'", face ? face : u"");
   }
-  return font;
+  return font.release();
 }
 
 void DxFont::ReleaseObjects() {
@@ -100,15 +101,6 @@ bool DxFont::CreateObjects(const win::LOGFONTW& logfont) {
     image_ = nullptr;
   }
   return font_ && font4x_;
-}
-
-uint32_t DxFont::Release() {
-  if (ref_count_ == 0) return 0;
-  if (--ref_count_ == 0) {
-    delete this;
-    return 0;
-  }
-  return ref_count_;
 }
 
 void DxFont::Begin(DxFontSelection* state, DxDraw::DxSurface* surface, bool anti_alias) {

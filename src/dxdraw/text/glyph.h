@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "lib/combase.h"
 #include "platform/font.h"
 #include "platform/win_types.h"
 
@@ -24,7 +25,7 @@ struct DxFontSelection {
   uint32_t nesting = 0;
 };
 
-class DxFont {
+class DxFont : public RefCounted {
  public:
   // The default style: height 16, weight 400, character set 1, pitch and family 1, face "ＭＳ 明朝";
   // no font objects until CreateObjects.
@@ -41,9 +42,7 @@ class DxFont {
   // the open selections use the objects; false too when a font cannot be opened.
   [[nodiscard]] bool CreateObjects(const win::LOGFONTW& logfont);
 
-  uint32_t AddRef() { return ++ref_count_; }
-  // Destroys the font with the last reference; returns the references left.
-  uint32_t Release();
+  // AddRef and Release of the counted base: made with one reference, destroyed with the last.
 
   // Selects the font into the state at its first nesting: the 4x font over the 8-bit image
   // (opaque, black background, text colour 0x0F0F0F) with anti-aliasing, else the normal font over
@@ -85,7 +84,6 @@ class DxFont {
   DxDraw::DxImage* image_ = nullptr;  // 8-bit coverage image of the 4x glyphs
   Platform::Font* font_ = nullptr;
   Platform::Font* font4x_ = nullptr;
-  uint32_t ref_count_ = 1;
   uint32_t m_nBeginCount = 0;
   InkBox ink_;
 };

@@ -11,7 +11,7 @@ namespace {
 // nothing.
 void* ReadMember(IArchive* archive, const char16_t* path, void* buffer, uint64_t extra, uint64_t* size,
                  uint64_t* produced) {
-  ComHolder<ICompressedFile> member(archive ? archive->OpenCompressed(path) : nullptr);
+  counted_ptr<ICompressedFile> member(archive ? archive->OpenCompressed(path) : nullptr);
   if (!member.get()) return nullptr;
   const uint64_t member_size = member->GetSize();
   void* allocated = nullptr;

@@ -42,7 +42,7 @@ int CallWithinLimit(const BusyLimit& limit, Call call) {
 
 // ---- SQLite3 ----
 
-SQLite3::SQLite3() { m_nRefCount = 1; }
+SQLite3::SQLite3() : CComBaseT(nullptr, 1) {}
 
 SQLite3::~SQLite3() { Close(); }
 
@@ -126,8 +126,7 @@ std::u16string SQLite3::ResultText(int code) {
 
 // ---- SQLite3Statement ----
 
-SQLite3Statement::SQLite3Statement(SQLite3* owner) : m_pOwner(owner) {
-  m_nRefCount = 1;
+SQLite3Statement::SQLite3Statement(SQLite3* owner) : CComBaseT(nullptr, 1), m_pOwner(owner) {
   m_pOwner->AddRef();
 }
 

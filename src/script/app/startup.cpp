@@ -19,7 +19,6 @@
 #include "lib/argument_reader.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
-#include "lib/sqlite/sqlite.h"
 #include "platform/font_list.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -96,31 +95,12 @@ std::u16string FullPath(const std::u16string& path) {
   RaiseQuit(kMainSource, __LINE__, u"データがありません。");
 }
 
-// A save file that cannot be used is found before play: a writing transaction is begun and rolled
-// back, so the file is never changed. A missing file is left to the first run, which makes it.
+// A save file that cannot be used is found before play; the box names it with its full path.
 void CheckSaveFile() {
-  const std::u16string path = g_SaveDatabase.FilePath();
-  if (!FileExists(path.c_str())) return;
-  auto* db = new SQLite3;
-  int result = db->Open(path.c_str());
-  if (result == SQLITE_OK) {
-    result = db->BeginTransaction(SQLite3::kWrite);
-    // A file that the process may only read opens read-only: the transaction begins all the same.
-    if (result == SQLITE_OK && sqlite3_db_readonly(db->Handle(), "main") == 1) result = SQLITE_READONLY;
-    if (db->InTransaction()) db->EndTransaction(false);
-  }
-  std::u16string reason = result == SQLITE_OK ? std::u16string() : std::u16string(db->ErrorMessage());
-  if (result == SQLITE_READONLY) reason = SQLite3::ResultText(SQLITE_READONLY);
-  db->Release();
-  if (result == SQLITE_OK) return;
-  const int code = result & 0xFF;
-  const char16_t* sentence = u"セーブファイルに書き込めません。";
-  if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
-    sentence = u"セーブファイルが壊れています。";
-  } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-    sentence = kSaveFileBusySentence;
-  }
-  ErrorMessageBox(g_hWnd, kErrorCaption, u"Error: %s(%s)\n%s", sentence, FullPath(path).c_str(), reason.c_str());
+  const std::optional<SaveFileFault> fault = g_SaveDatabase.CheckFileBeforePlay();
+  if (!fault) return;
+  ErrorMessageBox(g_hWnd, kErrorCaption, u"Error: %s(%s)\n%s", fault->sentence,
+                  FullPath(g_SaveDatabase.FilePath()).c_str(), fault->reason.c_str());
   RequestExitCode(kExitFailure);
   RaiseQuit(kMainSource, __LINE__, u"save.dat");
 }

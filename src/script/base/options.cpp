@@ -5,6 +5,7 @@
 #include "lib/wide.h"
 #include "lib/wide_format.h"
 #include "platform/profile.h"
+#include "platform/text_codec.h"
 #include "script/base/number_text.h"
 
 GameOptions g_Options;
@@ -76,7 +77,7 @@ void ReadColor(const char16_t* key, const char16_t* default_text, uint8_t (&colo
 template <size_t N>
 void CopyName(char16_t (&field)[N], std::u16string_view text) {
   size_t length = CopyToField(field, text);
-  if (length > 0 && length < text.size() && field[length - 1] >= 0xD800 && field[length - 1] <= 0xDBFF) {
+  if (length > 0 && length < text.size() && Platform::IsHighSurrogate(field[length - 1])) {
     field[length - 1] = 0;
   }
 }

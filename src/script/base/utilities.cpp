@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "lib/archive/archive.h"
-#include "platform/file.h"
-#include "platform/path_lookup.h"
 #include "script/base/game_data.h"
 #include "sound/sound_engine.h"
 #include "sound/static_sound.h"
@@ -16,16 +14,6 @@ void MoveRectTo(win::RECT* rect, int32_t x, int32_t y) {
   rect->left = x;
   rect->bottom = rect->bottom - rect->top + y;
   rect->top = y;
-}
-
-bool FileExists(const char16_t* path) {
-  if (path == nullptr || *path == u'\0') return false;
-  // A folder opens for reading on this system but is no file.
-  if (Platform::IsFolder(std::u16string_view(path))) return false;
-  const Platform::FileHandle file = Platform::OpenFileForRead(path);
-  if (file == Platform::kInvalidFile) return false;
-  Platform::CloseFile(file);
-  return true;
 }
 
 void LoadSystemSounds() {

@@ -1,10 +1,11 @@
-// The game's small free helpers: the error boxes' caption, a rectangle move, a file test, the two system sounds, stopping the
+// The game's small free helpers: the error boxes' caption, a rectangle move, the file test (of lib/file_util.h), the two system sounds, stopping the
 // four sound channels, the 0..255 volume scale in hundredths of a decibel, and emptying the script
 // variables when the last run has ended. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "lib/file_util.h"  // FileExists, which the game uses throughout
 #include "platform/win_types.h"
 
 // The caption of the game's error boxes.
@@ -13,10 +14,6 @@ constexpr char16_t kErrorCaption[] = u"エラー";
 // Moves `rect` so that its top-left corner is (x, y), keeping its width and height.
 void MoveRectTo(win::RECT* rect, int32_t x, int32_t y);
 
-// True when `path` names a regular file that opens for reading (closed again at once); false for
-// folders, missing files and files that cannot be read. A relative path starts at the current
-// folder (the program's folder).
-bool FileExists(const char16_t* path);
 
 // The system sounds of the system archive, in static sound slots 0 and 1.
 constexpr const char16_t* kSystemSoundNames[] = {u"SUBMIT.WAV", u"CANCEL.WAV"};

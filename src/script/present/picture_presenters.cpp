@@ -11,6 +11,7 @@
 #include "dxdraw/picture/surface_load.h"
 #include "dxdraw/surface/surface.h"
 #include "lib/archive/archive.h"
+#include "lib/counted_ptr.h"
 #include "lib/cstringw.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
@@ -41,10 +42,7 @@ struct FreeDeleter {
 using MemoryBlock = std::unique_ptr<uint8_t, FreeDeleter>;
 using DibBlock = std::unique_ptr<win::BITMAPINFOHEADER, FreeDeleter>;
 
-struct SurfaceReleaser {
-  void operator()(DxDraw::DxSurface* surface) const { surface->Release(); }
-};
-using SurfaceHolder = std::unique_ptr<DxDraw::DxSurface, SurfaceReleaser>;
+using SurfaceHolder = counted_ptr<DxDraw::DxSurface>;
 
 // A member read whole (null when it cannot be read) and its size.
 struct MemberBytes {
@@ -194,14 +192,12 @@ void LoadBackground(const char16_t* code) {
 }
 
 DxDraw::DxSurface32* LoadCgPicture(const char16_t* code) {
-  auto* surface = new DxDraw::DxSurface32;
-  SurfaceHolder holder(surface);  // released when composing throws
+  counted_ptr<DxDraw::DxSurface32> surface(new DxDraw::DxSurface32);  // released when composing throws
   if (!surface->Create(kSceneWidth, kSceneHeight)) {
     TOVI_RAISE(u"cannot make a surface of %d x %d", kSceneWidth, kSceneHeight);
   }
-  ComposeBackground(surface, code, u"CG-MODE");
-  holder.release();
-  return surface;
+  ComposeBackground(surface.get(), code, u"CG-MODE");
+  return surface.release();
 }
 
 void ShowFigure(const char16_t* code, uint32_t kind) {

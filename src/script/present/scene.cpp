@@ -4,6 +4,7 @@
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/text/glyph.h"
+#include "lib/counted_ptr.h"
 #include "lib/error.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
@@ -30,13 +31,13 @@ constexpr int32_t kFontMargin = 3;
 
 // A new 800 x 600 surface filled with an opaque colour, with one reference.
 DxDraw::DxSurface32* MakeFilledSurface(uint32_t rgb) {
-  auto* surface = new DxDraw::DxSurface32;
+  counted_ptr<DxDraw::DxSurface32> surface(new DxDraw::DxSurface32);
   if (!surface->Create(kSceneWidth, kSceneHeight)) {
-    surface->Release();
+    surface.reset();
     TOVI_RAISE(u"cannot make a surface of %d x %d", kSceneWidth, kSceneHeight);
   }
   surface->FillRect(nullptr, rgb, 255);
-  return surface;
+  return surface.release();
 }
 
 TextScript::MessageWindow* MakeMessageWindow() {

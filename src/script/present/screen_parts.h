@@ -9,18 +9,14 @@
 
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/surface/surface.h"
+#include "lib/counted_ptr.h"
 
 struct IArchive;
 
 namespace Screens {
 
-struct SurfaceRelease {
-  void operator()(DxDraw::DxSurface* surface) const {
-    if (surface) surface->Release();
-  }
-};
 // A picture or surface of which the screen holds one reference.
-using SurfaceRef = std::unique_ptr<DxDraw::DxSurface, SurfaceRelease>;
+using SurfaceRef = counted_ptr<DxDraw::DxSurface>;
 
 // The picture `name` of the script archive; a missing one is the picture loader's error.
 SurfaceRef LoadScreenPicture(const char16_t* name);

@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <exception>
+#include <utility>
 
+#include "lib/counted_ptr.h"
 #include "lib/error.h"
+#include "lib/file_util.h"
 #include "lib/wide_format.h"
 #include "textscript/variables.h"
 
@@ -15,13 +18,17 @@ constexpr const char16_t* kErrorSource = u"script/scr_gui";
 
 // What the player reads: "save.dat" and what failed, then SQLite's text on the next line.
 constexpr const char16_t* kCannotOpen = u"セーブファイル「save.dat」を開けませんでした。";
-constexpr const char16_t* kFileBusy = kSaveFileBusySentence;
+constexpr const char16_t* kFileBusy =
+    u"セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。";
 constexpr const char16_t* kNotDatabase = u"「save.dat」がセーブファイルではないか、壊れています。";
 constexpr const char16_t* kCannotRead = u"セーブファイル「save.dat」を読み込めませんでした。";
 constexpr const char16_t* kCannotWrite = u"セーブファイル「save.dat」に書き込めませんでした。";
 constexpr const char16_t* kRecordMissing = u"セーブファイル「save.dat」に %s の記録がありません。";
 constexpr const char16_t* kSlotMissing = u"セーブファイル「save.dat」に %d 番のデータがありません。";
 constexpr const char16_t* kSlotDamaged = u"セーブファイル「save.dat」の %d 番のデータが壊れています。";
+// The check before play says it shorter; the box adds the file's full path.
+constexpr const char16_t* kCheckCannotWrite = u"セーブファイルに書き込めません。";
+constexpr const char16_t* kCheckDamaged = u"セーブファイルが壊れています。";
 constexpr const char16_t* kAbandoned =
     u"セーブファイル「save.dat」への書き込みは、途中で失敗したため取り消されました。";
 
@@ -156,6 +163,31 @@ std::u16string SaveDatabase::FilePath() const {
   return path + kSaveFileName;
 }
 
+std::optional<SaveFileFault> SaveDatabase::CheckFileBeforePlay() const {
+  const std::u16string path = FilePath();
+  if (!FileExists(path.c_str())) return std::nullopt;
+  counted_ptr<SQLite3> db(new SQLite3);
+  int result = db->Open(path.c_str());
+  if (result == SQLITE_OK) {
+    result = db->BeginTransaction(SQLite3::kWrite);
+    // A file that the process may only read opens read-only: the transaction begins all the same.
+    if (result == SQLITE_OK && sqlite3_db_readonly(db->Handle(), "main") == 1) result = SQLITE_READONLY;
+    if (db->InTransaction()) db->EndTransaction(false);
+  }
+  std::u16string reason = result == SQLITE_OK ? std::u16string() : std::u16string(db->ErrorMessage());
+  if (result == SQLITE_READONLY) reason = SQLite3::ResultText(SQLITE_READONLY);
+  db.reset();
+  if (result == SQLITE_OK) return std::nullopt;
+  const int code = result & 0xFF;
+  const char16_t* sentence = kCheckCannotWrite;
+  if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+    sentence = kCheckDamaged;
+  } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    sentence = kFileBusy;
+  }
+  return SaveFileFault{sentence, std::move(reason)};
+}
+
 void SaveDatabase::Begin(SaveAccess access) {
   if (++m_nNesting != 1) {
     TOVI_ASSERT(access == SaveAccess::kRead || m_access == SaveAccess::kWrite);
@@ -164,23 +196,23 @@ void SaveDatabase::Begin(SaveAccess access) {
   m_access = access;
   m_bAbandoned = false;
   m_abandonCause.clear();
-  auto* db = new SQLite3;
+  counted_ptr<SQLite3> db(new SQLite3);
   db->SetBusyLimit(m_busyLimit);
   std::u16string path = FilePath();
   int result = db->Open(path.c_str());
   if (result != SQLITE_OK) {
-    db->Release();
+    db.reset();
     m_nNesting = 0;  // nothing is open: the next Begin tries again
     FailWith(Lines(kCannotOpen, SQLite3::ResultText(result)));
   }
   result = db->BeginTransaction(access == SaveAccess::kWrite ? SQLite3::kWrite : SQLite3::kRead);
   if (result != SQLITE_OK) {
     std::u16string message = Lines(SentenceFor(result, access == SaveAccess::kWrite), db->ErrorMessage());
-    db->Release();
+    db.reset();
     m_nNesting = 0;
     FailWith(std::move(message));
   }
-  m_pDB = db;
+  m_pDB = db.release();
 }
 
 bool SaveDatabase::End(Ending ending) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,6 @@ class VariableTable;
 }
 
 inline constexpr char16_t kSaveFileName[] = u"save.dat";
-// The sentence for a save file that another program holds.
-inline constexpr char16_t kSaveFileBusySentence[] =
-    u"セーブファイル「save.dat」がほかのプログラムに使われているため、読み書きできませんでした。";
 
 // Entry numbers: slots 1 to 99 (91 to 99 also the quick-save ring), 100 the quick save's temporary.
 constexpr int32_t kFirstQuickSaveEntry = 91;
@@ -34,6 +32,12 @@ constexpr int32_t kLastQuickSaveEntry = 99;
 constexpr int32_t kTemporaryEntry = 100;
 
 enum class SaveAccess { kRead, kWrite };
+
+// Why the save file cannot be used: the sentence for the player and SQLite's text.
+struct SaveFileFault {
+  const char16_t* sentence;
+  std::u16string reason;
+};
 
 // What an entry holds: nothing, a header that is not a whole record, or a header.
 enum class SlotState { kEmpty, kDamaged, kStored };
@@ -50,6 +54,11 @@ class SaveDatabase {
   std::u16string FilePath() const;
   // How long a busy file is waited for (kDefaultBusyLimit unless set), from the next opening on.
   void SetBusyLimit(BusyLimit limit) { m_busyLimit = limit; }
+
+  // The check before play: an existing file is opened and a writing transaction is begun and rolled
+  // back, so the file is never changed. Nothing when it can be written or is missing (the first run
+  // makes it); otherwise why not: damaged, busy, or not writable.
+  std::optional<SaveFileFault> CheckFileBeforePlay() const;
 
   // On the outermost level, opens the file (creating it when missing) and begins the transaction;
   // throws when either fails, with nothing left open. An inner level that writes inside a reading

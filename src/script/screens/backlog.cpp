@@ -58,8 +58,8 @@ constexpr const char* kFaceCheck = "BackLog";
 constexpr const char16_t* kFaceCheckText = u"ボイス番号が規定外です";
 
 // The layers that carry their own surfaces go with their last reference.
-using FaceLayerRef = std::unique_ptr<DxDraw::DxSurfaceSprite32, Screens::SurfaceRelease>;
-using TextViewRef = std::unique_ptr<TextScript::DxMessView2, Screens::SurfaceRelease>;
+using FaceLayerRef = counted_ptr<DxDraw::DxSurfaceSprite32>;
+using TextViewRef = counted_ptr<TextScript::DxMessView2>;
 
 class BacklogScreen {
  public:

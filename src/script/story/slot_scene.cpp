@@ -7,6 +7,7 @@
 
 #include "dxdraw/surface/surface.h"
 #include "lib/archive/archive.h"
+#include "lib/counted_ptr.h"
 #include "lib/utf16.h"
 #include "script/base/game_data.h"
 #include "script/base/story_state.h"
@@ -24,10 +25,7 @@ namespace {
 
 constexpr size_t kPictureFamilyLength = 3;
 
-struct SurfaceReleaser {
-  void operator()(DxDraw::DxSurface* surface) const { surface->Release(); }
-};
-using SurfaceHolder = std::unique_ptr<DxDraw::DxSurface, SurfaceReleaser>;
+using SurfaceHolder = counted_ptr<DxDraw::DxSurface>;
 
 // The thumbnail picture of a background record, when the script archive has one.
 SurfaceHolder ThumbnailPicture() {

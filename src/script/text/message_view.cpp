@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dxdraw/raster/blt.h"
+#include "platform/text_codec.h"
 
 namespace TextScript {
 
@@ -11,9 +12,6 @@ namespace {
 MessViewHooks g_hooks;
 
 constexpr char16_t kDefaultFace[] = u"ＭＳ ゴシック";
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // 0xRRGGBB to COLORREF (0x00BBGGRR) and back: the red and blue bytes swap.
 win::COLORREF SwapRedBlue(uint32_t colour) {
@@ -137,14 +135,14 @@ void DxMessView2::DrawGlyph(const GlyphCommand& command) {
 }
 
 void DxMessView2::DrawCharacter(char16_t unit) {
-  if (IsHighSurrogate(unit)) {
+  if (Platform::IsHighSurrogate(unit)) {
     pending_high_surrogate_ = unit;
     return;
   }
   char32_t character = unit;
   // A high surrogate not followed by a low one is dropped; the unit is drawn by itself.
-  if (pending_high_surrogate_ != 0 && IsLowSurrogate(unit)) {
-    character = (static_cast<char32_t>(pending_high_surrogate_ - 0xD7C0) << 10) | (unit - 0xDC00u);
+  if (pending_high_surrogate_ != 0 && Platform::IsLowSurrogate(unit)) {
+    character = Platform::JoinSurrogates(pending_high_surrogate_, unit);
   }
   pending_high_surrogate_ = 0;
   PutChar(&context_, character);

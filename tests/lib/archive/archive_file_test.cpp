@@ -18,15 +18,15 @@ class ArchiveFileTest : public testing::Test {
     Saf::Node tree = Folder(u"", {File(u"before", Pattern(3000)), File(u"ten", Bytes("0123456789")),
                                   File(u"five", Bytes("abcde")), File(u"packed", Pattern(5000))});
     std::u16string path = temp_.WriteFile("files.saf", BuildArchive(tree, {6, Saf::Encoding::Store, false}));
-    archive_.Reset(OpenSafArchive(path.c_str()));
+    archive_.reset(OpenSafArchive(path.c_str()));
     ASSERT_NE(archive_.get(), nullptr);
-    ten_.Reset(archive_->OpenFile(u"ten"));
+    ten_.reset(archive_->OpenFile(u"ten"));
     ASSERT_NE(ten_.get(), nullptr);
   }
 
   TempFolder temp_;
   ArchivePtr archive_;
-  ComHolder<IArchiveFile> ten_;
+  counted_ptr<IArchiveFile> ten_;
 };
 
 TEST_F(ArchiveFileTest, OpensAtPositionZeroWhateverItsPlace) {
@@ -80,7 +80,7 @@ TEST_F(ArchiveFileTest, ReadStopsAtTheMembersEnd) {
 
 TEST_F(ArchiveFileTest, ClonesHaveTheirOwnPosition) {
   ASSERT_EQ(ten_->Seek(6, 0), 6);
-  ComHolder<IArchiveFile> clone(ten_->Clone());
+  counted_ptr<IArchiveFile> clone(ten_->Clone());
   ASSERT_NE(clone.get(), nullptr);
   EXPECT_EQ(clone->Tell(), 6);
   char buffer[10];
@@ -88,7 +88,7 @@ TEST_F(ArchiveFileTest, ClonesHaveTheirOwnPosition) {
   EXPECT_EQ(ten_->Tell(), 6);
   // At the member's end this file's own Seek(0, 1) is refused, so the clone starts at 0.
   ten_->Read(buffer, 10);
-  ComHolder<IArchiveFile> at_end(ten_->Clone());
+  counted_ptr<IArchiveFile> at_end(ten_->Clone());
   EXPECT_EQ(at_end->Tell(), 0);
 }
 
@@ -102,12 +102,12 @@ TEST_F(ArchiveFileTest, QueryInterfaceAnswersOutwardOnly) {
   EXPECT_EQ(ten_->QueryInterface(IID_ICompressedFile, &out), win::E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
 
-  ComHolder<ICompressedFile> packed(archive_->OpenCompressed(u"packed"));
+  counted_ptr<ICompressedFile> packed(archive_->OpenCompressed(u"packed"));
   EXPECT_EQ(packed->QueryInterface(IID_IArchive, &out), win::E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   ASSERT_EQ(packed->QueryInterface(IID_IArchiveFile, &out), win::S_OK);
   static_cast<IArchiveFile*>(out)->Release();
-  ComHolder<IMappingFile> mapping(archive_->OpenMapping(u"ten"));
+  counted_ptr<IMappingFile> mapping(archive_->OpenMapping(u"ten"));
   ASSERT_EQ(mapping->QueryInterface(IID_IArchiveFile, &out), win::S_OK);
   static_cast<IArchiveFile*>(out)->Release();
 
@@ -118,7 +118,7 @@ TEST_F(ArchiveFileTest, QueryInterfaceAnswersOutwardOnly) {
 
 TEST_F(ArchiveFileTest, MembersKeepTheirArchiveAlive) {
   IArchive* archive = archive_->GetSelf();
-  archive_.Reset();
+  archive_.reset();
   EXPECT_EQ(archive->Release(), 1u);  // the open member's reference is the last
   char buffer[10];
   EXPECT_EQ(ten_->Read(buffer, 10), 10u);
@@ -152,7 +152,7 @@ TEST_F(ArchiveFileTest, ArchiveHasFileCopiesTheNameByItsForm) {
 }
 
 TEST_F(ArchiveFileTest, MapShowsTheMemberAndRefusesRangesOutsideIt) {
-  ComHolder<IMappingFile> mapping(archive_->OpenMapping(u"ten"));
+  counted_ptr<IMappingFile> mapping(archive_->OpenMapping(u"ten"));
   ASSERT_NE(mapping.get(), nullptr);
   EXPECT_EQ(mapping->GetSize(), 10u);
   const char* all = static_cast<const char*>(mapping->Map(0, 0));
@@ -164,7 +164,7 @@ TEST_F(ArchiveFileTest, MapShowsTheMemberAndRefusesRangesOutsideIt) {
   EXPECT_EQ(mapping->Map(7, 4), nullptr);
   EXPECT_EQ(mapping->Map(10, 0), nullptr);
   EXPECT_EQ(mapping->Map(UINT64_MAX, 1), nullptr);
-  ComHolder<IMappingFile> clone(mapping->Clone());
+  counted_ptr<IMappingFile> clone(mapping->Clone());
   ASSERT_NE(clone.get(), nullptr);
   EXPECT_EQ(std::string(static_cast<const char*>(clone->Map(2, 2)), 2), "23");
 }

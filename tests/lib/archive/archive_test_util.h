@@ -26,7 +26,7 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed = 1);
 std::vector<uint8_t> BuildArchive(const Saf::Node& root, const Saf::WriteOptions& options = {});
 
 // Holds an archive opened from a file; null when it did not open.
-using ArchivePtr = ComHolder<IArchive>;
+using ArchivePtr = counted_ptr<IArchive>;
 
 // Counts the assertions raised while it lives (they are not reported otherwise).
 class AssertionCounter {

@@ -18,7 +18,7 @@ class DirArchiveTest : public testing::Test {
     temp_.WriteFile("data/Script/Start.txt", Bytes("start"));
     temp_.WriteFile("data/日本語/名前.txt", Bytes("jp"));
     temp_.WriteFile("outside.txt", Bytes("secret"));
-    archive_.Reset(OpenDirArchive(temp_.Wide("data").c_str()));
+    archive_.reset(OpenDirArchive(temp_.Wide("data").c_str()));
     ASSERT_NE(archive_.get(), nullptr);
   }
 
@@ -70,19 +70,19 @@ TEST_F(DirArchiveTest, NothingIsPackedOrListed) {
   EXPECT_FALSE(archive_->IsCompressed(u"script/start.txt"));
   EXPECT_FALSE(archive_->IsCompressed(u"absent"));
   EXPECT_TRUE(archive_->Enumerate().empty());
-  ComHolder<ICompressedFile> member(archive_->OpenCompressed(u"script/start.txt"));
+  counted_ptr<ICompressedFile> member(archive_->OpenCompressed(u"script/start.txt"));
   ASSERT_NE(member.get(), nullptr);
   EXPECT_EQ(member->GetSize(), 5u);
   EXPECT_EQ(member->GetStoredSize(), 5u);
 }
 
 TEST_F(DirArchiveTest, OpenedMembersStartAtZero) {
-  ComHolder<IArchiveFile> file(archive_->OpenFile(u"script/start.txt"));
+  counted_ptr<IArchiveFile> file(archive_->OpenFile(u"script/start.txt"));
   ASSERT_NE(file.get(), nullptr);
   EXPECT_EQ(file->Tell(), 0);
   EXPECT_EQ(file->GetFilePointer(), 0u);
   EXPECT_EQ(file->Seek(0, 2), 4);
-  ComHolder<IMappingFile> mapping(archive_->OpenMapping(u"SCRIPT/start.txt"));
+  counted_ptr<IMappingFile> mapping(archive_->OpenMapping(u"SCRIPT/start.txt"));
   ASSERT_NE(mapping.get(), nullptr);
   EXPECT_EQ(std::string(static_cast<const char*>(mapping->Map(1, 3)), 3), "tar");
 }
@@ -95,19 +95,19 @@ TEST_F(DirArchiveTest, FilesOf4GiBAndMoreKeepTheirWholeSize) {
     out.seekp(static_cast<std::streamoff>(size - 4));
     out << "tail";
   }
-  ComHolder<IArchiveFile> file(archive_->OpenFile(u"big.bin"));
+  counted_ptr<IArchiveFile> file(archive_->OpenFile(u"big.bin"));
   ASSERT_NE(file.get(), nullptr);
   EXPECT_EQ(file->GetSize(), size);
   EXPECT_EQ(file->Seek(-3, 2), static_cast<int64_t>(size - 4));
   char tail[10];
   EXPECT_EQ(file->Read(tail, sizeof tail), 4u);
   EXPECT_EQ(std::string(tail, 4), "tail");
-  ComHolder<IMappingFile> mapping(archive_->OpenMapping(u"big.bin"));
+  counted_ptr<IMappingFile> mapping(archive_->OpenMapping(u"big.bin"));
   ASSERT_NE(mapping.get(), nullptr);
   const char* view = static_cast<const char*>(mapping->Map(size - 4, 4));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(std::string(view, 4), "tail");
-  ComHolder<ICompressedFile> whole(archive_->OpenCompressed(u"big.bin"));
+  counted_ptr<ICompressedFile> whole(archive_->OpenCompressed(u"big.bin"));
   ASSERT_NE(whole.get(), nullptr);
   EXPECT_EQ(whole->GetSize(), size);
 }

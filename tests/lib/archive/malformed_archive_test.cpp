@@ -145,7 +145,7 @@ TEST_P(MalformedArchive, OpensOrFailsCleanly) {
   for (const ARCHIVEENTRYINFO& entry : listed) {
     bool ok;
     ReadMember(opened.get(), entry.path, &ok);
-    ComHolder<IMappingFile> mapping(opened->OpenMapping(entry.path));
+    counted_ptr<IMappingFile> mapping(opened->OpenMapping(entry.path));
     if (mapping.get()) mapping->Map(0, 0);
     ArchivePtr nested(opened->OpenArchive(entry.path));
   }

@@ -77,7 +77,7 @@ TEST_P(SafRoundTrip, EveryMemberReadsBackExactly) {
   std::list<ARCHIVEENTRYINFO> listed = archive->Enumerate();
   ASSERT_EQ(listed.size(), members.size());
   for (const ARCHIVEENTRYINFO& entry : listed) {
-    ComHolder<IArchiveFile> file(archive->OpenFile(entry.path));
+    counted_ptr<IArchiveFile> file(archive->OpenFile(entry.path));
     ASSERT_NE(file.get(), nullptr);
     EXPECT_EQ(file->GetSize(), entry.size);
     EXPECT_EQ(file->GetFilePointer(), entry.offset);  // a top-level archive starts at 0
@@ -147,7 +147,7 @@ TEST_F(SafArchiveTest, EmptyLastMemberOfAnUnpaddedArchiveReadsAsEmpty) {
     bool ok = false;
     EXPECT_TRUE(ReadMember(archive.get(), u"empty.bin", &ok).empty());
     EXPECT_TRUE(ok);
-    ComHolder<IArchiveFile> file(archive->OpenFile(u"empty.bin"));
+    counted_ptr<IArchiveFile> file(archive->OpenFile(u"empty.bin"));
     ASSERT_NE(file.get(), nullptr);
     EXPECT_EQ(file->GetSize(), 0u);
     EXPECT_EQ(ReadMember(archive.get(), u"data.bin", &ok), Pattern(3000));
@@ -196,8 +196,8 @@ TEST_F(SafArchiveTest, NestedArchivesOpenInPlaceWithTheirOwnOffsets) {
     bool ok;
     EXPECT_EQ(ReadMember(nested.get(), u"inner.txt", &ok), Bytes("nested"));
 
-    ComHolder<IArchiveFile> container(outer->OpenFile(u"d/inner.saf"));
-    ComHolder<IArchiveFile> member(nested->OpenFile(u"inner.txt"));
+    counted_ptr<IArchiveFile> container(outer->OpenFile(u"d/inner.saf"));
+    counted_ptr<IArchiveFile> member(nested->OpenFile(u"inner.txt"));
     std::list<ARCHIVEENTRYINFO> listed = nested->Enumerate();
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(member->GetFilePointer(), container->GetFilePointer() + listed.back().offset);

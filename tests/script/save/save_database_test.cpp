@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,41 @@ class SaveDatabaseTest : public ::testing::Test {
   TestSupport::TempFolder folder;
   SaveDatabase database;
 };
+
+// The check before play passes a missing or a good file and leaves both as they were; a file that is
+// no database gets the sentence for a damaged file, one that cannot be written the sentence for that.
+TEST_F(SaveDatabaseTest, CheckBeforePlayNamesWhatIsWrongAndChangesNothing) {
+  const std::filesystem::path path = folder.Path() / "save.dat";
+  EXPECT_FALSE(database.CheckFileBeforePlay());
+  EXPECT_FALSE(std::filesystem::exists(path));  // the first run makes it, not the check
+
+  CreateFile();
+  const auto before = std::filesystem::last_write_time(path);
+  const auto size = std::filesystem::file_size(path);
+  EXPECT_FALSE(database.CheckFileBeforePlay());
+  EXPECT_EQ(std::filesystem::last_write_time(path), before);
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+
+  // The superuser writes read-only files: the file is made immutable instead.
+  const bool superuser = geteuid() == 0;
+  if (superuser ? std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) == 0
+                : (std::filesystem::permissions(path, std::filesystem::perms::owner_read), true)) {
+    const std::optional<SaveFileFault> fault = database.CheckFileBeforePlay();
+    if (superuser) {
+      EXPECT_EQ(std::system(("chattr -i '" + path.string() + "'").c_str()), 0);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(Platform::Utf16ToUtf8(fault->sentence), "セーブファイルに書き込めません。");
+    EXPECT_EQ(Platform::Utf16ToUtf8(fault->reason), "attempt to write a readonly database");
+  }
+
+  folder.WriteFile("save.dat", Bytes(4096, 0x5A));
+  const std::optional<SaveFileFault> damaged = database.CheckFileBeforePlay();
+  ASSERT_TRUE(damaged);
+  EXPECT_EQ(Platform::Utf16ToUtf8(damaged->sentence), "セーブファイルが壊れています。");
+  EXPECT_EQ(Platform::Utf16ToUtf8(damaged->reason), "file is not a database");
+}
 
 TEST_F(SaveDatabaseTest, SchemaHasBothTablesAndTheThreeGlobalRows) {
   CreateFile();

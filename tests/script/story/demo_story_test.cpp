@@ -25,6 +25,7 @@
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/sprite.h"
 #include "lib/archive/archive.h"
+#include "lib/counted_ptr.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/text_codec.h"
@@ -94,10 +95,7 @@ void CountingCharacterWait(TextScript::DxMessView2* view) {
   CharacterWait(view);
 }
 
-struct SurfaceReleaser {
-  void operator()(DxDraw::DxSurface* surface) const { surface->Release(); }
-};
-using SurfaceHolder = std::unique_ptr<DxDraw::DxSurface, SurfaceReleaser>;
+using SurfaceHolder = counted_ptr<DxDraw::DxSurface>;
 
 // The framebuffer as an RGB picture.
 void WriteShot(const Platform::Headless::FramebufferPresenter& presenter, const std::filesystem::path& path) {
