@@ -18,6 +18,7 @@
 
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "lib/counted_ptr.h"
 #include "lib/error.h"
 #include "platform/event_script.h"
 #include "platform/font.h"
@@ -504,7 +505,7 @@ class BacklogFaceAfterRestartTest : public BacklogTest {
   static std::string CompareFirstLine(TextScript::DxMessView2& shown, const char16_t* face) {
     const BacklogLayout layout = LayOutBacklog(g_Backlog.Entries());
     const size_t first = layout.lines.size() > size_t{kBacklogPageLines} ? layout.lines.size() - kBacklogPageLines : 0;
-    std::unique_ptr<TextScript::DxMessView2, Screens::SurfaceRelease> drawn(
+    counted_ptr<TextScript::DxMessView2> drawn(
         new TextScript::DxMessView2(shown.GetWidth(), shown.GetHeight()));
     drawn->SetFont(24, 0, face);
     drawn->SetFlags(drawn->GetFlags() | DxTextContext::kAntiAlias | DxTextContext::kProportional);
