@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // The base of every reference-counted interface.
 class IUnknown {

@@ -4,7 +4,7 @@
 
 #include "lib/wide.h"
 #include "lib/wide_format.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 #include "script/base/number_text.h"
 
 GameOptions g_Options;

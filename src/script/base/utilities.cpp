@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "lib/archive/archive.h"
-#include "platform/file.h"
-#include "platform/path_lookup.h"
+#include "platform/system/file.h"
+#include "platform/system/path_lookup.h"
 #include "script/base/game_data.h"
 #include "sound/sound_engine.h"
 #include "sound/static_sound.h"

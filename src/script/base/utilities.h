@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // The caption of the game's error boxes.
 constexpr char16_t kErrorCaption[] = u"エラー";
