@@ -9,6 +9,7 @@
 #include "platform/fonts/font.h"
 #include "platform/input/input_device.h"
 #include "platform/system/signals.h"
+#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace {

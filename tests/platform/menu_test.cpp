@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input_device.h"
-#include "platform/qt/key_map.h"
+#include "platform/input/key_codes.h"
 #include "platform/window/accelerator.h"
 #include "platform/window/window.h"
 

@@ -11,21 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/audio_format.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
-
-// The wave format of a buffer (field by field as stored in a WAV "fmt " chunk).
-struct WAVEFORMATEX {
-  uint16_t wFormatTag = 0;
-  uint16_t nChannels = 0;
-  uint32_t nSamplesPerSec = 0;
-  uint32_t nAvgBytesPerSec = 0;
-  uint16_t nBlockAlign = 0;
-  uint16_t wBitsPerSample = 0;
-  uint16_t cbSize = 0;
-};
-constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
 struct DSBUFFERDESC {
   uint32_t dwSize = 0;
@@ -56,12 +45,6 @@ constexpr uint32_t DSBSTATUS_LOOPING = 0x4;
 constexpr uint32_t DSSCL_NORMAL = 1;
 constexpr uint32_t DSSCL_PRIORITY = 2;
 
-constexpr int32_t DSBVOLUME_MIN = -10000;
-constexpr int32_t DSBVOLUME_MAX = 0;
-constexpr int32_t DSBPAN_LEFT = -10000;
-constexpr int32_t DSBPAN_RIGHT = 10000;
-constexpr uint32_t DSBFREQUENCY_MIN = 100;
-constexpr uint32_t DSBFREQUENCY_MAX = 200000;
 constexpr uint32_t DSBSIZE_MIN = 4;
 constexpr uint32_t DSBSIZE_MAX = 0x0FFFFFFF;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_format.h"
 
 namespace Platform::Audio {
 

@@ -24,6 +24,11 @@ struct ScriptState {
 
 ScriptState& State() {
   static ScriptState state;
+  // The window system reaches the script through this hook, so that it need not include it.
+  [[maybe_unused]] static const bool registered = [] {
+    SetScriptedInput({&DeliverDueEvents, &ClearEventScript});
+    return true;
+  }();
   return state;
 }
 

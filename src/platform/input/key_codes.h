@@ -163,3 +163,18 @@ constexpr uint16_t VK_OEM_6 = 0xDD;  // ]
 constexpr uint16_t VK_OEM_7 = 0xDE;  // '
 
 }  // namespace win
+
+namespace Platform {
+
+// The key data of a key message: the repeat count 1, the scan code in bits 16 to 23 and the
+// extended-key flag (bit 24) for the scan codes from 0x80 on.
+constexpr uint32_t KeyDataForScanCode(uint8_t scan_code) {
+  return 1u | (uint32_t{scan_code & 0x7Fu} << 16) | ((scan_code & 0x80) ? 1u << 24 : 0u);
+}
+
+// The scan code that a key message's key data carries (the inverse of KeyDataForScanCode).
+constexpr uint8_t ScanCodeOfKeyData(uint32_t key_data) {
+  return static_cast<uint8_t>(((key_data >> 16) & 0x7Fu) | ((key_data & (1u << 24)) ? 0x80u : 0u));
+}
+
+}  // namespace Platform

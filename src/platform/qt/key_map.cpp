@@ -127,14 +127,6 @@ uint8_t ScanCodeForKeyEvent(uint32_t native_key, int32_t toolkit_key, bool keypa
   return physical ? physical : ScanCodeForKey(toolkit_key, keypad);
 }
 
-uint32_t KeyDataForScanCode(uint8_t scan_code) {
-  return 1u | (uint32_t{scan_code & 0x7Fu} << 16) | ((scan_code & 0x80) ? 1u << 24 : 0u);
-}
-
-uint8_t ScanCodeOfKeyData(uint32_t key_data) {
-  return static_cast<uint8_t>(((key_data >> 16) & 0x7Fu) | ((key_data & (1u << 24)) ? 0x80u : 0u));
-}
-
 uint8_t ScanCodeForKey(int32_t toolkit_key, bool keypad) {
   if (toolkit_key >= Qt::Key_0 && toolkit_key <= Qt::Key_9) {
     const int32_t digit = toolkit_key - Qt::Key_0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/input/key_codes.h"  // KeyDataForScanCode
+
 namespace Platform {
 
 // The scan code of the physical key that a native key code names: the X keyboard's key codes
@@ -17,11 +19,6 @@ uint8_t ScanCodeForNativeKey(uint32_t native_key);
 uint8_t ScanCodeForKey(int32_t toolkit_key, bool keypad);
 // The native code if it is known, else the toolkit key code.
 uint8_t ScanCodeForKeyEvent(uint32_t native_key, int32_t toolkit_key, bool keypad);
-// The key data of a key message: the repeat count 1, the scan code in bits 16 to 23 and the
-// extended-key flag (bit 24) for the scan codes from 0x80 on.
-uint32_t KeyDataForScanCode(uint8_t scan_code);
-// The scan code that a key message's key data carries (the inverse of KeyDataForScanCode).
-uint8_t ScanCodeOfKeyData(uint32_t key_data);
 // 0 for keys without a virtual-key code.
 uint32_t VirtualKeyForKey(int32_t toolkit_key);
 

@@ -53,5 +53,7 @@ using IID = GUID;
 
 // Opaque window handle; null means "no owner".
 using HWND = struct WindowTag*;
+// Opaque menu handle (beside the window's: the window back ends and the menu state name it too).
+using HMENU = struct MenuTag*;
 
 }  // namespace win

@@ -4,7 +4,6 @@
 
 #include "platform/input/input_device.h"
 #include "platform/input/key_codes.h"
-#include "platform/qt/key_map.h"
 #include "platform/window/menu.h"
 
 namespace win {

@@ -46,8 +46,8 @@
 #include <vector>
 
 #include "platform/window/bitmap.h"
+#include "platform/window/button_ids.h"
 #include "platform/window/dialog_template.h"
-#include "platform/window/message_box.h"  // IDOK, IDCANCEL
 #include "platform/window/window.h"
 
 namespace Platform {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/window/window.h"
+#include "platform/system/win_types.h"
 
 namespace win {
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "platform/system/win_types.h"
+#include "platform/window/button_ids.h"
 
 namespace Platform {
 
-// Button sets and icons (the low bits of the style), and the button results.
+// Button sets and icons (the low bits of the style); the button results are in button_ids.h.
 enum MessageBoxStyle : uint32_t {
   MB_OK = 0x0,
   MB_OKCANCEL = 0x1,
@@ -23,16 +24,6 @@ enum MessageBoxStyle : uint32_t {
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
-};
-
-enum MessageBoxResult : int {
-  IDOK = 1,
-  IDCANCEL = 2,
-  IDABORT = 3,
-  IDRETRY = 4,
-  IDIGNORE = 5,
-  IDYES = 6,
-  IDNO = 7,
 };
 
 // Every box ends as a modal does (dialog.h's FinishModal: input released).

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/event_script.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/menu.h"
@@ -73,6 +72,12 @@ struct WindowSystem {
 WindowSystem& System() {
   static WindowSystem system;
   return system;
+}
+
+// Kept apart from the window system's state, which a reset replaces: the script registers once.
+Platform::Headless::ScriptedInput& ScriptedInputHook() {
+  static Platform::Headless::ScriptedInput hook;
+  return hook;
 }
 
 WindowRecord* Find(HWND window) {
@@ -405,7 +410,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, uint32_t filter_min, uint32_t filter_ma
   if (System().backend) {
     System().backend->ProcessEvents();
   } else {
-    Platform::Headless::DeliverDueEvents();
+    if (ScriptedInputHook().deliver_due) ScriptedInputHook().deliver_due();
   }
   if (std::exception_ptr error = Platform::TakeCallbackException()) std::rethrow_exception(error);
   auto& queue = System().queue;
@@ -700,6 +705,8 @@ namespace Headless {
 
 void FailNextWindowStep(WindowStep step) { System().failures.insert(step); }
 
+void SetScriptedInput(ScriptedInput input) { ScriptedInputHook() = input; }
+
 void ResetWindows() {
   while (!System().windows.empty()) {
     const win::HWND window = System().windows.begin()->first;
@@ -708,7 +715,7 @@ void ResetWindows() {
   WindowBackend* backend = System().backend;
   System() = WindowSystem{};
   System().backend = backend;
-  ClearEventScript();
+  if (ScriptedInputHook().clear) ScriptedInputHook().clear();
   ResetMenus();
 }
 

@@ -18,7 +18,6 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using ATOM = uint16_t;
 using HINSTANCE = struct InstanceTag*;
-using HMENU = struct MenuTag*;
 using HCURSOR = struct CursorTag*;
 using HICON = struct IconTag*;
 using HBRUSH = struct BrushTag*;
@@ -274,5 +273,14 @@ int WindowCount();
 int MenuBarDrawCount();
 // The cursor display counter.
 int32_t CursorDisplayCount();
+
+// The scripted input of the headless run, which the event script registers when it is first used:
+// its due events are delivered whenever the queue is looked at without a back end, and it is
+// cleared with the windows.
+struct ScriptedInput {
+  int (*deliver_due)() = nullptr;
+  void (*clear)() = nullptr;
+};
+void SetScriptedInput(ScriptedInput input);
 
 }  // namespace Platform::Headless

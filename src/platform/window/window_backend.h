@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/window/window.h"
+#include "platform/system/win_types.h"
 
 namespace Platform {
 

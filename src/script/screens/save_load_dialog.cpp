@@ -14,6 +14,7 @@
 #include "lib/wide_format.h"
 #include "platform/fonts/font.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
