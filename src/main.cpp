@@ -3,8 +3,8 @@
 // environment chooses (script/app/run_environment.h).
 #include <string>
 
-#include "platform/text_codec.h"
-#include "platform/window.h"
+#include "platform/system/text_codec.h"
+#include "platform/window/window.h"
 #include "script/app/run_environment.h"
 #include "script/app/startup.h"
 

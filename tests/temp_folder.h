@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace TestSupport {
 

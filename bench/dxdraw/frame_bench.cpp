@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "dxdraw/view/draw_context.h"
-#include "dxdraw/view/matrix.h"
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
-#include "platform/presenter.h"
+#include "dxdraw/view/draw_context.h"
+#include "dxdraw/view/matrix.h"
+#include "platform/display/presenter.h"
 
 namespace {
 

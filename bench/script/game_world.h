@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "dxdraw/window/display.h"
-#include "platform/presenter.h"
+#include "platform/display/presenter.h"
 
 class DrawGroup;
 namespace DxDraw {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "lib/counted_ptr.h"
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // A count of references, changed atomically: the one implementation of counting, which the
 // counted bases below share.

@@ -6,7 +6,7 @@
 
 #include "lib/wide.h"
 #include "lib/wide_format.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

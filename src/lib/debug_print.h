@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 constexpr int kDebugTextUnits = 128;    // longer debug text is cut to 127 units
 constexpr int kMessageBoxUnits = 1024;  // longer box text is cut to 1023 units

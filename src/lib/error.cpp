@@ -6,7 +6,7 @@
 
 #include "lib/debug_print.h"
 #include "lib/wide_format.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 template <typename T>
 ExceptionHandleT<T>& ExceptionHandleT<T>::SetSource(const T* source, int32_t line) {

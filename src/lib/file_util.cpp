@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lib/wide.h"
-#include "platform/path_lookup.h"
+#include "platform/system/path_lookup.h"
 
 bool FileExists(const char16_t* path) {
   if (path == nullptr || *path == u'\0') return false;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/file.h"
+#include "platform/system/file.h"
 
 using Platform::FileHandle;
 using Platform::kInvalidFile;

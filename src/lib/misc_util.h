@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // Thread-safe linear congruential random numbers, 0 to 32767; the seed starts at 1, so the first
 // result of the process is 41.

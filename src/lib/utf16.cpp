@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 int EncodeUtf16(char16_t* out, uint32_t code_point) {
   if (code_point < 0x10000) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "lib/wide.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

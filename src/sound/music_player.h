@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/audio_device.h"
-#include "platform/audio_music.h"
-#include "platform/win_types.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_music.h"
+#include "platform/system/win_types.h"
 
 class CMusicPlayer {
  public:

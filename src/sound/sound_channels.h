@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "lib/combase.h"
-#include "platform/audio_device.h"
-#include "platform/win_types.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/win_types.h"
 
 struct IStreamControl;
 struct IStreamReader;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "platform/audio_device.h"
-#include "platform/win_types.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/win_types.h"
 #include "sound/sound_channels.h"
 
 class CMusicPlayer;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/audio_device.h"
-#include "platform/win_types.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/win_types.h"
 
 constexpr int kStaticSoundSlots = 128;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "lib/combase.h"
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 #include "sound/sound_channels.h"
 
 struct IStreamReader;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file.h"
+#include "platform/system/file.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "dxdraw/picture/picture_tiff.h"
 #include "lib/archive/archive.h"
 #include "lib/error.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "script/base/game_config.h"
 #include "script/text/system_picture_layout.h"
 #include "sound/ogg_stream.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/debug_print.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace {
 

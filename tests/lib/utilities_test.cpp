@@ -11,7 +11,7 @@
 #include "lib/file_util.h"
 #include "lib/misc_util.h"
 #include "lib/utf16.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

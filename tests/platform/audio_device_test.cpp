@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 
 using namespace Platform;
 

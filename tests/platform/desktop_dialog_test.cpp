@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
 #include "platform/desktop/qt_drive.h"
-#include "platform/desktop_dialog.h"
-#include "platform/dialog.h"
-#include "platform/font.h"
-#include "platform/menu.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/fonts/font.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/desktop_dialog.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "platform/desktop.h"
 #include "platform/desktop/qt_drive.h"
+#include "platform/qt/desktop.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/display_device.h"
-#include "platform/input_device.h"
-#include "platform/message_box.h"
-#include "platform/presenter.h"
-#include "platform/window.h"
-#include "platform/window_backend.h"
+#include "platform/display/display_device.h"
+#include "platform/display/presenter.h"
+#include "platform/input/input_device.h"
+#include "platform/window/bitmap.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "platform/window/window_backend.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
 #include "platform/dialog_actions.h"
-#include "platform/input_device.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/input/input_device.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 #include "platform/dialog_actions.h"
-#include "platform/font.h"
-#include "platform/input_device.h"
-#include "platform/signals.h"
-#include "platform/window.h"
+#include "platform/fonts/font.h"
+#include "platform/input/input_device.h"
+#include "platform/system/signals.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 namespace {
 

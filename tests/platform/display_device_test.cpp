@@ -1,10 +1,10 @@
-#include "platform/display_device.h"
+#include "platform/display/display_device.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/input_device.h"
-#include "platform/window.h"
+#include "platform/input/input_device.h"
+#include "platform/system/clock.h"
+#include "platform/window/window.h"
 
 namespace {
 

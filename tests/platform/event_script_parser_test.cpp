@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/dialog.h"
-#include "platform/event_script.h"
-#include "platform/input_device.h"
-#include "platform/menu.h"
-#include "platform/message_box.h"
+#include "platform/headless/event_script.h"
+#include "platform/input/input_device.h"
+#include "platform/system/clock.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
 
 namespace {
 

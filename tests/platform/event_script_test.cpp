@@ -1,11 +1,11 @@
-#include "platform/event_script.h"
+#include "platform/headless/event_script.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input_device.h"
+#include "platform/input/input_device.h"
+#include "platform/system/clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/instance_lock.h"
+#include "platform/system/instance_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/font.h"
-#include "platform/font_list.h"
-#include "platform/signals.h"
-#include "platform/text_codec.h"
+#include "platform/fonts/font.h"
+#include "platform/fonts/font_list.h"
 #include "platform/scoped_env.h"
+#include "platform/system/signals.h"
+#include "platform/system/text_codec.h"
 
 #include <csignal>
 

@@ -1,8 +1,8 @@
-#include "platform/letterbox.h"
+#include "platform/display/letterbox.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/key_map.h"
+#include "platform/qt/key_map.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/mapped_file.h"
+#include "platform/system/mapped_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/menu_state.h"
+#include "platform/window/menu_state.h"
 
 #include <gtest/gtest.h>
 

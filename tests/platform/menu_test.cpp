@@ -1,11 +1,11 @@
-#include "platform/menu.h"
+#include "platform/window/menu.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/accelerator.h"
-#include "platform/input_device.h"
-#include "platform/key_map.h"
-#include "platform/window.h"
+#include "platform/input/input_device.h"
+#include "platform/input/key_codes.h"
+#include "platform/window/accelerator.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/path_lookup.h"
+#include "platform/system/path_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

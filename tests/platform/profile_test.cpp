@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
 #include "platform/file_bytes.h"
-#include "platform/text_codec.h"
 #include "platform/scoped_env.h"
+#include "platform/system/file.h"
+#include "platform/system/text_codec.h"
 #include "temp_folder.h"
 #include "unwritable.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "program/program_run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "program/program_run.h"
 #include "script/save/save_database.h"
 #include "script/save/save_file_sql.h"

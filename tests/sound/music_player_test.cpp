@@ -2,7 +2,7 @@
 // here, so the player fails at its first step and sound goes on without music.
 #include <gtest/gtest.h>
 
-#include "platform/audio_music.h"
+#include "platform/audio/audio_music.h"
 #include "sound/music_player.h"
 #include "sound_test_util.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "memory_reader.h"
-#include "platform/audio_device.h"
-#include "platform/message_box.h"
+#include "platform/audio/audio_device.h"
+#include "platform/window/message_box.h"
 
 namespace SoundTest {
 namespace {

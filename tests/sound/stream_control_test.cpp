@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 #include "sound_test_util.h"
 
 using namespace SoundTest;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lib/utf16.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "textscript/keywords.h"
 #include "textscript/lexer.h"
 

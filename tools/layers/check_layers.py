@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the include structure of the game application and the sound engine.
+"""Checks the include structure of the game application, the sound engine and the platform layer.
 
-1. The folders of src/script are stacked: a file may include headers of its own folder and of the
-   folders below it in LAYERS, never of a folder on its level or above.
+1. The folders of each tree in LAYERS (src/script, src/platform) are stacked: a file may include
+   headers of its own folder and of the folders below it, never of a folder on its level or above;
+   every file stands in one of the listed folders.
 2. No include circles between modules (a module is a header with its source file) in the trees of
-   CIRCLE_FREE, directly or through others.
+   CIRCLE_FREE, directly or through others, but for those in ALLOWED_CIRCLES.
 
 Usage: check_layers.py [SRC]   (SRC defaults to the src folder beside tools/). Exit 1 on a finding.
 """
@@ -12,9 +13,9 @@ import os
 import re
 import sys
 
-# src/script's folders from the top; folders on one line are on one level and may not include
+# Each tree's folders from the top; folders on one line are on one level and may not include
 # each other.
-LAYERS = [
+SCRIPT_LAYERS = [
     ["app"],                  # start-up and shutdown, window procedure, commands, menus, run environment
     ["screens", "dialogs"],   # title, album, replay, backlog, manual, endings, save and load; settings
     ["story"],                # game run, story run, node runner, page break, choices, selection screen
@@ -23,7 +24,21 @@ LAYERS = [
     ["base"],                 # frame function, waits, input map, options, switches, speeds, configuration
     ["save"],                 # save database "save.dat", its records and slots
 ]
-CIRCLE_FREE = ["script", "sound"]
+PLATFORM_LAYERS = [
+    ["qt", "sdl", "headless"],  # back ends: the desktop toolkit, the audio output, the event script
+    ["display", "fonts"],       # the display device, the presenter, the letterbox; fonts and font list
+    ["window"],                 # windows and their queue, menus, accelerators, dialogs, message boxes, bitmaps
+    ["input", "audio"],         # keyboard and mouse state, key codes; the audio device and mixer
+    ["system"],                 # files, paths, profile, instance lock, clock, signals, debug output, text codecs
+]
+LAYERS = {"script": SCRIPT_LAYERS, "platform": PLATFORM_LAYERS}
+CIRCLE_FREE = ["script", "sound", "platform"]
+# Circles that stay for now, each exactly these modules; a module that joins one is a finding.
+ALLOWED_CIRCLES = {
+    # A window holds its menu bar (SetMenu takes only live menus; the headless reset clears the
+    # menus with the windows), and a chosen menu item goes to its window as a command message.
+    frozenset({"platform/window/menu", "platform/window/window"}),
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -46,23 +61,29 @@ def read_includes(src):
 
 
 def upward_includes(files):
-    level = {folder: depth for depth, row in enumerate(LAYERS) for folder in row}
+    levels = {tree: {folder: depth for depth, row in enumerate(rows) for folder in row}
+              for tree, rows in LAYERS.items()}
     findings = []
     for path, includes in sorted(files.items()):
         parts = path.split("/")
-        if parts[0] != "script" or len(parts) < 3:
+        tree = parts[0]
+        if tree not in levels:
+            continue
+        level = levels[tree]
+        if len(parts) < 3:
+            findings.append(f"{path}: stands directly in {tree}, outside its layer folders")
             continue
         here = parts[1]
         if here not in level:
-            findings.append(f"{path}: folder script/{here} is not in the layer list")
+            findings.append(f"{path}: folder {tree}/{here} is not in the layer list")
             continue
         for line, target in includes:
             tparts = target.split("/")
-            if tparts[0] != "script" or len(tparts) < 3 or tparts[1] == here:
+            if tparts[0] != tree or len(tparts) < 3 or tparts[1] == here:
                 continue
             there = tparts[1]
             if there not in level or level[there] <= level[here]:
-                findings.append(f"{path}:{line}: upward include of {target} (script/{here} may use only "
+                findings.append(f"{path}:{line}: upward include of {target} ({tree}/{here} may use only "
                                 f"the folders below it)")
     return findings
 
@@ -112,7 +133,7 @@ def include_circles(files):
                     component.append(member)
                     if member == node:
                         break
-                if len(component) > 1:
+                if len(component) > 1 and frozenset(component) not in ALLOWED_CIRCLES:
                     circles.append("include circle: " + ", ".join(sorted(component)))
     return circles
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lib/archive/archive.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "saf_writer.h"
 
 namespace {

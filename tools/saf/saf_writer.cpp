@@ -9,8 +9,8 @@
 #include "lib/archive/saf_format.h"
 #include "lib/utf16.h"
 #include "lzss_encoder.h"
-#include "platform/path_lookup.h"
-#include "platform/text_codec.h"
+#include "platform/system/path_lookup.h"
+#include "platform/system/text_codec.h"
 
 namespace Saf {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 namespace DxDraw {
 

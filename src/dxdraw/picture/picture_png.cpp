@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_dib.h"
+#include "dxdraw/surface/image.h"
 #include "lib/utf16.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace DxDraw {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 namespace DxDraw {
 

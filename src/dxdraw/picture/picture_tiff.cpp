@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_dib.h"
-#include "platform/debug_output.h"
-#include "platform/text_codec.h"
+#include "dxdraw/surface/image.h"
+#include "platform/system/debug_output.h"
+#include "platform/system/text_codec.h"
 
 namespace DxDraw {
 namespace {

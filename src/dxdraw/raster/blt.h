@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 namespace DxDraw {
 class DxImage;

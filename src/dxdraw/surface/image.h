@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 struct IArchive;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 namespace DxDraw {
 

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "dxdraw/surface/image.h"
 #include "dxdraw/raster/blt.h"
+#include "dxdraw/surface/image.h"
 #include "dxdraw/surface/rect_util.h"
 #include "lib/combase.h"
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 struct DxTextContext;
 

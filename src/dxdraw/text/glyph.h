@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "lib/combase.h"
-#include "platform/font.h"
-#include "platform/win_types.h"
+#include "platform/fonts/font.h"
+#include "platform/system/win_types.h"
 
 namespace DxDraw {
 class DxImage;

@@ -2,8 +2,8 @@
 // screen surface, which points it at its back surface and at each dirty rectangle in turn.
 #pragma once
 
-#include "platform/presenter.h"
-#include "platform/win_types.h"
+#include "platform/display/presenter.h"
+#include "platform/system/win_types.h"
 
 namespace DxDraw {
 class DxSurface;

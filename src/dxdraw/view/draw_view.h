@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "dxdraw/view/view.h"
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // The accumulated transform of a view and its ancestors: sums of positions, pivots and rotations,
 // the product of the scales.

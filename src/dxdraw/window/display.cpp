@@ -4,9 +4,9 @@
 #include <span>
 
 #include "lib/wide.h"
-#include "platform/debug_output.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/system/debug_output.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 uint32_t g_PrimaryBitCount = 0;
 int32_t g_PrimaryIsRgb555 = 0;

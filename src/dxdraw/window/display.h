@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/display_device.h"
-#include "platform/win_types.h"
+#include "platform/display/display_device.h"
+#include "platform/system/win_types.h"
 
 constexpr int32_t kMaxDisplayDevices = 32;
 constexpr int32_t kMaxDisplayModes = 1024;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 constexpr int32_t kInputCodeCount = 264;
 constexpr int32_t kMouseButtonCode = 256;  // + 0 left, + 1 right, + 2 middle

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 class DxDisplay;
 class ssView;

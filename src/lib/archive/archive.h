@@ -12,7 +12,7 @@
 
 #include "lib/combase.h"
 #include "lib/cstringw.h"
-#include "platform/file.h"
+#include "platform/system/file.h"
 
 struct IArchiveFile;
 struct ICompressedFile;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/mapped_file.h"
+#include "platform/system/mapped_file.h"
 
 CArchiveFile::CArchiveFile(const char16_t* path, IArchive* archive, Platform::FileHandle handle, uint64_t base,
                            uint64_t size)

@@ -3,7 +3,7 @@
 #include "lib/archive/archive_file.h"
 #include "lib/archive/member_readers.h"
 #include "lib/archive/saf_archive.h"
-#include "platform/path_lookup.h"
+#include "platform/system/path_lookup.h"
 
 bool CDirArchive::SetRoot(const char16_t* folder) {
   std::u16string root(folder ? folder : u"");

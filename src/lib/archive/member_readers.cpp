@@ -7,7 +7,7 @@
 
 #include "lib/archive/archive_file.h"
 #include "lib/archive/lzss.h"
-#include "platform/mapped_file.h"
+#include "platform/system/mapped_file.h"
 
 CMemberReader::CMemberReader(IArchiveFile* file, uint64_t unpacked_size)
     : m_pFile(file), m_nUnpackedSize(unpacked_size) {

@@ -10,7 +10,7 @@
 #include "lib/archive/saf_format.h"
 #include "lib/error.h"
 #include "lib/utf16.h"
-#include "platform/path_lookup.h"
+#include "platform/system/path_lookup.h"
 
 // Reads exact byte ranges of one archive: positions count from the archive's base, and nothing
 // past its extent is read.

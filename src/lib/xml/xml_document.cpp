@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "lib/error.h"
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 namespace {
 

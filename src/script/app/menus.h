@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/accelerator.h"
-#include "platform/menu.h"
+#include "platform/window/accelerator.h"
+#include "platform/window/menu.h"
 #include "script/base/command_ids.h"
 
 // One entry of a menu table: a command, a separator (id 0, no text) or a pop-up whose entries

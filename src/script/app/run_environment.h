@@ -1,7 +1,7 @@
 // How the program runs: on the desktop (the default) or headless, chosen by the environment:
 //
 //   TOVI_PLATFORM     "desktop" (no display: a line on standard error, exit 1) or "headless"
-//   TOVI_EVENTS       headless: the event script (platform/event_script.h); a bad line: exit 2
+//   TOVI_EVENTS       headless: the event script (platform/headless/event_script.h); a bad line: exit 2
 //   TOVI_OUTPUT       a folder for "NAME.png" shots, "frame-NNNNNN.png" presented frames,
 //                     "messageboxes.txt", "dialogs.txt", "menu.txt" (the menu's command items at
 //                     each shot), "sound.txt" (the sound channels and the master volume at each
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace Platform {
 class PresentTarget;

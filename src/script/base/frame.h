@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "textscript/interpreter.h"
 
 class DrawGroup;

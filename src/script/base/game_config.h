@@ -20,7 +20,7 @@
 #include "lib/archive/archive.h"
 #include "lib/cstringw.h"
 #include "lib/xml/xml_document.h"
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 #include "script/save/save_records.h"
 
 // One row of a figure position table: a figure whose code begins with `key` (upper case; '*'

@@ -1,8 +1,8 @@
 #include "script/base/input_map.h"
 
 #include "dxdraw/window/input.h"
-#include "platform/key_codes.h"
-#include "platform/window.h"
+#include "platform/input/key_codes.h"
+#include "platform/window/window.h"
 
 namespace Scan = Platform::Scan;
 

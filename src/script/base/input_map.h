@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // Game-button bits.
 constexpr uint32_t GB_UP = 0x1;            // cursor up, numpad 8

@@ -4,8 +4,8 @@
 
 #include "lib/wide.h"
 #include "lib/wide_format.h"
-#include "platform/profile.h"
-#include "platform/text_codec.h"
+#include "platform/system/profile.h"
+#include "platform/system/text_codec.h"
 #include "script/base/number_text.h"
 
 GameOptions g_Options;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lib/file_util.h"  // FileExists, which the game uses throughout
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 // The caption of the game's error boxes.
 constexpr char16_t kErrorCaption[] = u"エラー";

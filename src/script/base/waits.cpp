@@ -1,6 +1,6 @@
 #include "script/base/waits.h"
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/input_map.h"
 

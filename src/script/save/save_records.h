@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 namespace TextScript {
 class VariableTable;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 struct BacklogEntry;
 

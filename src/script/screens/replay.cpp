@@ -4,7 +4,7 @@
 
 #include "lib/debug_print.h"
 #include "lib/wide_format.h"
-#include "platform/menu_state.h"
+#include "platform/window/menu_state.h"
 #include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"

@@ -7,7 +7,7 @@
 #include "dxdraw/view/hover_tracker.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
-#include "platform/menu_state.h"
+#include "platform/window/menu_state.h"
 #include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"

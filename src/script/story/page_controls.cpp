@@ -3,7 +3,7 @@
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
 #include "lib/debug_print.h"
-#include "platform/menu_state.h"
+#include "platform/window/menu_state.h"
 #include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"

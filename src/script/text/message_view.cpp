@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dxdraw/raster/blt.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace TextScript {
 

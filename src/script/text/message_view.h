@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "dxdraw/text/glyph.h"
 #include "dxdraw/surface/sprite.h"
-#include "platform/win_types.h"
+#include "dxdraw/text/glyph.h"
+#include "platform/system/win_types.h"
 #include "script/text/glyph_command.h"
 
 struct ACT;

@@ -5,7 +5,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/input_map.h"

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "dxdraw/surface/image.h"
-#include "dxdraw/picture/picture_dib.h"
 #include "dxdraw/fuzz/picture_decoders.h"
+#include "dxdraw/picture/picture_dib.h"
 #include "dxdraw/picture/picture_fixtures.h"
-#include "platform/message_box.h"
+#include "dxdraw/surface/image.h"
+#include "platform/window/message_box.h"
 
 
 namespace DxDrawTest {

@@ -9,14 +9,14 @@
 #include <vector>
 #include <memory>
 
-#include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_dib.h"
-#include "dxdraw/picture/picture_png.h"
-#include "lib/archive/archive.h"
 #include "dxdraw/picture/picture_fixtures.h"
-#include "platform/message_box.h"
-#include "platform/text_codec.h"
+#include "dxdraw/picture/picture_png.h"
+#include "dxdraw/surface/image.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "lib/archive/archive.h"
+#include "platform/system/text_codec.h"
+#include "platform/window/message_box.h"
 
 namespace DxDrawTest {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dxdraw/picture/dib_section.h"
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 namespace {
 

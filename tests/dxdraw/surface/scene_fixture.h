@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dxdraw/view/draw_context.h"
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
-#include "platform/presenter.h"
+#include "dxdraw/view/draw_context.h"
+#include "platform/display/presenter.h"
 
 namespace DxDrawTest {
 

@@ -5,7 +5,7 @@
 #include "dxdraw/surface/scene_fixture.h"
 #include "dxdraw/surface/surface_fixtures.h"
 #include "lib/error.h"
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/rect_util.h"
-#include "platform/bitmap.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "platform/window/bitmap.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/debug_output.h"
 #include "dxdraw/window/window_fixture.h"
+#include "platform/system/debug_output.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input_device.h"
-#include "platform/message_box.h"
+#include "platform/input/input_device.h"
+#include "platform/system/clock.h"
+#include "platform/window/message_box.h"
 
 namespace {
 

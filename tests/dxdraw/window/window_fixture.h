@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "dxdraw/window/window_frame.h"
-#include "platform/display_device.h"
-#include "platform/input_device.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/display/display_device.h"
+#include "platform/input/input_device.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 class WindowFixture : public testing::Test {
  protected:

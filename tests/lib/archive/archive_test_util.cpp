@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace ArchiveTest {
 

@@ -6,7 +6,7 @@
 
 #include "archive_test_util.h"
 #include "lib/archive/dir_archive.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 using namespace ArchiveTest;
 

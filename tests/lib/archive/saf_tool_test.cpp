@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "archive_test_util.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 using namespace ArchiveTest;
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "lib/error.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "temp_folder.h"
 
 namespace {

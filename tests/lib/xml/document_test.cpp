@@ -9,8 +9,8 @@
 #include "lib/archive/archive.h"
 #include "lib/error.h"
 #include "lib/xml/xml_document.h"
-#include "platform/text_codec.h"
-#include "platform/win_types.h"
+#include "platform/system/text_codec.h"
+#include "platform/system/win_types.h"
 #include "saf_writer.h"
 #include "xml_test_util.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
 #include "platform/desktop/qt_drive.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/qt/desktop.h"
 #include "platform/scoped_env.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 namespace {
 

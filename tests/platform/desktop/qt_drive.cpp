@@ -31,12 +31,12 @@
 #include <functional>
 #include <utility>
 
-#include "platform/desktop.h"
-#include "platform/desktop_dialog.h"
-#include "platform/dialog.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
-#include "platform/window_backend.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/desktop_dialog.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "platform/window/window_backend.h"
 
 namespace QtDrive {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 
 namespace QtDrive {
 

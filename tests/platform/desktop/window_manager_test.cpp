@@ -9,14 +9,14 @@
 #include <ostream>
 #include <thread>
 
-#include "platform/desktop.h"
 #include "platform/desktop/qt_drive.h"
-#include "platform/dialog.h"
-#include "platform/desktop_dialog.h"
-#include "platform/display_device.h"
-#include "platform/menu.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/display/display_device.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/desktop_dialog.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 namespace win {
 std::ostream& operator<<(std::ostream& out, const RECT& rect) {

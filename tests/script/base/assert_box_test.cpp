@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lib/error.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace {
 

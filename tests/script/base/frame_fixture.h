@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "dxdraw/window/display.h"
-#include "dxdraw/view/draw_view.h"
 #include "dxdraw/surface/screen_surface.h"
+#include "dxdraw/view/draw_view.h"
+#include "dxdraw/window/display.h"
 #include "lib/error.h"
-#include "platform/event_script.h"
-#include "platform/presenter.h"
-#include "platform/window.h"
+#include "platform/display/presenter.h"
+#include "platform/headless/event_script.h"
+#include "platform/window/window.h"
 #include "temp_folder.h"
 
 namespace FrameTest {

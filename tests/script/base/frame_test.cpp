@@ -8,9 +8,9 @@
 
 #include "dxdraw/view/draw_context.h"
 #include "lib/act.h"
-#include "platform/clock.h"
-#include "platform/display_device.h"
-#include "platform/window_backend.h"
+#include "platform/display/display_device.h"
+#include "platform/system/clock.h"
+#include "platform/window/window_backend.h"
 #include "script/base/frame_fixture.h"
 #include "script/base/input_map.h"
 #include "script/base/options.h"

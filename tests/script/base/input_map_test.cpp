@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/input_device.h"
+#include "platform/input/input_device.h"
+#include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
 

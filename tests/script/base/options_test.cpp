@@ -11,7 +11,7 @@
 #include "lib/wide.h"
 #include "platform/file_bytes.h"
 #include "platform/scoped_env.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "temp_folder.h"
 
 namespace {

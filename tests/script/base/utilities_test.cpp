@@ -10,8 +10,8 @@
 
 #include "lib/archive/archive.h"
 #include "lib/error.h"
-#include "platform/audio_device.h"
-#include "platform/message_box.h"
+#include "platform/audio/audio_device.h"
+#include "platform/window/message_box.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"

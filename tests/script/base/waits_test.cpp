@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
 #include "script/base/input_map.h"

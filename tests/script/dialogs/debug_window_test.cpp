@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "platform/dialog.h"
 #include "platform/dialog_actions.h"
-#include "platform/font.h"
-#include "platform/message_box.h"
-#include "platform/text_codec.h"
-#include "platform/window.h"
+#include "platform/fonts/font.h"
+#include "platform/system/text_codec.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 #include "script/base/story_state.h"
 #include "script/save/save_records.h"
 #include "script/story/game_run.h"

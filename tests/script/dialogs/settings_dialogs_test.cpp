@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "lib/wide.h"
-#include "platform/audio_device.h"
-#include "platform/dialog.h"
+#include "platform/audio/audio_device.h"
 #include "platform/dialog_actions.h"
-#include "platform/font_list.h"
-#include "platform/message_box.h"
+#include "platform/fonts/font_list.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
 #include "script/base/options.h"

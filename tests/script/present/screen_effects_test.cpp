@@ -10,7 +10,7 @@
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
 #include "lib/error.h"
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/story_state.h"

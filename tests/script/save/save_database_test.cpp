@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "script/save/save_file_sql.h"
 #include "temp_folder.h"
 #include "textscript/variables.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dxdraw/surface/surface.h"
-#include "platform/bitmap.h"
+#include "platform/window/bitmap.h"
 
 namespace {
 

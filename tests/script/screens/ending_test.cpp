@@ -13,8 +13,8 @@
 
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/sprite.h"
-#include "platform/audio_device.h"
-#include "platform/clock.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/options.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "platform/menu_state.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
+#include "platform/window/menu_state.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/present/sound_presenters.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "lib/utf16.h"
-#include "platform/dialog.h"
 #include "platform/dialog_actions.h"
-#include "platform/input_device.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/input/input_device.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"

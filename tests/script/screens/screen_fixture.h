@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/system/win_types.h"
 #include "script/story/game_fixture.h"
 
 namespace ScreenTest {

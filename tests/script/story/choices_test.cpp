@@ -13,8 +13,8 @@
 
 #include "lib/error.h"
 #include "lib/utf16.h"
-#include "platform/menu_state.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
+#include "platform/window/menu_state.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/speeds.h"

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "lib/error.h"
-#include "platform/menu_state.h"
-#include "platform/message_box.h"
+#include "platform/window/menu_state.h"
+#include "platform/window/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"

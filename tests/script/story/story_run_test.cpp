@@ -8,7 +8,7 @@
 
 #include "dxdraw/surface/surface.h"
 #include "lib/error.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/speeds.h"

@@ -10,7 +10,7 @@
 
 #include "dxdraw/surface/surface_fixtures.h"
 #include "lib/act.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
 #include "script/base/game_data.h"

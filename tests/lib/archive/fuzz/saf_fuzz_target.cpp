@@ -12,7 +12,7 @@
 #include "lib/archive/archive.h"
 #include "lib/archive/lzss.h"
 #include "lib/error.h"
-#include "platform/text_codec.h"
+#include "platform/system/text_codec.h"
 
 namespace {
 

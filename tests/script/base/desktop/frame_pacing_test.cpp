@@ -11,9 +11,9 @@
 #include "dxdraw/window/display.h"
 #include "dxdraw/window/input.h"
 #include "lib/act.h"
-#include "platform/desktop.h"
-#include "platform/presenter.h"
-#include "platform/window.h"
+#include "platform/display/presenter.h"
+#include "platform/qt/desktop.h"
+#include "platform/window/window.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 

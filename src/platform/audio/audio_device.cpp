@@ -1,0 +1,380 @@
+#include "platform/audio/audio_device.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_output.h"
+
+namespace Platform {
+namespace {
+
+using Audio::Voice;
+
+constexpr WAVEFORMATEX kDefaultOutput{WAVE_FORMAT_PCM, 2, 22050, 22050 * 4, 4, 16, 0};
+
+// What the buffers of one device share with the mixer. The mutex guards everything here and
+// every voice; the output's callback takes it for each block.
+struct DeviceState {
+  std::mutex mutex;
+  WAVEFORMATEX output_format = kDefaultOutput;
+  int32_t master_volume = 0;
+  std::vector<Voice*> voices;
+  std::unique_ptr<Audio::AudioOutput> output;  // null: the headless output
+
+  void Render(uint8_t* out, uint32_t frames) {
+    std::lock_guard<std::mutex> guard(mutex);
+    Audio::MixVoices(voices, output_format, master_volume, out, frames);
+  }
+};
+
+struct AudioGlobals {
+  std::mutex lock;
+  bool use_sdl = false;
+  bool absent = false;
+  std::map<Headless::AudioStep, win::HRESULT> failures;
+  std::shared_ptr<DeviceState> device;  // the living device's state
+};
+
+AudioGlobals& Globals() {
+  static AudioGlobals globals;
+  return globals;
+}
+
+// The injected failure of a step, once; DS_OK when none.
+win::HRESULT TakeFailure(Headless::AudioStep step) {
+  std::lock_guard<std::mutex> guard(Globals().lock);
+  auto it = Globals().failures.find(step);
+  if (it == Globals().failures.end()) return DS_OK;
+  win::HRESULT result = it->second;
+  Globals().failures.erase(it);
+  return result;
+}
+
+std::shared_ptr<DeviceState> CurrentDevice() {
+  std::lock_guard<std::mutex> guard(Globals().lock);
+  return Globals().device;
+}
+
+class RefCounted {
+ protected:
+  uint32_t AddReference() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+  uint32_t DropReference() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+
+ private:
+  std::atomic<uint32_t> m_count{1};
+};
+
+class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
+ public:
+  // The primary buffer: the output format and the master volume.
+  explicit SoundBuffer(std::shared_ptr<DeviceState> device) : m_device(std::move(device)), m_primary(true) {}
+
+  SoundBuffer(std::shared_ptr<DeviceState> device, const WAVEFORMATEX& format, uint32_t bytes)
+      : m_device(std::move(device)), m_primary(false) {
+    m_voice.format = format;
+    m_voice.frequency = format.nSamplesPerSec;
+    m_voice.samples.assign(bytes, Silence());
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    m_device->voices.push_back(&m_voice);
+  }
+
+  ~SoundBuffer() override {
+    if (m_primary) return;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    std::erase(m_device->voices, &m_voice);
+  }
+
+  uint32_t AddRef() override { return AddReference(); }
+  uint32_t Release() override {
+    uint32_t left = DropReference();
+    if (left == 0) delete this;
+    return left;
+  }
+
+  win::HRESULT GetStatus(uint32_t* status) override {
+    if (!status) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    *status = 0;
+    if (m_voice.playing) *status |= DSBSTATUS_PLAYING | (m_voice.looping ? DSBSTATUS_LOOPING : 0);
+    if (m_voice.lost) *status |= DSBSTATUS_BUFFERLOST;
+    if (m_primary && m_primaryPlaying) *status |= DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+    return DS_OK;
+  }
+
+  win::HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) override {
+    if (m_primary) return DSERR_INVALIDCALL;
+    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::GetCurrentPosition); failure != DS_OK) return failure;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    const uint32_t size = static_cast<uint32_t>(m_voice.samples.size());
+    const uint32_t block = m_voice.format.nBlockAlign;
+    const uint32_t cursor = m_voice.frame * block;
+    // The write cursor leads the play cursor by about 10 ms while playing.
+    const uint32_t lead = m_voice.playing ? block * std::max<uint32_t>(1, m_voice.frequency / 100) : 0;
+    if (play) *play = cursor;
+    if (write) *write = lead < size ? (cursor + lead) % size : cursor;
+    return DS_OK;
+  }
+
+  win::HRESULT SetCurrentPosition(uint32_t play) override {
+    if (m_primary) return DSERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    if (play >= m_voice.samples.size()) return DSERR_INVALIDPARAM;
+    m_voice.frame = play / m_voice.format.nBlockAlign;
+    m_voice.phase = 0;
+    return DS_OK;
+  }
+
+  win::HRESULT Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2, uint32_t* bytes2,
+                    uint32_t flags) override {
+    if (m_primary || !part1 || !bytes1) return DSERR_INVALIDPARAM;
+    *part1 = nullptr;
+    *bytes1 = 0;
+    if (part2) *part2 = nullptr;
+    if (bytes2) *bytes2 = 0;
+    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::Lock); failure != DS_OK) return failure;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    if (m_voice.lost) return DSERR_BUFFERLOST;
+    const uint32_t size = static_cast<uint32_t>(m_voice.samples.size());
+    if (flags & DSBLOCK_ENTIREBUFFER) {
+      offset = 0;
+      bytes = size;
+    }
+    if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+    const uint32_t first = std::min(bytes, size - offset);
+    if (first < bytes && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
+    *part1 = m_voice.samples.data() + offset;
+    *bytes1 = first;
+    if (first < bytes) {
+      *part2 = m_voice.samples.data();
+      *bytes2 = bytes - first;
+    }
+    return DS_OK;
+  }
+
+  win::HRESULT Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) override {
+    if (m_primary) return DSERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    return Inside(part1, bytes1) && (!part2 || Inside(part2, bytes2)) ? DS_OK : DSERR_INVALIDPARAM;
+  }
+
+  win::HRESULT Play(uint32_t, uint32_t, uint32_t flags) override {
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    if (m_primary) {
+      m_primaryPlaying = true;
+      return DS_OK;
+    }
+    if (m_voice.lost) return DSERR_BUFFERLOST;
+    m_voice.playing = true;
+    m_voice.looping = (flags & DSBPLAY_LOOPING) != 0;
+    return DS_OK;
+  }
+
+  win::HRESULT Stop() override {
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    m_primaryPlaying = false;
+    m_voice.playing = false;
+    return DS_OK;
+  }
+
+  win::HRESULT SetVolume(int32_t hundredths_db) override {
+    if (hundredths_db < DSBVOLUME_MIN || hundredths_db > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    (m_primary ? m_device->master_volume : m_voice.volume) = hundredths_db;
+    return DS_OK;
+  }
+
+  win::HRESULT GetVolume(int32_t* hundredths_db) override {
+    if (!hundredths_db) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    *hundredths_db = m_primary ? m_device->master_volume : m_voice.volume;
+    return DS_OK;
+  }
+
+  win::HRESULT SetPan(int32_t pan) override {
+    if (m_primary) return DSERR_INVALIDCALL;
+    if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    m_voice.pan = pan;
+    return DS_OK;
+  }
+
+  win::HRESULT SetFrequency(uint32_t samples_per_sec) override {
+    if (m_primary) return DSERR_INVALIDCALL;
+    if (samples_per_sec != 0 && (samples_per_sec < DSBFREQUENCY_MIN || samples_per_sec > DSBFREQUENCY_MAX))
+      return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    m_voice.frequency = samples_per_sec == 0 ? m_voice.format.nSamplesPerSec : samples_per_sec;  // 0: the original
+    return DS_OK;
+  }
+
+  win::HRESULT SetFormat(const WAVEFORMATEX* format) override {
+    if (!m_primary) return DSERR_INVALIDCALL;
+    if (!format || !Audio::IsMixableFormat(*format)) return DSERR_INVALIDPARAM;
+    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::SetFormat); failure != DS_OK) return failure;
+    {
+      std::lock_guard<std::mutex> guard(m_device->mutex);
+      m_device->output_format = *format;
+      m_device->output_format.cbSize = 0;
+    }
+    // The output is reopened outside the lock: closing waits for a callback that may want it.
+    if (m_device->output) {
+      DeviceState* state = m_device.get();
+      if (!m_device->output->Open(*format, [state](uint8_t* out, uint32_t frames) { state->Render(out, frames); }))
+        return DSERR_GENERIC;
+    }
+    return DS_OK;
+  }
+
+  win::HRESULT Restore() override {
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    if (m_voice.lost) std::fill(m_voice.samples.begin(), m_voice.samples.end(), Silence());
+    m_voice.lost = false;
+    return DS_OK;
+  }
+
+ private:
+  uint8_t Silence() const { return m_voice.format.wBitsPerSample == 8 ? 0x80 : 0; }
+  bool Inside(const void* part, uint32_t bytes) const {
+    const uint8_t* p = static_cast<const uint8_t*>(part);
+    const uint8_t* begin = m_voice.samples.data();
+    return p >= begin && p <= begin + m_voice.samples.size() &&
+           bytes <= static_cast<size_t>(begin + m_voice.samples.size() - p);
+  }
+
+  std::shared_ptr<DeviceState> m_device;
+  const bool m_primary;
+  bool m_primaryPlaying = false;
+  Voice m_voice;
+};
+
+class SoundDevice final : public IDirectSound, RefCounted {
+ public:
+  explicit SoundDevice(std::shared_ptr<DeviceState> state) : m_state(std::move(state)) {}
+
+  ~SoundDevice() override {
+    {
+      std::lock_guard<std::mutex> guard(Globals().lock);
+      if (Globals().device == m_state) Globals().device.reset();
+    }
+    if (m_state->output) m_state->output->Close();
+  }
+
+  uint32_t AddRef() override { return AddReference(); }
+  uint32_t Release() override {
+    uint32_t left = DropReference();
+    if (left == 0) delete this;
+    return left;
+  }
+
+  win::HRESULT SetCooperativeLevel(win::HWND, uint32_t level) override {
+    if (level < DSSCL_NORMAL || level > 3) return DSERR_INVALIDPARAM;
+    return TakeFailure(Headless::AudioStep::CooperativeLevel);
+  }
+
+  win::HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer) override {
+    if (!buffer) return DSERR_INVALIDPARAM;
+    *buffer = nullptr;
+    if (!desc || desc->dwSize != kBufferDescSize) return DSERR_INVALIDPARAM;
+    if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
+      if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
+      if (win::HRESULT failure = TakeFailure(Headless::AudioStep::CreatePrimaryBuffer); failure != DS_OK)
+        return failure;
+      *buffer = new SoundBuffer(m_state);
+      return DS_OK;
+    }
+    if (!desc->lpwfxFormat || !Audio::IsMixableFormat(*desc->lpwfxFormat)) return DSERR_INVALIDPARAM;
+    if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX ||
+        desc->dwBufferBytes % desc->lpwfxFormat->nBlockAlign != 0)
+      return DSERR_INVALIDPARAM;
+    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::CreateBuffer); failure != DS_OK) return failure;
+    *buffer = new SoundBuffer(m_state, *desc->lpwfxFormat, desc->dwBufferBytes);
+    return DS_OK;
+  }
+
+ private:
+  std::shared_ptr<DeviceState> m_state;
+};
+
+}  // namespace
+
+win::HRESULT DirectSoundCreate(IDirectSound** device) {
+  if (!device) return DSERR_INVALIDPARAM;
+  *device = nullptr;
+  if (win::HRESULT failure = TakeFailure(Headless::AudioStep::Create); failure != DS_OK) return failure;
+  auto state = std::make_shared<DeviceState>();
+  bool use_sdl = false;
+  {
+    std::lock_guard<std::mutex> guard(Globals().lock);
+    if (Globals().device) return DSERR_INVALIDCALL;
+    if (!Globals().use_sdl && Globals().absent) return DSERR_NODRIVER;
+    use_sdl = Globals().use_sdl;
+    Globals().device = state;
+  }
+  if (use_sdl) {
+    state->output = Audio::CreateSdlAudioOutput();
+    DeviceState* raw = state.get();
+    if (!state->output->Open(state->output_format, [raw](uint8_t* out, uint32_t frames) { raw->Render(out, frames); })) {
+      state->output.reset();
+      std::lock_guard<std::mutex> guard(Globals().lock);
+      Globals().device.reset();
+      return DSERR_NODRIVER;
+    }
+  }
+  *device = new SoundDevice(std::move(state));
+  return DS_OK;
+}
+
+void UseSdlAudioOutput(bool use) {
+  std::lock_guard<std::mutex> guard(Globals().lock);
+  Globals().use_sdl = use;
+}
+
+namespace Headless {
+
+void FailNextAudioStep(AudioStep step, win::HRESULT result) {
+  std::lock_guard<std::mutex> guard(Globals().lock);
+  Globals().failures[step] = result;
+}
+
+void SetAudioDeviceAbsent(bool absent) {
+  std::lock_guard<std::mutex> guard(Globals().lock);
+  Globals().absent = absent;
+}
+
+void ResetAudio() {
+  std::lock_guard<std::mutex> guard(Globals().lock);
+  Globals().failures.clear();
+  Globals().absent = false;
+}
+
+std::vector<uint8_t> AdvanceAudio(uint32_t frames) {
+  std::shared_ptr<DeviceState> device = CurrentDevice();
+  if (!device) return {};
+  std::lock_guard<std::mutex> guard(device->mutex);
+  std::vector<uint8_t> out(static_cast<size_t>(frames) * device->output_format.nBlockAlign);
+  Audio::MixVoices(device->voices, device->output_format, device->master_volume, out.data(), frames);
+  return out;
+}
+
+void LoseAudioBuffers() {
+  std::shared_ptr<DeviceState> device = CurrentDevice();
+  if (!device) return;
+  std::lock_guard<std::mutex> guard(device->mutex);
+  for (Voice* voice : device->voices) voice->lost = true;
+}
+
+bool AudioDeviceExists() { return CurrentDevice() != nullptr; }
+
+int LiveAudioBuffers() {
+  std::shared_ptr<DeviceState> device = CurrentDevice();
+  if (!device) return 0;
+  std::lock_guard<std::mutex> guard(device->mutex);
+  return static_cast<int>(device->voices.size());
+}
+
+}  // namespace Headless
+}  // namespace Platform

@@ -1,0 +1,145 @@
+// A DirectSound-like audio layer of our own: a device, its primary buffer (the output format and
+// the master volume) and secondary buffers (static or streaming) with play and write cursors, lock
+// and unlock with wrap-around, volume in hundredths of a decibel, pan, frequency, lost and restore.
+// The playing secondary buffers are mixed in software into the output.
+//
+// Two outputs: the headless one (the default), which mixes only when a test advances it by hand,
+// and SDL's audio callback for the desktop. With no output device the device cannot be created,
+// and the caller runs silent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/audio_format.h"
+#include "platform/system/win_types.h"
+
+namespace Platform {
+
+struct DSBUFFERDESC {
+  uint32_t dwSize = 0;
+  uint32_t dwFlags = 0;
+  uint32_t dwBufferBytes = 0;
+  uint32_t dwReserved = 0;
+  const WAVEFORMATEX* lpwfxFormat = nullptr;
+};
+constexpr uint32_t kBufferDescSize = 36;  // the record's size in the 32-bit system
+
+// Buffer capabilities.
+constexpr uint32_t DSBCAPS_PRIMARYBUFFER = 0x1;
+constexpr uint32_t DSBCAPS_STATIC = 0x2;
+constexpr uint32_t DSBCAPS_CTRLFREQUENCY = 0x20;
+constexpr uint32_t DSBCAPS_CTRLPAN = 0x40;
+constexpr uint32_t DSBCAPS_CTRLVOLUME = 0x80;
+constexpr uint32_t DSBCAPS_CTRLPOSITIONNOTIFY = 0x100;
+constexpr uint32_t DSBCAPS_GLOBALFOCUS = 0x8000;
+constexpr uint32_t DSBCAPS_GETCURRENTPOSITION2 = 0x10000;
+
+constexpr uint32_t DSBPLAY_LOOPING = 0x1;
+constexpr uint32_t DSBLOCK_ENTIREBUFFER = 0x2;
+
+constexpr uint32_t DSBSTATUS_PLAYING = 0x1;
+constexpr uint32_t DSBSTATUS_BUFFERLOST = 0x2;
+constexpr uint32_t DSBSTATUS_LOOPING = 0x4;
+
+constexpr uint32_t DSSCL_NORMAL = 1;
+constexpr uint32_t DSSCL_PRIORITY = 2;
+
+constexpr uint32_t DSBSIZE_MIN = 4;
+constexpr uint32_t DSBSIZE_MAX = 0x0FFFFFFF;
+
+constexpr win::HRESULT DS_OK = win::S_OK;
+constexpr win::HRESULT DSERR_INVALIDPARAM = win::E_INVALIDARG;
+constexpr win::HRESULT DSERR_OUTOFMEMORY = win::E_OUTOFMEMORY;
+constexpr win::HRESULT DSERR_GENERIC = win::E_FAIL;
+constexpr win::HRESULT DSERR_NODRIVER = static_cast<win::HRESULT>(0x88780078u);
+constexpr win::HRESULT DSERR_BUFFERLOST = static_cast<win::HRESULT>(0x88780096u);
+constexpr win::HRESULT DSERR_UNSUPPORTED = static_cast<win::HRESULT>(0x80004001u);
+constexpr win::HRESULT DSERR_INVALIDCALL = static_cast<win::HRESULT>(0x88780032u);
+
+// A buffer of the device. Reference counted; every call is safe from any thread. A lost buffer
+// refuses Lock and Play until it is restored; its samples are then silence, and a buffer that
+// was playing plays on.
+class IDirectSoundBuffer {
+ public:
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+
+  virtual win::HRESULT GetStatus(uint32_t* status) = 0;
+  // Byte offsets in the buffer: the next byte to be played and the first byte safe to write.
+  virtual win::HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) = 0;
+  virtual win::HRESULT SetCurrentPosition(uint32_t play) = 0;
+  // The range [offset, offset + bytes) of the ring as one part, or two when it passes the end.
+  [[nodiscard]] virtual win::HRESULT Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
+                            uint32_t* bytes2, uint32_t flags) = 0;
+  virtual win::HRESULT Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) = 0;
+  virtual win::HRESULT Play(uint32_t reserved1, uint32_t priority, uint32_t flags) = 0;
+  virtual win::HRESULT Stop() = 0;
+  virtual win::HRESULT SetVolume(int32_t hundredths_db) = 0;
+  virtual win::HRESULT GetVolume(int32_t* hundredths_db) = 0;
+  virtual win::HRESULT SetPan(int32_t pan) = 0;
+  virtual win::HRESULT SetFrequency(uint32_t samples_per_sec) = 0;
+  // Primary buffer only: the output format.
+  virtual win::HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
+  virtual win::HRESULT Restore() = 0;
+
+ protected:
+  virtual ~IDirectSoundBuffer() = default;
+};
+
+class IDirectSound {
+ public:
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+
+  virtual win::HRESULT SetCooperativeLevel(win::HWND window, uint32_t level) = 0;
+  [[nodiscard]] virtual win::HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer) = 0;
+
+ protected:
+  virtual ~IDirectSound() = default;
+};
+
+// Creates the device on the current output; DSERR_NODRIVER when there is no output device.
+// One device at a time: a second creation while one lives fails with DSERR_INVALIDCALL.
+[[nodiscard]] win::HRESULT DirectSoundCreate(IDirectSound** device);
+
+// The desktop back end sends the mix to SDL's audio callback from the next device creation on;
+// false sends it back to the headless output.
+void UseSdlAudioOutput(bool use);
+
+// Raises the calling thread's scheduling priority for sound work: 1 above normal, 2 highest.
+// False when the system does not allow it (an unprivileged process); the thread runs on as it was.
+bool RaiseAudioThreadPriority(int level);
+
+namespace Headless {
+
+// The device steps that tests can make fail.
+enum class AudioStep {
+  Create,
+  CooperativeLevel,
+  CreatePrimaryBuffer,
+  SetFormat,
+  CreateBuffer,
+  Lock,
+  GetCurrentPosition,
+};
+
+// The next call of `step` fails with `result` (once; later calls succeed).
+void FailNextAudioStep(AudioStep step, win::HRESULT result);
+// The headless output has no device: DirectSoundCreate fails with DSERR_NODRIVER.
+void SetAudioDeviceAbsent(bool absent);
+// Forgets injected failures and the absent device.
+void ResetAudio();
+
+// Mixes `frames` frames of the output format (the primary buffer's format; 22050 Hz, 16-bit
+// stereo until it is set) and returns their bytes. Cursors advance only here. Nothing when no
+// device lives.
+std::vector<uint8_t> AdvanceAudio(uint32_t frames);
+// Marks every buffer of the device lost.
+void LoseAudioBuffers();
+// Whether a device lives, and its number of live secondary buffers.
+bool AudioDeviceExists();
+int LiveAudioBuffers();
+
+}  // namespace Headless
+}  // namespace Platform

@@ -1,0 +1,28 @@
+// Where the mix goes when it is not advanced by hand: an audio output that calls back for blocks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/audio/audio_format.h"
+
+namespace Platform::Audio {
+
+// Fills `frames` frames of the output format at the given address. Runs on the output's thread;
+// it must not throw.
+using RenderFunction = std::function<void(uint8_t* output, uint32_t frames)>;
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  // Opens the output for `format` (the output converts when the hardware differs) and starts
+  // calling `render`; false when no device can be opened.
+  [[nodiscard]] virtual bool Open(const WAVEFORMATEX& format, RenderFunction render) = 0;
+  // Stops the callbacks; after it returns, `render` is no longer called.
+  virtual void Close() = 0;
+};
+
+std::unique_ptr<AudioOutput> CreateSdlAudioOutput();
+
+}  // namespace Platform::Audio

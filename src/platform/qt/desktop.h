@@ -1,0 +1,49 @@
+// The desktop back end: shows every top-level window of window.h as a toolkit window placed where
+// its record says, with the window's menu as a menu bar above the picture (desktop_dialog.h shows
+// the dialogs), presents the back surface into it (scaled and letterboxed when the window is larger, in
+// full screen) paced to about 60 frames a second, shows message boxes as toolkit dialogs, and turns
+// the toolkit's key, mouse, activation and close events into queued messages and into the shared
+// input source. Events are only queued: the system's pump dispatches them in its own frames, and
+// rethrows what a callback raised (window_backend.h).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/system/win_types.h"
+#include "platform/window/window.h"
+
+class QImage;
+class QWidget;
+
+namespace Platform::Desktop {
+
+struct Options {
+  const char* toolkit_platform = nullptr;  // e.g. "offscreen" for tests; null keeps the default
+  bool system_clock = true;                // switch the clocks to the system's
+  bool pace_frames = true;                 // present at most about 60 frames a second
+};
+
+// False when the toolkit cannot start: no display for its platform (found before the toolkit starts,
+// which would end the process without one; see DisplayAvailable). Starting twice keeps the first
+// start. While started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
+[[nodiscard]] bool Start(const Options& options);
+// Whether the toolkit's platform finds a display. `platforms` is the toolkit's platform variable
+// (QT_QPA_PLATFORM): names tried in order, split by ';', each with optional ":arguments"; empty is
+// the default, which takes X11 or Wayland. X11 ("xcb") needs `x_display` (DISPLAY), Wayland
+// ("wayland...") `wayland_display` (WAYLAND_DISPLAY); any other platform (offscreen, a frame
+// buffer, VNC) needs neither.
+[[nodiscard]] bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display);
+// Back to the headless behaviour; the toolkit windows go, the window records stay.
+void Stop();
+bool IsRunning();
+
+// The toolkit window that shows a top-level window, or null (also while the toolkit is stopped).
+QWidget* FindGameWidget(win::HWND window);
+// The picture last presented to the window, before it is scaled into the toolkit window (null
+// without a toolkit window).
+const QImage* PresentedPicture(win::HWND window);
+
+}  // namespace Platform::Desktop

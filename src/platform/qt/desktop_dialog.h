@@ -1,0 +1,26 @@
+// The desktop view of the dialog layer (dialog.h): each open dialog is a toolkit dialog built from
+// its controls, over its owner's window. The toolkit's signals only post DialogActions; the dialog
+// loop carries them out. Enter and Escape are taken by the view (never by the toolkit's default
+// buttons), the close box is cancel, and an edit takes only text that the input method has
+// committed. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+
+class QWidget;
+
+namespace Platform::Desktop {
+
+// Installs the view (done by Start in desktop.h) or removes it.
+void StartDialogs();
+void StopDialogs();
+// The toolkit dialog of an open dialog, or null.
+QWidget* DialogWidget(win::HWND dialog);
+
+// The widget that shows a control of an open dialog, or null.
+QWidget* ControlWidget(win::HWND control);
+}  // namespace Platform::Desktop

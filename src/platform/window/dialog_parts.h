@@ -1,0 +1,112 @@
+// The dialog layer's shared state, for its own files only (dialog_controls.cpp: the control
+// models; dialog_loop.cpp: the modal loop; dialog_script.cpp: the user's actions and the
+// transcript). Everything else goes through dialog.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window/dialog.h"
+
+namespace Platform::DialogParts {
+
+using namespace win;
+
+inline constexpr char16_t kDialogClass[] = u"ToviDialog";
+inline constexpr char16_t kControlClass[] = u"ToviControl";
+inline constexpr int32_t kDefaultEditLimit = 30000;
+// Messages dispatched in one turn of the desktop loop at most, so that a window that never
+// validates itself cannot hold the loop.
+inline constexpr int kMessagesPerTurn = 64;
+
+struct ControlState {
+  HWND dialog = nullptr;
+  ControlTemplate source;
+  std::u16string text;
+  std::vector<std::u16string> items;
+  int32_t selection = -1;
+  int32_t limit = kDefaultEditLimit;
+  bool checked = false;
+  const Font* font = nullptr;
+  const BitmapDC* image = nullptr;
+  // Trackbar: range, position, page and line; UpDown: lower and upper end in minimum and maximum.
+  int32_t minimum = 0;
+  int32_t maximum = 100;
+  int32_t position = 0;
+  int32_t page = 20;
+  int32_t line = 1;
+};
+
+struct DialogState {
+  int32_t template_id = 0;
+  DLGPROC procedure = nullptr;
+  HWND window = nullptr;
+  std::vector<HWND> controls;  // template order
+  int32_t default_id = IDOK;
+  bool ended = false;
+  INT_PTR result = 0;
+  bool shown = false;  // given to the view
+  std::exception_ptr error;
+  std::deque<DialogAction> actions;  // posted by the view
+};
+
+struct DialogSystem {
+  std::map<HWND, ControlState> controls;
+  std::map<HWND, DialogState*> dialogs;
+  std::vector<HWND> open;  // innermost last
+  std::map<int32_t, std::deque<DialogAction>> held;
+  std::vector<std::string> transcript;
+  bool fail_next = false;
+  DialogView* view = nullptr;
+  uint32_t modal_count = 0;
+};
+
+DialogSystem& System();
+ControlState* FindControl(HWND control);
+DialogState* FindDialog(HWND dialog);
+// Tells the view that the control (null: the dialog itself) changed, while the dialog is shown.
+void NotifyView(HWND dialog, HWND control);
+// A line of the transcript: the dialog's template id, then the line.
+void Note(int32_t dialog_id, const std::string& line);
+
+inline bool IsList(const ControlState& control) { return control.source.kind == ControlKind::ListBox; }
+inline bool IsCombo(const ControlState& control) { return control.source.kind == ControlKind::DropDownList; }
+inline bool IsButton(const ControlState& control) {
+  const ControlKind kind = control.source.kind;
+  return kind == ControlKind::PushButton || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
+}
+inline bool TakesFocus(const ControlState& control) {
+  switch (control.source.kind) {
+    case ControlKind::Static:
+    case ControlKind::Picture:
+    case ControlKind::GroupBox:
+    case ControlKind::UpDown: return false;
+    default: return true;
+  }
+}
+
+// Control models (dialog_controls.cpp).
+LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPARAM lparam);
+// The edit's text after the user turned `old` into `typed`, under a limit of `limit` UTF-16 units.
+std::u16string EditedText(const std::u16string& old, const std::u16string& typed, int32_t limit);
+void SendCommand(HWND dialog, int32_t id, uint16_t code, HWND control);
+int32_t Clamp(int64_t value, int32_t a, int32_t b);
+// The control an up-down works on: the one before it in the template's order.
+HWND BuddyOf(HWND control, const ControlState& state);
+// Writes the position into the buddy as plain digits (no thousands separators).
+void WriteBuddy(HWND control, const ControlState& state);
+
+// The modal loop (dialog_loop.cpp). Ends the dialog with the error, which the dialog's caller gets.
+void EndWithError(DialogState& state, std::exception_ptr error = std::current_exception());
+
+// The user's actions (dialog_script.cpp).
+// Carries the action out and writes it, with what was ignored, into the transcript.
+void ApplyAndNote(DialogState& dialog, const DialogAction& action);
+// Cancel as Escape does; a procedure that does not end the dialog on it is ended with IDCANCEL.
+void Cancel(DialogState& dialog, const std::string& why);
+
+}  // namespace Platform::DialogParts

@@ -1,0 +1,255 @@
+// The user's actions on a dialog (posted by the view or held for a headless run), carried out as
+// the system's controls would, and the transcript that records them.
+#include <algorithm>
+#include <string>
+
+#include "platform/system/text_codec.h"
+#include "platform/window/dialog_parts.h"
+
+namespace Platform {
+namespace DialogParts {
+namespace {
+
+bool ControlIsLive(HWND control, const char** why) {
+  ControlState* state = FindControl(control);
+  if (!state) {
+    *why = "ignored (no control)";
+    return false;
+  }
+  if (!IsWindowEnabled(control)) {
+    *why = "ignored (disabled)";
+    return false;
+  }
+  return true;
+}
+
+void FocusControl(HWND control) {
+  if (GetFocus() != control) SetFocus(control);
+}
+
+// A click on a check box or radio button changes its check before BN_CLICKED, as the automatic
+// kinds do; a radio button clears the others of its group.
+void AutoCheck(DialogState& dialog, HWND control, ControlState& state) {
+  if (state.source.kind == ControlKind::CheckBox) {
+    SendMessageW(control, BM_SETCHECK, state.checked ? BST_UNCHECKED : BST_CHECKED, 0);
+    return;
+  }
+  if (state.source.kind != ControlKind::RadioButton) return;
+  const auto at = std::find(dialog.controls.begin(), dialog.controls.end(), control);
+  if (at == dialog.controls.end()) return;
+  auto first = at;
+  while (first != dialog.controls.begin() && !(FindControl(*first)->source.style & WS_GROUP)) --first;
+  for (auto it = first; it != dialog.controls.end(); ++it) {
+    ControlState* other = FindControl(*it);
+    if (it != first && (other->source.style & WS_GROUP)) break;
+    if (other->source.kind == ControlKind::RadioButton) {
+      SendMessageW(*it, BM_SETCHECK, *it == control ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+}
+
+std::string TrackbarCodeName(int32_t code) {
+  static const char* const kNames[] = {"TB_LINEUP",     "TB_LINEDOWN", "TB_PAGEUP", "TB_PAGEDOWN", "TB_THUMBPOSITION",
+                                       "TB_THUMBTRACK", "TB_TOP",      "TB_BOTTOM", "TB_ENDTRACK"};
+  return code >= 0 && code <= TB_ENDTRACK ? kNames[code] : std::to_string(code);
+}
+
+bool AllDigits(const std::u16string& text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The trackbar's position after the code, inside its range.
+int32_t ScrolledPosition(const ControlState& state, const DialogAction& action) {
+  int64_t position = state.position;
+  switch (action.code) {
+    case TB_LINEUP: position -= state.line; break;
+    case TB_LINEDOWN: position += state.line; break;
+    case TB_PAGEUP: position -= state.page; break;
+    case TB_PAGEDOWN: position += state.page; break;
+    case TB_THUMBPOSITION:
+    case TB_THUMBTRACK: position = action.index; break;
+    case TB_TOP: position = std::min(state.minimum, state.maximum); break;
+    case TB_BOTTOM: position = std::max(state.minimum, state.maximum); break;
+    default: break;
+  }
+  return Clamp(position, state.minimum, state.maximum);
+}
+
+// The number an up-down's buddy holds, when it is one inside the range.
+bool BuddyNumber(HWND buddy, const ControlState& state, int32_t* number) {
+  if (!buddy) return false;
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(buddy)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(buddy, text.data(), static_cast<int32_t>(text.size()))));
+  if (text.empty() || text.size() > 10 || !AllDigits(text)) return false;
+  const int64_t value = std::stoll(std::string(text.begin(), text.end()));
+  if (value < std::min(state.minimum, state.maximum) || value > std::max(state.minimum, state.maximum)) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
+}
+
+std::string Describe(const DialogAction& action) {
+  switch (action.kind) {
+    case DialogAction::Kind::Select: return "select " + std::to_string(action.control) + " " + std::to_string(action.index);
+    case DialogAction::Kind::DoubleClick:
+      return "dblclick " + std::to_string(action.control) + " " + std::to_string(action.index);
+    case DialogAction::Kind::Text: return "text " + std::to_string(action.control) + " \"" + Utf16ToUtf8(action.text) + "\"";
+    case DialogAction::Kind::Press: return "press " + std::to_string(action.control);
+    case DialogAction::Kind::Focus: return "focus " + std::to_string(action.control);
+    case DialogAction::Kind::Key:
+      return "key " + std::to_string(action.control) + (action.key == DialogAction::Key::Enter ? " enter" : " escape");
+    case DialogAction::Kind::Close: return "close";
+    case DialogAction::Kind::Check: return "check " + std::to_string(action.control);
+    case DialogAction::Kind::Scroll: {
+      std::string line = "scroll " + std::to_string(action.control) + " " + TrackbarCodeName(action.code);
+      if (action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK) line += " " + std::to_string(action.index);
+      return line;
+    }
+    case DialogAction::Kind::Spin: return "spin " + std::to_string(action.control) + (action.code > 0 ? " up" : " down");
+    case DialogAction::Kind::Ime: return "ime " + std::to_string(action.control) + " \"" + Utf16ToUtf8(action.text) + "\"";
+  }
+  return "?";
+}
+
+// Carries one user action out; the transcript's note on what was ignored, else empty.
+std::string Apply(DialogState& dialog, const DialogAction& action) {
+  const HWND window = dialog.window;
+  if (action.kind == DialogAction::Kind::Close) {
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    return {};
+  }
+  const HWND control = GetDlgItem(window, action.control);
+  const char* why = nullptr;
+  if (!ControlIsLive(control, &why)) return why;
+  ControlState& state = *FindControl(control);
+  switch (action.kind) {
+    case DialogAction::Kind::Check:
+    case DialogAction::Kind::Press:
+      if (!IsButton(state)) return "ignored (not a button)";
+      if (action.kind == DialogAction::Kind::Check && state.source.kind == ControlKind::PushButton) {
+        return "ignored (not a check box)";
+      }
+      FocusControl(control);
+      if (!FindControl(control)) return {};
+      AutoCheck(dialog, control, state);
+      SendCommand(window, action.control, BN_CLICKED, control);
+      return {};
+    case DialogAction::Kind::Select:
+    case DialogAction::Kind::DoubleClick: {
+      const bool double_click = action.kind == DialogAction::Kind::DoubleClick;
+      if (!IsList(state) && !(IsCombo(state) && !double_click)) return "ignored (not a list)";
+      if (action.index < 0 || action.index >= static_cast<int32_t>(state.items.size())) return "ignored (no such item)";
+      FocusControl(control);
+      ControlState* live = FindControl(control);
+      if (!live) return {};
+      live->selection = action.index;
+      NotifyView(window, control);
+      SendCommand(window, action.control, IsList(*live) ? LBN_SELCHANGE : CBN_SELCHANGE, control);
+      if (double_click && FindControl(control)) SendCommand(window, action.control, LBN_DBLCLK, control);
+      return {};
+    }
+    case DialogAction::Kind::Text:
+    case DialogAction::Kind::Ime: {
+      if (state.source.kind != ControlKind::Edit) return "ignored (not an edit)";
+      if ((state.source.style & ES_NUMBER) && !AllDigits(action.text)) return "ignored (not a number)";
+      FocusControl(control);
+      ControlState* live = FindControl(control);
+      if (!live) return {};
+      live->text =
+          EditedText(live->text, action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit);
+      NotifyView(window, control);
+      SendCommand(window, action.control, EN_CHANGE, control);
+      return {};
+    }
+    case DialogAction::Kind::Focus:
+      if (!TakesFocus(state)) return "ignored (takes no focus)";
+      FocusControl(control);
+      return {};
+    case DialogAction::Kind::Key: {
+      if (TakesFocus(state)) FocusControl(control);
+      if (action.key == DialogAction::Key::Escape) {
+        SendCommand(window, IDCANCEL, BN_CLICKED, GetDlgItem(window, IDCANCEL));
+        return {};
+      }
+      // Enter: a focused push button is pressed; otherwise the default button's id is sent and
+      // the focus stays where it is. A disabled default button sends nothing.
+      const HWND focus = GetFocus();
+      ControlState* focused = FindControl(focus);
+      if (focused && focused->source.kind == ControlKind::PushButton && focused->dialog == window) {
+        SendCommand(window, focused->source.id, BN_CLICKED, focus);
+        return {};
+      }
+      const HWND default_button = GetDlgItem(window, dialog.default_id);
+      if (default_button && !IsWindowEnabled(default_button)) return "ignored (default button disabled)";
+      SendCommand(window, dialog.default_id, BN_CLICKED, default_button);
+      return {};
+    }
+    case DialogAction::Kind::Scroll: {
+      if (state.source.kind != ControlKind::Trackbar) return "ignored (not a trackbar)";
+      if (action.code < TB_LINEUP || action.code > TB_ENDTRACK) return "ignored (no such code)";
+      FocusControl(control);
+      ControlState* live = FindControl(control);
+      if (!live) return {};
+      live->position = ScrolledPosition(*live, action);
+      NotifyView(window, control);
+      const bool thumb = action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK;
+      const uint32_t notification = (live->source.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+      SendMessageW(window, notification, MAKELPARAM(action.code, thumb ? live->position : 0),
+                   reinterpret_cast<LPARAM>(control));
+      return {};
+    }
+    case DialogAction::Kind::Spin: {
+      if (state.source.kind != ControlKind::UpDown) return "ignored (not an up-down)";
+      const HWND buddy = BuddyOf(control, state);
+      ControlState* buddy_state = FindControl(buddy);
+      if (buddy && buddy_state && TakesFocus(*buddy_state) && IsWindowEnabled(buddy)) FocusControl(buddy);
+      ControlState* live = FindControl(control);
+      if (!live) return {};
+      int32_t number = 0;
+      if (BuddyNumber(BuddyOf(control, *live), *live, &number)) live->position = number;
+      const int32_t toward = action.code > 0 ? live->maximum : live->minimum;
+      const int64_t step = toward > live->position ? 1 : (toward < live->position ? -1 : 0);
+      live->position = Clamp(live->position + step, live->minimum, live->maximum);
+      WriteBuddy(control, *live);
+      NotifyView(window, control);
+      SendMessageW(window, WM_VSCROLL, MAKELPARAM(SB_THUMBPOSITION, live->position), reinterpret_cast<LPARAM>(control));
+      return {};
+    }
+    case DialogAction::Kind::Close: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ApplyAndNote(DialogState& dialog, const DialogAction& action) {
+  const std::string note = Apply(dialog, action);
+  Note(dialog.template_id, Describe(action) + (note.empty() ? "" : " " + note));
+}
+
+// Cancel as Escape does; a procedure that does not end the dialog on it is ended with IDCANCEL.
+void Cancel(DialogState& dialog, const std::string& why) {
+  Note(dialog.template_id, "cancel (" + why + ")");
+  SendCommand(dialog.window, IDCANCEL, BN_CLICKED, GetDlgItem(dialog.window, IDCANCEL));
+  if (!dialog.ended) EndDialog(dialog.window, IDCANCEL);
+}
+
+}  // namespace DialogParts
+
+using namespace DialogParts;
+
+namespace Headless {
+
+void HoldDialogAction(int32_t dialog_id, const DialogAction& action) { System().held[dialog_id].push_back(action); }
+
+std::vector<std::string> DialogTranscript() { return System().transcript; }
+
+void FailNextDialog() { System().fail_next = true; }
+
+void ResetDialogs() {
+  System().held.clear();
+  System().transcript.clear();
+  System().fail_next = false;
+}
+
+}  // namespace Headless
+}  // namespace Platform

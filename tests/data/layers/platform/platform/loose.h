@@ -1,0 +1,2 @@
+// A file outside the layer folders.
+#pragma once

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "platform/system/win_types.h"
