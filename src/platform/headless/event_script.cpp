@@ -39,7 +39,7 @@ void DeliverKey(const ScriptedEvent& event, win::HWND window) {
   InputSource::SetKey(static_cast<uint8_t>(event.code), event.down);
   if (!event.wparam || !window) return;
   const bool alt = InputSource::IsKeyDown(Scan::kLeftAlt) || InputSource::IsKeyDown(Scan::kRightAlt);
-  uint32_t data = 1u | (static_cast<uint32_t>(event.code & 0x7F) << 16) | (event.code & 0x80 ? 1u << 24 : 0u);
+  uint32_t data = KeyDataForScanCode(static_cast<uint8_t>(event.code));
   if (alt) data |= 1u << 29;
   if (!event.down) data |= 3u << 30;
   const uint32_t message =

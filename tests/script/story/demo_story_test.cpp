@@ -321,8 +321,19 @@ class DemoRestoreTest : public DemoFixture {
                                          << ": " << std::hex << *at_a << " against " << *at_b;
   }
 
+  // Keeps the picture of each page's start, at every page break the run passes.
+  void KeepPageStarts() {
+    g_after_page_break = [this] { KeepPageStart(); };
+  }
+  void KeepPageStart() {
+    page_start_ = PictureLayer();
+    page_start_after_flash_ = last_picture_kind_ == TextScript::KIND_FLS;
+  }
+
   // The picture kind last run (GRP, CHR, CHL or FLS).
   uint8_t last_picture_kind_ = 0;
+  std::vector<uint32_t> page_start_;  // the picture when the page now running began
+  bool page_start_after_flash_ = false;
 };
 
 // At the first frame of each page's wait the page is saved into a slot of its own; each slot is then
@@ -338,16 +349,10 @@ TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
     std::vector<uint32_t> picture;
     bool start_after_flash;
   };
-  std::vector<uint32_t> page_start;  // the picture when the page now running began
-  bool page_start_after_flash = false;
-  auto keep_page_start = [&] {
-    page_start = PictureLayer();
-    page_start_after_flash = last_picture_kind_ == TextScript::KIND_FLS;
-  };
-  g_after_page_break = keep_page_start;
+  KeepPageStarts();
   const auto count_kinds = g_before_node;
   g_before_node = [&](const ScriptStateNode& node) {
-    if (page_start.empty()) keep_page_start();  // the run's start
+    if (page_start_.empty()) KeepPageStart();  // the run's start
     return count_kinds(node);
   };
   std::vector<Saved> saves;
@@ -355,7 +360,7 @@ TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
     const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
     ASSERT_LT(slot, kFirstQuickSaveEntry);
     WriteSaveSlot(slot, u"");
-    saves.push_back({slot, TextScript::g_nCurrentPage, page_start, PictureLayer(), page_start_after_flash});
+    saves.push_back({slot, TextScript::g_nCurrentPage, page_start_, PictureLayer(), page_start_after_flash_});
   });
   DemoGroup group;
   CompileDemo(group);
@@ -397,29 +402,23 @@ TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
 // At each page break the run passes, the picture is kept as the page's snapshot leaves it; at the first
 // wait of each page a step back is asked for once: the page runs again with that picture.
 TEST_F(DemoRestoreTest, StepBackAtEveryPageBreakShowsThePictureOfThePageStart) {
-  std::vector<uint32_t> page_start;  // the picture when the page now running began
-  bool page_start_after_flash = false;
-  auto keep_page_start = [&] {
-    page_start = PictureLayer();
-    page_start_after_flash = last_picture_kind_ == TextScript::KIND_FLS;
-  };
-  g_after_page_break = keep_page_start;
+  KeepPageStarts();
   std::set<int32_t> stepped_back;  // pages stepped back from
   bool restarting = false;
   int steps = 0;
   int flashes = 0;
   const auto count_kinds = g_before_node;
   g_before_node = [&](const ScriptStateNode& node) {
-    if (page_start.empty()) keep_page_start();  // the run's start
+    if (page_start_.empty()) KeepPageStart();  // the run's start
     if (restarting) {
       restarting = false;
       ++steps;
       SCOPED_TRACE("step back on page " + std::to_string(TextScript::g_nCurrentPage));
       ShowComposedPicture();
-      if (page_start_after_flash) {
+      if (page_start_after_flash_) {
         ++flashes;
       } else {
-        EXPECT_TRUE(SameColours(PictureLayer(), page_start));
+        EXPECT_TRUE(SameColours(PictureLayer(), page_start_));
       }
     }
     return count_kinds(node);
