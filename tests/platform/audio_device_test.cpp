@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/audio/audio_device.h"
+#include "platform/system/injected_failure.h"
 
 using namespace Platform;
 
@@ -242,21 +243,21 @@ TEST_F(AudioDeviceTest, InjectedFailuresHitTheNextCallOnly) {
   WAVEFORMATEX format = Pcm(1, 44100, 16);
   DSBUFFERDESC desc{kBufferDescSize, 0, 8, 0, &format};
   IDirectSoundBuffer* buffer = nullptr;
-  Headless::FailNextAudioStep(Headless::AudioStep::CreateBuffer, DSERR_OUTOFMEMORY);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioCreateBuffer, DSERR_OUTOFMEMORY);
   EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DSERR_OUTOFMEMORY);
   ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DS_OK);
   buffers_.push_back(buffer);
 
   void* part = nullptr;
   uint32_t bytes = 0;
-  Headless::FailNextAudioStep(Headless::AudioStep::Lock, DSERR_GENERIC);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, DSERR_GENERIC);
   EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DSERR_GENERIC);
   EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DS_OK);
 
   uint32_t play = 0;
-  Headless::FailNextAudioStep(Headless::AudioStep::GetCurrentPosition, DSERR_GENERIC);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioGetCurrentPosition, DSERR_GENERIC);
   EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DSERR_GENERIC);
-  Headless::FailNextAudioStep(Headless::AudioStep::CooperativeLevel, DSERR_GENERIC);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, DSERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DSERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
 }

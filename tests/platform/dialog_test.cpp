@@ -8,6 +8,7 @@
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
 #include "platform/input/input_device.h"
+#include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -368,9 +369,9 @@ TEST_F(DialogTest, ATerminationRequestCancelsOpenDialogsAndBoxes) {
 
 TEST_F(DialogTest, UnknownTemplatesAndInjectedFailuresGiveMinusOne) {
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(999), nullptr, ProbeProc, 0), -1);
-  Platform::Headless::FailNextDialog();
+  Platform::Headless::FailNext(Platform::FailurePoint::Dialog);
   EXPECT_EQ(Run(), -1);
-  Platform::Headless::FailNextWindowStep(Platform::Headless::WindowStep::CreateWindow);
+  Platform::Headless::FailNext(Platform::FailurePoint::CreateWindow);
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(probe_.log.empty());  // the procedure never ran
   EXPECT_EQ(Run(), -1);             // and the next one does

@@ -4,6 +4,7 @@
 
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(DisplayDeviceTest, UnknownDeviceAndInjectedFailures) {
   std::unique_ptr<DisplayDevice> other;
   EXPECT_EQ(DisplayDevice::Create(&unknown, &other), DDERR_NODIRECTDRAWHW);
   EXPECT_EQ(other, nullptr);
-  Headless::FailNextDisplayStep(Headless::DisplayStep::SetCooperativeLevel, DDERR_GENERIC);
+  Platform::Headless::FailNext(Platform::FailurePoint::DisplaySetCooperativeLevel, DDERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(window_, DDSCL_NORMAL), DDERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(window_, DDSCL_NORMAL), win::S_OK);
   EXPECT_EQ(device_->SetCooperativeLevel(window_, 0), win::E_INVALIDARG);

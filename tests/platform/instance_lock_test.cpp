@@ -12,6 +12,7 @@
 #include "platform/fonts/font.h"
 #include "platform/fonts/font_list.h"
 #include "platform/scoped_env.h"
+#include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
 #include "platform/system/text_codec.h"
 
@@ -67,7 +68,7 @@ TEST_F(InstanceLockTest, FailuresAreReportedNotTakenForASecondInstance) {
   EXPECT_EQ(AcquireInstanceLock("TOVI", &error), InstanceLockResult::Failed);
   EXPECT_NE(error.find("missing/TOVI.lock"), std::string::npos) << error;
   TestSupport::ScopedEnv present("XDG_RUNTIME_DIR", folder_.c_str());
-  Headless::FailNextInstanceLock();
+  Platform::Headless::FailNext(Platform::FailurePoint::InstanceLock);
   EXPECT_EQ(AcquireInstanceLock("TOVI", &error), InstanceLockResult::Failed);
   EXPECT_EQ(AcquireInstanceLock("TOVI", &error), InstanceLockResult::Acquired);
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/system/injected_failure.h"
+
 namespace {
 
 using namespace win;
@@ -45,7 +47,7 @@ TEST_F(WindowTest, ClassRegistrationRefusesBadRecords) {
   window_class.cbSize = 48;
   EXPECT_EQ(RegisterClassExW(&window_class), 0) << "size of another record";
   window_class.cbSize = sizeof(WNDCLASSEXW);
-  Platform::Headless::FailNextWindowStep(Platform::Headless::WindowStep::RegisterClass);
+  Platform::Headless::FailNext(Platform::FailurePoint::RegisterClass);
   EXPECT_EQ(RegisterClassExW(&window_class), 0);
   EXPECT_NE(RegisterClassExW(&window_class), 0);
   EXPECT_EQ(CreateWindowExW(0, u"MISSING", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -76,7 +78,7 @@ TEST_F(WindowTest, CreationAndDestructionMessages) {
   EXPECT_EQ(g_received, (std::vector<uint32_t>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_EQ(Platform::Headless::WindowCount(), 0);
 
-  Platform::Headless::FailNextWindowStep(Platform::Headless::WindowStep::CreateWindow);
+  Platform::Headless::FailNext(Platform::FailurePoint::CreateWindow);
   EXPECT_EQ(MakeWindow(), nullptr);
 }
 

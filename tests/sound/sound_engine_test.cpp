@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/message_box.h"
+#include "platform/system/injected_failure.h"
 #include "sound/static_sound.h"
 #include "sound_test_util.h"
 
 using namespace SoundTest;
-using Platform::Headless::AudioStep;
 
 namespace {
 
@@ -44,17 +44,17 @@ TEST(SoundStartUp, DisabledOrWithoutDeviceRunsSilent) {
 
 TEST(SoundStartUp, FailedStepShowsItsBoxAndReturnsTheResult) {
   const struct {
-    AudioStep step;
+    Platform::FailurePoint step;
     const char16_t* text;
   } cases[] = {
-      {AudioStep::CooperativeLevel, u"SetCooperativeLevel(80004005)"},
-      {AudioStep::CreatePrimaryBuffer, u"CreatePrimaryBuffer(80004005)"},
-      {AudioStep::SetFormat, u"SetPrimaryFormat(80004005)"},
+      {Platform::FailurePoint::AudioCooperativeLevel, u"SetCooperativeLevel(80004005)"},
+      {Platform::FailurePoint::AudioCreatePrimaryBuffer, u"CreatePrimaryBuffer(80004005)"},
+      {Platform::FailurePoint::AudioSetFormat, u"SetPrimaryFormat(80004005)"},
   };
   for (const auto& c : cases) {
     Platform::Headless::ResetAudio();
     Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::FailNextAudioStep(c.step, win::E_FAIL);
+    Platform::Headless::FailNext(c.step, win::E_FAIL);
     SoundInitParam param{1, 44100, 2, 16, 2, 0, 0};
     EXPECT_EQ(InitSound(nullptr, &param), win::E_FAIL);
     EXPECT_FALSE(IsSoundEnabled());
@@ -139,7 +139,7 @@ TEST_F(SoundEngineTest, UnreadableWaveLeavesTheSlotEmptyWithDebugText) {
   EXPECT_EQ(GetStaticSoundBuffer(3), nullptr);
   EXPECT_NE(text.find("Could not parse wave resource!"), std::string::npos) << text;
 
-  Platform::Headless::FailNextAudioStep(AudioStep::Lock, Platform::DSERR_GENERIC);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, Platform::DSERR_GENERIC);
   wave = MakeWave(1, 8000, 8, {1, 2, 3, 4});
   testing::internal::CaptureStderr();
   LoadStaticSound(4, wave.data(), wave.size());

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/window/message_box.h"
+#include "platform/system/injected_failure.h"
 #include "sound_test_util.h"
 
 using namespace SoundTest;
@@ -264,7 +265,7 @@ TEST_F(StreamTest, RateWhoseProductPasses32BitsIsRefused) {
 TEST_F(StreamTest, FailedBufferShowsTheFormatAndLeavesTheControlToTheCaller) {
   IStreamControl* control = OpenOggFromMemory(EncodeOgg(1, 8000, 2000));
   ASSERT_NE(control, nullptr);
-  Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::CreateBuffer, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioCreateBuffer, win::E_FAIL);
   {
     SoundLockGuard outer;
     {
@@ -288,7 +289,7 @@ TEST_F(StreamTest, FailedBufferShowsTheFormatAndLeavesTheControlToTheCaller) {
 }
 
 TEST_F(StreamTest, FailedPrefillFreesTheChannel) {
-  Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::Lock, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, win::E_FAIL);
   EXPECT_EQ(Start(2000, false), -1);
   EXPECT_EQ(Channel(0).buffer, nullptr);
   EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
@@ -296,7 +297,7 @@ TEST_F(StreamTest, FailedPrefillFreesTheChannel) {
 
 TEST_F(StreamTest, FailedRefillKeepsTheWriteOffset) {
   ASSERT_GE(Start(20000, false), 0);
-  Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::Lock, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, win::E_FAIL);
   Play(1000);
   EXPECT_EQ(Channel(0).played, S);
   EXPECT_EQ(Channel(0).writeOffset, 4 * S);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_output.h"
+#include "platform/system/injected_failure.h"
 
 namespace Platform {
 namespace {
@@ -35,23 +35,12 @@ struct AudioGlobals {
   std::mutex lock;
   bool use_sdl = false;
   bool absent = false;
-  std::map<Headless::AudioStep, win::HRESULT> failures;
   std::shared_ptr<DeviceState> device;  // the living device's state
 };
 
 AudioGlobals& Globals() {
   static AudioGlobals globals;
   return globals;
-}
-
-// The injected failure of a step, once; DS_OK when none.
-win::HRESULT TakeFailure(Headless::AudioStep step) {
-  std::lock_guard<std::mutex> guard(Globals().lock);
-  auto it = Globals().failures.find(step);
-  if (it == Globals().failures.end()) return DS_OK;
-  win::HRESULT result = it->second;
-  Globals().failures.erase(it);
-  return result;
 }
 
 std::shared_ptr<DeviceState> CurrentDevice() {
@@ -107,7 +96,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
 
   win::HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) override {
     if (m_primary) return DSERR_INVALIDCALL;
-    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::GetCurrentPosition); failure != DS_OK) return failure;
+    if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioGetCurrentPosition); win::FAILED(failure)) return failure;
     std::lock_guard<std::mutex> guard(m_device->mutex);
     const uint32_t size = static_cast<uint32_t>(m_voice.samples.size());
     const uint32_t block = m_voice.format.nBlockAlign;
@@ -135,7 +124,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     *bytes1 = 0;
     if (part2) *part2 = nullptr;
     if (bytes2) *bytes2 = 0;
-    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::Lock); failure != DS_OK) return failure;
+    if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioLock); win::FAILED(failure)) return failure;
     std::lock_guard<std::mutex> guard(m_device->mutex);
     if (m_voice.lost) return DSERR_BUFFERLOST;
     const uint32_t size = static_cast<uint32_t>(m_voice.samples.size());
@@ -214,7 +203,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
   win::HRESULT SetFormat(const WAVEFORMATEX* format) override {
     if (!m_primary) return DSERR_INVALIDCALL;
     if (!format || !Audio::IsMixableFormat(*format)) return DSERR_INVALIDPARAM;
-    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::SetFormat); failure != DS_OK) return failure;
+    if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioSetFormat); win::FAILED(failure)) return failure;
     {
       std::lock_guard<std::mutex> guard(m_device->mutex);
       m_device->output_format = *format;
@@ -272,7 +261,7 @@ class SoundDevice final : public IDirectSound, RefCounted {
 
   win::HRESULT SetCooperativeLevel(win::HWND, uint32_t level) override {
     if (level < DSSCL_NORMAL || level > 3) return DSERR_INVALIDPARAM;
-    return TakeFailure(Headless::AudioStep::CooperativeLevel);
+    return TakeInjectedFailure(FailurePoint::AudioCooperativeLevel);
   }
 
   win::HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer) override {
@@ -281,7 +270,7 @@ class SoundDevice final : public IDirectSound, RefCounted {
     if (!desc || desc->dwSize != kBufferDescSize) return DSERR_INVALIDPARAM;
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
       if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
-      if (win::HRESULT failure = TakeFailure(Headless::AudioStep::CreatePrimaryBuffer); failure != DS_OK)
+      if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioCreatePrimaryBuffer); win::FAILED(failure))
         return failure;
       *buffer = new SoundBuffer(m_state);
       return DS_OK;
@@ -290,7 +279,7 @@ class SoundDevice final : public IDirectSound, RefCounted {
     if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX ||
         desc->dwBufferBytes % desc->lpwfxFormat->nBlockAlign != 0)
       return DSERR_INVALIDPARAM;
-    if (win::HRESULT failure = TakeFailure(Headless::AudioStep::CreateBuffer); failure != DS_OK) return failure;
+    if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioCreateBuffer); win::FAILED(failure)) return failure;
     *buffer = new SoundBuffer(m_state, *desc->lpwfxFormat, desc->dwBufferBytes);
     return DS_OK;
   }
@@ -304,7 +293,7 @@ class SoundDevice final : public IDirectSound, RefCounted {
 win::HRESULT DirectSoundCreate(IDirectSound** device) {
   if (!device) return DSERR_INVALIDPARAM;
   *device = nullptr;
-  if (win::HRESULT failure = TakeFailure(Headless::AudioStep::Create); failure != DS_OK) return failure;
+  if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioCreate); win::FAILED(failure)) return failure;
   auto state = std::make_shared<DeviceState>();
   bool use_sdl = false;
   {
@@ -335,11 +324,6 @@ void UseSdlAudioOutput(bool use) {
 
 namespace Headless {
 
-void FailNextAudioStep(AudioStep step, win::HRESULT result) {
-  std::lock_guard<std::mutex> guard(Globals().lock);
-  Globals().failures[step] = result;
-}
-
 void SetAudioDeviceAbsent(bool absent) {
   std::lock_guard<std::mutex> guard(Globals().lock);
   Globals().absent = absent;
@@ -347,7 +331,6 @@ void SetAudioDeviceAbsent(bool absent) {
 
 void ResetAudio() {
   std::lock_guard<std::mutex> guard(Globals().lock);
-  Globals().failures.clear();
   Globals().absent = false;
 }
 

@@ -113,22 +113,9 @@ bool RaiseAudioThreadPriority(int level);
 
 namespace Headless {
 
-// The device steps that tests can make fail.
-enum class AudioStep {
-  Create,
-  CooperativeLevel,
-  CreatePrimaryBuffer,
-  SetFormat,
-  CreateBuffer,
-  Lock,
-  GetCurrentPosition,
-};
-
-// The next call of `step` fails with `result` (once; later calls succeed).
-void FailNextAudioStep(AudioStep step, win::HRESULT result);
 // The headless output has no device: DirectSoundCreate fails with DSERR_NODRIVER.
 void SetAudioDeviceAbsent(bool absent);
-// Forgets injected failures and the absent device.
+// Forgets the absent device.
 void ResetAudio();
 
 // Mixes `frames` frames of the output format (the primary buffer's format; 22050 Hz, 16-bit

@@ -1,8 +1,8 @@
 #include "platform/display/display_device.h"
 
-#include <map>
 #include <set>
 
+#include "platform/system/injected_failure.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform {
@@ -12,7 +12,6 @@ struct DisplayConfig {
   std::vector<DisplayDeviceInfo> devices;
   std::vector<DisplayMode> modes;
   PixelFormat desktop;
-  std::multimap<Headless::DisplayStep, win::HRESULT> failures;
   std::set<uint32_t> refused_depths;
   std::set<RuntimeComponent> missing;
   DisplayDevice* current = nullptr;
@@ -40,15 +39,6 @@ DisplayConfig DefaultConfig() {
 DisplayConfig& Config() {
   static DisplayConfig config = DefaultConfig();
   return config;
-}
-
-win::HRESULT TakeFailure(Headless::DisplayStep step) {
-  auto& failures = Config().failures;
-  auto found = failures.find(step);
-  if (found == failures.end()) return win::S_OK;
-  const win::HRESULT result = found->second;
-  failures.erase(found);
-  return result;
 }
 
 const DisplayMode* FindMode(uint32_t width, uint32_t height, uint32_t bit_count, uint32_t refresh_rate) {
@@ -86,7 +76,7 @@ win::HRESULT DisplaySurface::IsLost() const {
 }
 
 win::HRESULT DisplaySurface::Restore() {
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::Restore); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplayRestore); win::FAILED(hr)) return hr;
   generation_ = *device_generation_;
   if (attached_) attached_->generation_ = generation_;
   return win::S_OK;
@@ -95,7 +85,7 @@ win::HRESULT DisplaySurface::Restore() {
 win::HRESULT DisplaySurface::GetAttachedSurface(uint32_t caps, std::shared_ptr<DisplaySurface>* surface) {
   if (!surface) return win::E_INVALIDARG;
   surface->reset();
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::GetAttachedSurface); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplayGetAttachedSurface); win::FAILED(hr)) return hr;
   if (!attached_ || !(caps & DDSCAPS_BACKBUFFER)) return DDERR_GENERIC;
   *surface = attached_;
   return win::S_OK;
@@ -115,7 +105,7 @@ win::HRESULT DisplaySurface::ColorFill(uint32_t colour) {
 win::HRESULT DisplayDevice::Create(const win::GUID* guid, std::unique_ptr<DisplayDevice>* device) {
   if (!device) return win::E_INVALIDARG;
   device->reset();
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::CreateDevice); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplayCreateDevice); win::FAILED(hr)) return hr;
   if (guid) {
     bool known = false;
     for (const DisplayDeviceInfo& info : Config().devices) known = known || (info.has_guid && info.guid == *guid);
@@ -135,14 +125,14 @@ DisplayDevice::~DisplayDevice() {
 }
 
 win::HRESULT DisplayDevice::GetCaps(DisplayCaps* driver, DisplayCaps* emulation) {
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::GetCaps); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplayGetCaps); win::FAILED(hr)) return hr;
   if (driver) *driver = DisplayCaps{0, 64u << 20, 64u << 20};
   if (emulation) *emulation = DisplayCaps{};
   return win::S_OK;
 }
 
 win::HRESULT DisplayDevice::EnumDisplayModes(uint32_t flags, const std::function<bool(const DisplayMode&)>& callback) {
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::EnumModes); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplayEnumModes); win::FAILED(hr)) return hr;
   for (const DisplayMode& mode : Config().modes) {
     // Without DDEDM_REFRESHRATES a size and depth is reported once, at the default rate.
     if (!(flags & DDEDM_REFRESHRATES) && mode.refresh_rate != 0) continue;
@@ -152,7 +142,7 @@ win::HRESULT DisplayDevice::EnumDisplayModes(uint32_t flags, const std::function
 }
 
 win::HRESULT DisplayDevice::SetCooperativeLevel(win::HWND window, uint32_t flags) {
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::SetCooperativeLevel); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplaySetCooperativeLevel); win::FAILED(hr)) return hr;
   const bool exclusive = (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) == (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
   if (!exclusive && !(flags & DDSCL_NORMAL)) return win::E_INVALIDARG;
   if (exclusive && !win::IsWindow(window)) return win::E_INVALIDARG;
@@ -167,7 +157,7 @@ win::HRESULT DisplayDevice::SetCooperativeLevel(win::HWND window, uint32_t flags
 }
 
 win::HRESULT DisplayDevice::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bit_count, uint32_t refresh_rate) {
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::SetDisplayMode); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplaySetDisplayMode); win::FAILED(hr)) return hr;
   if (!(cooperative_level_ & DDSCL_EXCLUSIVE)) return DDERR_NOEXCLUSIVEMODE;
   if (Config().refused_depths.count(bit_count)) return DDERR_UNSUPPORTEDMODE;
   const DisplayMode* mode = FindMode(width, height, bit_count, refresh_rate);
@@ -191,8 +181,8 @@ win::HRESULT DisplayDevice::CreateSurface(const SurfaceDesc& desc, std::shared_p
   if (!surface) return win::E_INVALIDARG;
   surface->reset();
   const bool primary = (desc.flags & DDSD_CAPS) && (desc.caps & DDSCAPS_PRIMARYSURFACE);
-  const auto step = primary ? Headless::DisplayStep::CreatePrimarySurface : Headless::DisplayStep::CreateOffscreenSurface;
-  if (win::HRESULT hr = TakeFailure(step); win::FAILED(hr)) return hr;
+  const auto step = primary ? FailurePoint::DisplayCreatePrimarySurface : FailurePoint::DisplayCreateOffscreenSurface;
+  if (win::HRESULT hr = TakeInjectedFailure(step); win::FAILED(hr)) return hr;
   if (cooperative_level_ == 0) return DDERR_GENERIC;
   SurfaceDesc made = desc;
   made.format = CurrentFormat();
@@ -223,7 +213,7 @@ win::HRESULT DisplayDevice::CreateSurface(const SurfaceDesc& desc, std::shared_p
 win::HRESULT DisplayDevice::CreateClipper(std::unique_ptr<DisplayClipper>* clipper) {
   if (!clipper) return win::E_INVALIDARG;
   clipper->reset();
-  if (win::HRESULT hr = TakeFailure(Headless::DisplayStep::CreateClipper); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::DisplayCreateClipper); win::FAILED(hr)) return hr;
   *clipper = std::make_unique<DisplayClipper>();
   return win::S_OK;
 }
@@ -246,7 +236,6 @@ void SetDesktopFormat(const PixelFormat& format) { Config().desktop = format; }
 
 namespace Headless {
 
-void FailNextDisplayStep(DisplayStep step, win::HRESULT result) { Config().failures.emplace(step, result); }
 void RefuseDisplayDepth(uint32_t bit_count) { Config().refused_depths.insert(bit_count); }
 void MissRuntimeComponent(RuntimeComponent component) { Config().missing.insert(component); }
 DisplayDevice* CurrentDisplayDevice() { return Config().current; }

@@ -193,27 +193,12 @@ PixelFormat Rgb32Format();
 
 namespace Headless {
 
-enum class DisplayStep {
-  CreateDevice,
-  GetCaps,
-  EnumModes,
-  SetCooperativeLevel,
-  SetDisplayMode,
-  CreatePrimarySurface,
-  CreateOffscreenSurface,
-  GetAttachedSurface,
-  CreateClipper,
-  Restore,
-};
-
-// The next call of `step` fails with `result` (once). SetDisplayMode may be queued several times.
-void FailNextDisplayStep(DisplayStep step, win::HRESULT result);
 // Makes SetDisplayMode refuse every mode of this depth.
 void RefuseDisplayDepth(uint32_t bit_count);
 void MissRuntimeComponent(RuntimeComponent component);
 // The live device (null when none), for inspection.
 DisplayDevice* CurrentDisplayDevice();
-// Restores the defaults and forgets injected failures.
+// Restores the defaults (devices, modes, refused depths, missing components).
 void ResetDisplay();
 
 }  // namespace Headless

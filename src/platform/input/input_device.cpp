@@ -1,7 +1,8 @@
 #include "platform/input/input_device.h"
 
 #include <bitset>
-#include <map>
+
+#include "platform/system/injected_failure.h"
 
 namespace Platform {
 namespace {
@@ -21,25 +22,10 @@ SourceState& Source() {
   return state;
 }
 
-std::map<Headless::InputStep, win::HRESULT>& InjectedFailures() {
-  static std::map<Headless::InputStep, win::HRESULT> failures;
-  return failures;
-}
-
-// The injected failure of `step`, once, or S_OK.
-win::HRESULT TakeFailure(Headless::InputStep step) {
-  auto& failures = InjectedFailures();
-  auto found = failures.find(step);
-  if (found == failures.end()) return win::S_OK;
-  const win::HRESULT result = found->second;
-  failures.erase(found);
-  return result;
-}
-
 }  // namespace
 
 win::HRESULT InputDevice::SetCooperativeLevel(win::HWND, uint32_t flags) {
-  if (win::HRESULT hr = TakeFailure(Headless::InputStep::SetCooperativeLevel); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::InputSetCooperativeLevel); win::FAILED(hr)) return hr;
   const bool one_mode = ((flags & DISCL_EXCLUSIVE) != 0) != ((flags & DISCL_NONEXCLUSIVE) != 0);
   const bool one_scope = ((flags & DISCL_FOREGROUND) != 0) != ((flags & DISCL_BACKGROUND) != 0);
   if (!one_mode || !one_scope) return win::E_INVALIDARG;
@@ -48,7 +34,7 @@ win::HRESULT InputDevice::SetCooperativeLevel(win::HWND, uint32_t flags) {
 }
 
 win::HRESULT InputDevice::Acquire() {
-  if (win::HRESULT hr = TakeFailure(Headless::InputStep::Acquire); win::FAILED(hr)) {
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::InputAcquire); win::FAILED(hr)) {
     acquired_ = false;
     return hr;
   }
@@ -69,7 +55,7 @@ win::HRESULT InputDevice::Unacquire() {
 
 win::HRESULT InputDevice::GetKeyboardState(KeyboardState* keys) {
   if (kind_ != InputDeviceKind::Keyboard || !keys) return win::E_INVALIDARG;
-  if (win::HRESULT hr = TakeFailure(Headless::InputStep::GetState); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::InputGetState); win::FAILED(hr)) return hr;
   if (!acquired_) return DIERR_NOTACQUIRED;
   *keys = Source().keys;
   return win::S_OK;
@@ -77,7 +63,7 @@ win::HRESULT InputDevice::GetKeyboardState(KeyboardState* keys) {
 
 win::HRESULT InputDevice::GetMouseState(MouseState* state) {
   if (kind_ != InputDeviceKind::Mouse || !state) return win::E_INVALIDARG;
-  if (win::HRESULT hr = TakeFailure(Headless::InputStep::GetState); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::InputGetState); win::FAILED(hr)) return hr;
   if (!acquired_) return DIERR_NOTACQUIRED;
   SourceState& source = Source();
   state->x = source.dx;
@@ -91,7 +77,7 @@ win::HRESULT InputDevice::GetMouseState(MouseState* state) {
 win::HRESULT InputSystem::Create(void*, uint32_t version, std::unique_ptr<InputSystem>* system) {
   if (!system) return win::E_POINTER;
   system->reset();
-  if (win::HRESULT hr = TakeFailure(Headless::InputStep::CreateSystem); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::InputCreateSystem); win::FAILED(hr)) return hr;
   if (version > kInputVersion) return DIERR_OLDDIRECTINPUTVERSION;
   *system = std::make_unique<InputSystem>();
   return win::S_OK;
@@ -100,7 +86,7 @@ win::HRESULT InputSystem::Create(void*, uint32_t version, std::unique_ptr<InputS
 win::HRESULT InputSystem::CreateDevice(InputDeviceKind kind, std::unique_ptr<InputDevice>* device) {
   if (!device) return win::E_POINTER;
   device->reset();
-  if (win::HRESULT hr = TakeFailure(Headless::InputStep::CreateDevice); win::FAILED(hr)) return hr;
+  if (win::HRESULT hr = TakeInjectedFailure(FailurePoint::InputCreateDevice); win::FAILED(hr)) return hr;
   *device = std::make_unique<InputDevice>(kind);
   return win::S_OK;
 }
@@ -143,10 +129,7 @@ void ReleaseAll() {
 
 namespace Headless {
 
-void FailNextInputStep(InputStep step, win::HRESULT result) { InjectedFailures()[step] = result; }
-
 void ResetInput() {
-  InjectedFailures().clear();
   Source() = SourceState{};
 }
 

@@ -83,11 +83,7 @@ void ReleaseAll();
 
 namespace Headless {
 
-enum class InputStep { CreateSystem, CreateDevice, SetCooperativeLevel, Acquire, GetState };
-
-// The next call of `step` fails with `result` (once).
-void FailNextInputStep(InputStep step, win::HRESULT result);
-// Forgets injected failures, releases every key and puts the window in the foreground.
+// Releases every key and puts the window in the foreground.
 void ResetInput();
 
 }  // namespace Headless

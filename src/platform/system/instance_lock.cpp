@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/injected_failure.h"
+
 namespace Platform {
 namespace {
 
 struct LockState {
   int descriptor = -1;
-  bool fail_next = false;
 };
 
 LockState& State() {
@@ -37,8 +38,7 @@ std::string InstanceLockPath(const std::string& name) {
 
 InstanceLockResult AcquireInstanceLock(const std::string& name, std::string* error) {
   LockState& state = State();
-  if (state.fail_next) {
-    state.fail_next = false;
+  if (FailsHere(FailurePoint::InstanceLock)) {
     if (error) *error = "the lock file cannot be opened (injected failure)";
     return InstanceLockResult::Failed;
   }
@@ -71,9 +71,5 @@ void ReleaseInstanceLock() {
   close(state.descriptor);
   state.descriptor = -1;
 }
-
-namespace Headless {
-void FailNextInstanceLock() { State().fail_next = true; }
-}  // namespace Headless
 
 }  // namespace Platform

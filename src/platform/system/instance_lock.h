@@ -21,9 +21,4 @@ void ReleaseInstanceLock();
 // The lock file's path for `name`.
 std::string InstanceLockPath(const std::string& name);
 
-namespace Headless {
-// The next AcquireInstanceLock fails (Failed), once.
-void FailNextInstanceLock();
-}  // namespace Headless
-
 }  // namespace Platform

@@ -52,12 +52,4 @@ struct BitmapDC {
 // Selects a bitmap into a new memory device context; null when that fails.
 BitmapDC* CreateBitmapDC(uint8_t* top_row, int32_t pitch, int32_t width, int32_t height, int32_t bit_count);
 void DeleteBitmapDC(BitmapDC* dc);
-
-namespace Headless {
-
-// The next `count` calls of AllocateBitmapBits (or CreateBitmapDC) fail.
-void FailBitmapAllocations(int count);
-void FailBitmapDCs(int count);
-
-}  // namespace Headless
 }  // namespace Platform

@@ -271,9 +271,7 @@ void HoldDialogAction(int32_t dialog_id, const DialogAction& action);
 //   110 press 1025 ignored (disabled)
 //   110 end 3
 std::vector<std::string> DialogTranscript();
-// The next DialogBoxParamW fails (-1) without creating anything.
-void FailNextDialog();
-// Forgets held actions, the transcript and injected failures.
+// Forgets held actions and the transcript.
 void ResetDialogs();
 
 }  // namespace Headless

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/input/input_device.h"
+#include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/dialog_parts.h"
@@ -157,8 +158,7 @@ RECT CentredOver(HWND owner, int32_t width, int32_t height) {
 }
 
 INT_PTR RunDialog(HINSTANCE instance, const DialogTemplate& source, HWND owner, DLGPROC procedure, LPARAM param) {
-  if (System().fail_next || !procedure) {
-    System().fail_next = false;
+  if (FailsHere(FailurePoint::Dialog) || !procedure) {
     Note(source.id, "failed");
     return -1;
   }

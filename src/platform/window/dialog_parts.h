@@ -60,7 +60,6 @@ struct DialogSystem {
   std::vector<HWND> open;  // innermost last
   std::map<int32_t, std::deque<DialogAction>> held;
   std::vector<std::string> transcript;
-  bool fail_next = false;
   DialogView* view = nullptr;
   uint32_t modal_count = 0;
 };

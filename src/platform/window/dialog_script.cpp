@@ -243,12 +243,9 @@ void HoldDialogAction(int32_t dialog_id, const DialogAction& action) { System().
 
 std::vector<std::string> DialogTranscript() { return System().transcript; }
 
-void FailNextDialog() { System().fail_next = true; }
-
 void ResetDialogs() {
   System().held.clear();
   System().transcript.clear();
-  System().fail_next = false;
 }
 
 }  // namespace Headless

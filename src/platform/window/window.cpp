@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system/debug_output.h"
+#include "platform/system/injected_failure.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/menu.h"
 #include "platform/window/window_backend.h"
@@ -64,7 +65,6 @@ struct WindowSystem {
   POINT cursor_pos{};
   HWND focus = nullptr;
   int menu_bar_draws = 0;
-  std::set<Platform::Headless::WindowStep> failures;
   Platform::WindowBackend* backend = nullptr;
   std::exception_ptr callback_error;  // kept by a toolkit callback, for the next PeekMessageW
 };
@@ -84,8 +84,6 @@ WindowRecord* Find(HWND window) {
   auto found = System().windows.find(window);
   return found == System().windows.end() ? nullptr : &found->second;
 }
-
-bool TakeFailure(Platform::Headless::WindowStep step) { return System().failures.erase(step) != 0; }
 
 void NotifyChanged(HWND window) {
   if (System().backend) System().backend->WindowChanged(window);
@@ -156,7 +154,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* window_class) {
       !window_class->lpszClassName || !window_class->lpszClassName[0]) {
     return 0;
   }
-  if (TakeFailure(Platform::Headless::WindowStep::RegisterClass)) return 0;
+  if (FailsHere(Platform::FailurePoint::RegisterClass)) return 0;
   auto [entry, added] = System().classes.try_emplace(
       window_class->lpszClassName,
       WindowClass{window_class->lpfnWndProc, window_class->hInstance, window_class->hCursor});
@@ -178,7 +176,7 @@ HWND CreateWindowExW(uint32_t ex_style, const char16_t* class_name, const char16
   if (!class_name) return nullptr;
   auto found = System().classes.find(class_name);
   if (found == System().classes.end()) return nullptr;
-  if (TakeFailure(Platform::Headless::WindowStep::CreateWindow)) return nullptr;
+  if (FailsHere(Platform::FailurePoint::CreateWindow)) return nullptr;
   if (x == CW_USEDEFAULT) x = y = 0;
   if (width == CW_USEDEFAULT) {
     width = kDefaultWidth;
@@ -702,8 +700,6 @@ void MoveWindowRecord(win::HWND window, win::POINT client_origin) {
 }
 
 namespace Headless {
-
-void FailNextWindowStep(WindowStep step) { System().failures.insert(step); }
 
 void SetScriptedInput(ScriptedInput input) { ScriptedInputHook() = input; }
 

@@ -261,12 +261,8 @@ BOOL SetCursorPos(int32_t x, int32_t y);
 
 namespace Platform::Headless {
 
-enum class WindowStep { RegisterClass, CreateWindow };
-
-// The next call of `step` fails (once).
-void FailNextWindowStep(WindowStep step);
 // Destroys every window, forgets the classes, the queue, the cursor state, the event script,
-// injected failures and a kept callback exception.
+// and a kept callback exception.
 void ResetWindows();
 // Number of live windows and of DrawMenuBar calls so far.
 int WindowCount();

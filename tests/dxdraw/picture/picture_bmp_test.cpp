@@ -8,6 +8,7 @@
 #include "dxdraw/picture/picture_bmp.h"
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "platform/system/injected_failure.h"
 
 namespace DxDrawTest {
 namespace {
@@ -133,7 +134,7 @@ TEST(PictureLoad, ImagesWithoutPixelMemoryGiveZero) {
       MakeHbm(2, 1, 0x10, Bytes(4, 1)),
   };
   for (const Bytes& file : files) {
-    Platform::Headless::FailBitmapAllocations(1);
+    Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
     int32_t result = -1;
     SurfacePtr surface = LoadPicture(16, file, &result);
     EXPECT_EQ(result, 0);

@@ -6,6 +6,7 @@
 #include "lib/error.h"
 #include "dxdraw/surface/scene_fixture.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "platform/system/injected_failure.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(ScreenSurface, FullPresentAndBackSurfaceCopies) {
 }
 
 TEST(ScreenSurfaceCreate, FailsWithoutPixelsAndSetsTheCursorFlag) {
-  Platform::Headless::FailBitmapAllocations(1);
+  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
   auto* screen = new DxDraw::DxScreenSurface32(nullptr, nullptr);
   EXPECT_EQ(screen->Create(800, 600), 1);
   EXPECT_EQ(DxDraw::g_ShowSystemCursor, 1);

@@ -10,6 +10,7 @@
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(SurfaceBlt, OriginOffsetMovesOnlyThePixels) {
 }
 
 TEST(SurfaceBlt, SurfacesWithoutPixelsDrawNothing) {
-  Platform::Headless::FailBitmapAllocations(1);
+  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
   SurfacePtr broken(DxDraw::NewSurface(32));
   EXPECT_EQ(broken->Create(8, 8), 0);
   EXPECT_EQ(broken->GetClipRect(), (win::RECT{}));

@@ -4,6 +4,7 @@
 
 #include "dxdraw/window/window_fixture.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/injected_failure.h"
 
 namespace {
 
@@ -140,25 +141,25 @@ TEST_F(DisplayTest, RefusedModeTriesTheOtherDepths) {
 
 TEST_F(DisplayTest, SetUpFailuresAreShownReleaseEverythingAndRestoreTheWindow) {
   struct Case {
-    Headless::DisplayStep step;
+    Platform::FailurePoint step;
     int32_t full_screen;
     const char16_t* text;
   };
   const Case cases[] = {
-      {Headless::DisplayStep::CreateDevice, 0, u"DirectX 7 がインストールされていません。"},
-      {Headless::DisplayStep::SetCooperativeLevel, 0, u"SetCooperativeLevel FAILED"},
-      {Headless::DisplayStep::CreatePrimarySurface, 0, u"CreateSurface FAILED"},
-      {Headless::DisplayStep::CreateOffscreenSurface, 0, u"CreateSurface2 FAILED"},
-      {Headless::DisplayStep::CreateClipper, 0, u"CreateClipper FAILED"},
-      {Headless::DisplayStep::SetCooperativeLevel, 1, u"SetCooperativeLevel FAILED"},
-      {Headless::DisplayStep::CreatePrimarySurface, 1, u"CreateSurface FAILED"},
-      {Headless::DisplayStep::GetAttachedSurface, 1, u"GetAttachedSurface FAILED"},
+      {Platform::FailurePoint::DisplayCreateDevice, 0, u"DirectX 7 がインストールされていません。"},
+      {Platform::FailurePoint::DisplaySetCooperativeLevel, 0, u"SetCooperativeLevel FAILED"},
+      {Platform::FailurePoint::DisplayCreatePrimarySurface, 0, u"CreateSurface FAILED"},
+      {Platform::FailurePoint::DisplayCreateOffscreenSurface, 0, u"CreateSurface2 FAILED"},
+      {Platform::FailurePoint::DisplayCreateClipper, 0, u"CreateClipper FAILED"},
+      {Platform::FailurePoint::DisplaySetCooperativeLevel, 1, u"SetCooperativeLevel FAILED"},
+      {Platform::FailurePoint::DisplayCreatePrimarySurface, 1, u"CreateSurface FAILED"},
+      {Platform::FailurePoint::DisplayGetAttachedSurface, 1, u"GetAttachedSurface FAILED"},
   };
   SetDisplayModes(ModesOf800x600({Rgb24Format()}));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.step) << " full screen " << c.full_screen);
     Headless::ResetMessageBoxes();
-    Headless::FailNextDisplayStep(c.step, DDERR_GENERIC);
+    Platform::Headless::FailNext(c.step, DDERR_GENERIC);
     EXPECT_NE(CreateDisplay(c.full_screen), 0);
     EXPECT_EQ(Boxes(), (BoxList{{kFailure, c.text}}));
     EXPECT_EQ(display_.GetDevice(), nullptr);
@@ -179,7 +180,7 @@ TEST_F(DisplayTest, NoDepthCanBeSetShowsTheFullScreenFailure) {
 
 TEST_F(DisplayTest, FailureIsNonZeroEvenWhenTheBoxCannotBeShown) {
   SetMessageBoxHandler([](win::HWND, const std::u16string&, const std::u16string&, uint32_t) { return 0; });
-  Headless::FailNextDisplayStep(Headless::DisplayStep::CreateDevice, DDERR_GENERIC);
+  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, DDERR_GENERIC);
   EXPECT_NE(CreateDisplay(0), 0);
   SetMessageBoxHandler(nullptr);
 }
@@ -246,7 +247,7 @@ TEST_F(DisplayTest, SwitchingBetweenWindowAndFullScreen) {
 TEST_F(DisplayTest, FailedSwitchToFullScreenFallsBackToTheWindowWithTheDeviceKept) {
   SetDisplayModes(ModesOf800x600({Rgb24Format()}));
   ASSERT_EQ(CreateDisplay(0), 0);
-  Headless::FailNextDisplayStep(Headless::DisplayStep::CreatePrimarySurface, DDERR_OUTOFVIDEOMEMORY);
+  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreatePrimarySurface, DDERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(display_.SetFullScreen(1), 0);
   EXPECT_EQ(display_.IsWindowed(), 1);
   EXPECT_NE(display_.GetDevice(), nullptr);

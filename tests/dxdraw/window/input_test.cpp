@@ -6,6 +6,7 @@
 
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/message_box.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(InputTest, InactiveWindowReadsAllUpAndTheNextPollAcquiresAgain) {
   PollAfter(kFrameMicroseconds);
   EXPECT_TRUE(IsKeyPressed(kKeyA));
 
-  Headless::FailNextInputStep(Headless::InputStep::GetState, DIERR_NOTACQUIRED);
+  Platform::Headless::FailNext(Platform::FailurePoint::InputGetState, DIERR_NOTACQUIRED);
   PollAfter(kFrameMicroseconds);
   EXPECT_FALSE(IsKeyDown(kKeyA));
 }
@@ -161,7 +162,7 @@ TEST_F(InputTest, ResetClearsEverySet) {
 TEST(InputInitTest, FailedRestartLeavesNoDevicesOfTheEarlierStart) {
   Headless::ResetInput();
   ASSERT_EQ(InitDirectInput(DxInputParams{}), 1);
-  Headless::FailNextInputStep(Headless::InputStep::CreateSystem, win::E_OUTOFMEMORY);
+  Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_OUTOFMEMORY);
   EXPECT_EQ(InitDirectInput(DxInputParams{}), 0);
   InputSource::SetKey(kKeyA, true);
   Headless::AdvanceClockMicroseconds(kFrameMicroseconds);
@@ -187,7 +188,7 @@ TEST(InputInitTest, FailuresShowTheirTextAndReadAllUp) {
   for (const auto& c : cases) {
     Headless::ResetInput();
     Headless::ResetMessageBoxes();
-    Headless::FailNextInputStep(Headless::InputStep::CreateSystem, c.result);
+    Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, c.result);
     EXPECT_EQ(InitDirectInput(DxInputParams{}), 0);
     auto transcript = Headless::MessageBoxTranscript();
     ASSERT_EQ(transcript.size(), 1u);

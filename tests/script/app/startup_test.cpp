@@ -17,6 +17,7 @@
 #include "platform/display/display_device.h"
 #include "platform/input/input_device.h"
 #include "platform/scoped_env.h"
+#include "platform/system/injected_failure.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/bitmap.h"
 #include "platform/window/dialog.h"
@@ -146,7 +147,7 @@ TEST_F(StartUpFailureTest, DisplayFailureIsShownAndTheOptionsAreWritten) {
     SCOPED_TRACE(std::string("MessageWait=") + c.wait + " MessageSkip=" + c.skip);
     ResetPlatform();
     WriteIni(std::string("MessageWait=") + c.wait + "\r\nMessageSkip=" + c.skip + "\r\n");
-    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
     EXPECT_EQ(Run(u"tovi -D"), kExitFailure);
     const auto boxes = Platform::Headless::MessageBoxTranscript();
     ASSERT_FALSE(boxes.empty());
@@ -167,7 +168,7 @@ TEST_F(StartUpFailureTest, TheOptionsFileIsWrittenOnlyWhenItChangesAndNeverWhenR
   // The texts of the boxes of a start whose display fails.
   auto texts = [this] {
     ResetPlatform();
-    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
     EXPECT_EQ(Run(u"tovi"), kExitFailure);
     std::vector<std::u16string> texts;
     for (const auto& box : Platform::Headless::MessageBoxTranscript()) texts.push_back(box.text);
@@ -202,9 +203,9 @@ TEST_F(StartUpFailureTest, TheOptionsFileIsWrittenOnlyWhenItChangesAndNeverWhenR
 // The screen's back surface that cannot be made is a display failure: its box and exit code 1,
 // with everything made before it shut down, instead of a game that runs on a black screen.
 TEST_F(StartUpFailureTest, AScreenSurfaceThatCannotBeMadeIsShownAsADisplayFailure) {
-  Platform::Headless::FailBitmapAllocations(1);
+  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
-  Platform::Headless::FailBitmapAllocations(0);
+  Platform::Headless::ClearInjectedFailures();
   const auto boxes = Platform::Headless::MessageBoxTranscript();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, u"ディスプレイの初期化に失敗しました。");
@@ -217,17 +218,15 @@ TEST_F(StartUpFailureTest, AScreenSurfaceThatCannotBeMadeIsShownAsADisplayFailur
 // Whichever step of the display, sound, input and screen start fails, everything made before it
 // is taken down again: no display, root group, screen or sound device is left behind.
 TEST_F(StartUpFailureTest, EachFailingStepTakesDownWhatWasMadeBeforeIt) {
-  using Platform::Headless::AudioStep;
-  using Platform::Headless::InputStep;
   const struct {
     const char* step;
     void (*fail)();
     void (*after)();
   } kCases[] = {
-      {"sound", [] { Platform::Headless::FailNextAudioStep(AudioStep::CooperativeLevel, win::E_FAIL); }, [] {}},
-      {"input", [] { Platform::Headless::FailNextInputStep(InputStep::CreateSystem, win::E_FAIL); }, [] {}},
-      {"screen surface", [] { Platform::Headless::FailBitmapAllocations(1); },
-       [] { Platform::Headless::FailBitmapAllocations(0); }},
+      {"sound", [] { Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL); }, [] {}},
+      {"input", [] { Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL); }, [] {}},
+      {"screen surface", [] { Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation); },
+       [] { Platform::Headless::ClearInjectedFailures(); }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.step);
@@ -244,20 +243,20 @@ TEST_F(StartUpFailureTest, EachFailingStepTakesDownWhatWasMadeBeforeIt) {
 }
 
 TEST_F(StartUpFailureTest, SoundAndInputFailuresEndWithTheOptionsWritten) {
-  Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::CooperativeLevel, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
   EXPECT_TRUE(IniHas("SkipFrame=1"));
   std::filesystem::remove(user_.Path() / "tamblewick/tovi_trial/tovi.ini");
-  Platform::Headless::FailNextInputStep(Platform::Headless::InputStep::CreateSystem, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
   EXPECT_TRUE(IniHas("SkipFrame=1"));
 }
 
 TEST_F(StartUpFailureTest, TheMenuLosesItsDebugEntryWithoutADebugLevel) {
-  Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
   EXPECT_FALSE(Platform::MenuHasCommand(g_hMenu, 40013));
-  Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi -D2"), kExitFailure);
   EXPECT_TRUE(Platform::MenuHasCommand(g_hMenu, 40013));
 }
@@ -266,7 +265,6 @@ TEST_F(StartUpFailureTest, TheMenuLosesItsDebugEntryWithoutADebugLevel) {
 // FullScreen written back as the display last was, "0" when none was made or it fell back to a
 // window. A display runtime older than version 7 is refused before any display is made.
 TEST_F(StartUpFailureTest, FailuresWriteBackTheDisplaysLastStateAsFullScreen) {
-  using Platform::Headless::DisplayStep;
   using Platform::RuntimeComponent;
   const char16_t* const kDisplayFailed = u"ディスプレイの初期化に失敗しました。";
   const char16_t* const kOldRuntime =
@@ -276,26 +274,26 @@ TEST_F(StartUpFailureTest, FailuresWriteBackTheDisplaysLastStateAsFullScreen) {
     void (*inject)();
     const char16_t* box;
   } cases[] = {
-      {"display set-up fails", [] { Platform::Headless::FailNextDisplayStep(DisplayStep::CreateDevice, win::E_FAIL); },
+      {"display set-up fails", [] { Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL); },
        kDisplayFailed},
       {"runtime older than version 7",
        [] { Platform::Headless::MissRuntimeComponent(RuntimeComponent::DisplayInterface7); }, kOldRuntime},
       {"runtime of version 7 is taken",
        [] {
          Platform::Headless::MissRuntimeComponent(RuntimeComponent::Direct3D8Library);
-         Platform::Headless::FailNextDisplayStep(DisplayStep::CreateDevice, win::E_FAIL);
+         Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
        },
        kDisplayFailed},
       {"window after no full-screen mode, then sound fails",
        [] {
          Platform::SetDisplayModes({});
-         Platform::Headless::FailNextAudioStep(Platform::Headless::AudioStep::CooperativeLevel, win::E_FAIL);
+         Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL);
        },
        nullptr},
       {"window after no full-screen mode, then input fails",
        [] {
          Platform::SetDisplayModes({});
-         Platform::Headless::FailNextInputStep(Platform::Headless::InputStep::CreateSystem, win::E_FAIL);
+         Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL);
        },
        nullptr},
   };

@@ -11,6 +11,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font_list.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "script/base/frame.h"
@@ -407,9 +408,9 @@ TEST_F(SettingsDialogsTest, TheFlagNumberDialogKeepsTheFocusRuleAndStoresNumbers
 
 TEST_F(SettingsDialogsTest, ADialogThatCannotBeMadeCountsAsCancel) {
   g_Options.nBgmVolume = 70;
-  Platform::Headless::FailNextDialog();
+  Platform::Headless::FailNext(Platform::FailurePoint::Dialog);
   ShowSystemSettingsDialog();
-  Platform::Headless::FailNextDialog();
+  Platform::Headless::FailNext(Platform::FailurePoint::Dialog);
   ShowSoundSettings();
   EXPECT_EQ(g_Options.nBgmVolume, 70);
   EXPECT_EQ(g_dwConfigChanged, 0u);

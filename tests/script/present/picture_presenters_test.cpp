@@ -14,6 +14,7 @@
 #include "dxdraw/surface/surface_fixtures.h"
 #include "lib/archive/archive.h"
 #include "lib/error.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"
 #include "platform/window/message_box.h"
 #include "script/base/game_config.h"
@@ -238,9 +239,9 @@ TEST_F(PicturePresentersTest, APictureThatDoesNotDecodeIsAScriptError) {
     Put(c.file, c.bytes);
     const std::string file(c.file);
     const std::u16string name(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.find('.')));
-    if (c.fail_surface) Platform::Headless::FailBitmapAllocations(1);
+    if (c.fail_surface) Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
     const ErrorObject error = ErrorOf([&] { Load(name.c_str(), true); });
-    Platform::Headless::FailBitmapAllocations(0);
+    Platform::Headless::ClearInjectedFailures();
     EXPECT_EQ(std::u16string(error.Source), c.source);
     EXPECT_EQ(error.Line, c.line);
     EXPECT_EQ(std::u16string(error.Message), c.message);
@@ -359,9 +360,9 @@ TEST_F(PicturePresentersTest, AMissingLayerShowsOneBoxAndCompositionGoesOn) {
 // A CG picture whose surface cannot be made is an error, not a black picture.
 TEST_F(PicturePresentersTest, ACgPictureWhoseSurfaceCannotBeMadeIsAnError) {
   Put("bg10000.png", PngOf(Solid(8, 8, kRed)));
-  Platform::Headless::FailBitmapAllocations(1);
+  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
   const ErrorObject error = ErrorOf([] { SurfacePtr picture(LoadCgPicture(u"bg10000")); });
-  Platform::Headless::FailBitmapAllocations(0);
+  Platform::Headless::ClearInjectedFailures();
   EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 800 x 600");
   EXPECT_TRUE(MessageBoxTranscript().empty());
 }

@@ -10,6 +10,7 @@
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/sprite.h"
 #include "lib/error.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
@@ -192,7 +193,7 @@ TEST_F(ScreenEffectsTest, ASceneSurfaceThatCannotBeMadeIsAnError) {
   };
   for (const auto& [what, make] : makers) {
     SCOPED_TRACE(what);
-    Platform::Headless::FailBitmapAllocations(1);
+    Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
     bool thrown = false;
     try {
       make();
@@ -201,7 +202,7 @@ TEST_F(ScreenEffectsTest, ASceneSurfaceThatCannotBeMadeIsAnError) {
       EXPECT_FALSE(error.IsQuit());
       EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 800 x 600");
     }
-    Platform::Headless::FailBitmapAllocations(0);
+    Platform::Headless::ClearInjectedFailures();
     EXPECT_TRUE(thrown);
   }
   EXPECT_FALSE(SceneExists());

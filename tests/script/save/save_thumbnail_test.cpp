@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dxdraw/surface/surface.h"
+#include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"
 
 namespace {
@@ -54,9 +55,9 @@ TEST_F(SaveThumbnailTest, NoSourceOrNoMemoryLeavesNoThumbnail) {
   EXPECT_EQ(record->thumbnail_pixels[kThumbnailPixelBytes - 1], 0);
 
   DxDraw::DxSurface* picture = Picture(16, 16, 0xFFFFFF);
-  Platform::Headless::FailBitmapAllocations(1);
+  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
   EXPECT_FALSE(SetSaveThumbnail(*record, picture));
-  Platform::Headless::FailBitmapAllocations(0);
+  Platform::Headless::ClearInjectedFailures();
   picture->Release();
   EXPECT_EQ(record->thumbnail_header.biSize, 0u);
   EXPECT_EQ(record->thumbnail_pixels[0], 0);
