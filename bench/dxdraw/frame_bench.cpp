@@ -9,7 +9,7 @@
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/view/draw_context.h"
 #include "dxdraw/view/matrix.h"
-#include "platform/display/presenter.h"
+#include "platform/headless/framebuffer_presenter.h"
 
 namespace {
 

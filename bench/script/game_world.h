@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "dxdraw/window/display.h"
-#include "platform/display/presenter.h"
+#include "platform/headless/framebuffer_presenter.h"
 
 class DrawGroup;
 namespace DxDraw {

@@ -9,7 +9,7 @@
 #include "dxdraw/view/draw_context.h"
 #include "dxdraw/view/matrix.h"
 #include "lib/archive/archive.h"
-#include "platform/display/presenter.h"
+#include "platform/headless/framebuffer_presenter.h"
 #include "platform/system/text_codec.h"
 #include "script/base/game_data.h"
 #include "script/present/picture_presenters.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/debug_print.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/window/message_box.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/audio/audio_device.h"
+#include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/injected_failure.h"
 
 using namespace Platform;
@@ -282,10 +283,10 @@ TEST(AudioDevice, AbsentDeviceAndSecondDeviceAreRefused) {
 TEST(AudioDevice, SdlOutputOpensOnTheDummyDriverAndCloses) {
   Headless::ResetAudio();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  UseSdlAudioOutput(true);
+  SetAudioOutputFactory(&Audio::CreateSdlAudioOutput);
   IDirectSound* device = nullptr;
   win::HRESULT created = DirectSoundCreate(&device);
-  UseSdlAudioOutput(false);
+  SetAudioOutputFactory(nullptr);
   ASSERT_EQ(created, DS_OK);
   DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
   IDirectSoundBuffer* primary = nullptr;

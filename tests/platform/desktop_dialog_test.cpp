@@ -8,6 +8,7 @@
 
 #include "platform/desktop/qt_drive.h"
 #include "platform/fonts/font.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
 #include "platform/window/dialog.h"

@@ -11,6 +11,7 @@
 
 #include "platform/display/display_device.h"
 #include "platform/display/presenter.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/bitmap.h"
 #include "platform/window/message_box.h"

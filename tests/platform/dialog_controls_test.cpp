@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/dialog_actions.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/dialog.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace {

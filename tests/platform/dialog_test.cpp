@@ -7,6 +7,7 @@
 
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"

@@ -48,6 +48,7 @@ class MenuTest : public testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     Platform::Headless::ResetWindows();
+    Platform::Headless::ResetMenus();
     Platform::Headless::ResetMenuItems();
     Platform::Headless::ResetInput();
     g_commands.clear();

@@ -1,3 +1,4 @@
+#include "platform/headless/message_box_script.h"
 #include "platform/window/message_box.h"
 
 #include <gtest/gtest.h>

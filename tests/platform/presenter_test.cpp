@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/headless/framebuffer_presenter.h"
+
 namespace {
 
 using Platform::Headless::FramebufferPresenter;

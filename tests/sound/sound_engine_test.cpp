@@ -2,7 +2,7 @@
 // id-based queries and static sounds.
 #include <gtest/gtest.h>
 
-#include "platform/window/message_box.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/system/injected_failure.h"
 #include "sound/static_sound.h"
 #include "sound_test_util.h"

@@ -8,7 +8,7 @@
 
 #include "memory_reader.h"
 #include "platform/audio/audio_device.h"
-#include "platform/window/message_box.h"
+#include "platform/headless/message_box_script.h"
 
 namespace SoundTest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/window/message_box.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/system/injected_failure.h"
 #include "sound_test_util.h"
 

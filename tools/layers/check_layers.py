@@ -5,7 +5,7 @@
    headers of its own folder and of the folders below it, never of a folder on its level or above;
    every file stands in one of the listed folders.
 2. No include circles between modules (a module is a header with its source file) in the trees of
-   CIRCLE_FREE, directly or through others, but for those in ALLOWED_CIRCLES.
+   CIRCLE_FREE, directly or through others.
 
 Usage: check_layers.py [SRC]   (SRC defaults to the src folder beside tools/). Exit 1 on a finding.
 """
@@ -33,12 +33,6 @@ PLATFORM_LAYERS = [
 ]
 LAYERS = {"script": SCRIPT_LAYERS, "platform": PLATFORM_LAYERS}
 CIRCLE_FREE = ["script", "sound", "platform"]
-# Circles that stay for now, each exactly these modules; a module that joins one is a finding.
-ALLOWED_CIRCLES = {
-    # A window holds its menu bar (SetMenu takes only live menus; the headless reset clears the
-    # menus with the windows), and a chosen menu item goes to its window as a command message.
-    frozenset({"platform/window/menu", "platform/window/window"}),
-}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -133,7 +127,7 @@ def include_circles(files):
                     component.append(member)
                     if member == node:
                         break
-                if len(component) > 1 and frozenset(component) not in ALLOWED_CIRCLES:
+                if len(component) > 1:
                     circles.append("include circle: " + ", ".join(sorted(component)))
     return circles
 

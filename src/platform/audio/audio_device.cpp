@@ -33,7 +33,7 @@ struct DeviceState {
 
 struct AudioGlobals {
   std::mutex lock;
-  bool use_sdl = false;
+  Audio::AudioOutputFactory output_factory = nullptr;
   bool absent = false;
   std::shared_ptr<DeviceState> device;  // the living device's state
 };
@@ -295,16 +295,16 @@ win::HRESULT DirectSoundCreate(IDirectSound** device) {
   *device = nullptr;
   if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioCreate); win::FAILED(failure)) return failure;
   auto state = std::make_shared<DeviceState>();
-  bool use_sdl = false;
+  Audio::AudioOutputFactory make_output = nullptr;
   {
     std::lock_guard<std::mutex> guard(Globals().lock);
     if (Globals().device) return DSERR_INVALIDCALL;
-    if (!Globals().use_sdl && Globals().absent) return DSERR_NODRIVER;
-    use_sdl = Globals().use_sdl;
+    if (!Globals().output_factory && Globals().absent) return DSERR_NODRIVER;
+    make_output = Globals().output_factory;
     Globals().device = state;
   }
-  if (use_sdl) {
-    state->output = Audio::CreateSdlAudioOutput();
+  if (make_output) {
+    state->output = make_output();
     DeviceState* raw = state.get();
     if (!state->output->Open(state->output_format, [raw](uint8_t* out, uint32_t frames) { raw->Render(out, frames); })) {
       state->output.reset();
@@ -317,9 +317,9 @@ win::HRESULT DirectSoundCreate(IDirectSound** device) {
   return DS_OK;
 }
 
-void UseSdlAudioOutput(bool use) {
+void SetAudioOutputFactory(Audio::AudioOutputFactory factory) {
   std::lock_guard<std::mutex> guard(Globals().lock);
-  Globals().use_sdl = use;
+  Globals().output_factory = factory;
 }
 
 namespace Headless {

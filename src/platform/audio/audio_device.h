@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/audio_format.h"
+#include "platform/audio/audio_output.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -103,9 +104,9 @@ class IDirectSound {
 // One device at a time: a second creation while one lives fails with DSERR_INVALIDCALL.
 [[nodiscard]] win::HRESULT DirectSoundCreate(IDirectSound** device);
 
-// The desktop back end sends the mix to SDL's audio callback from the next device creation on;
-// false sends it back to the headless output.
-void UseSdlAudioOutput(bool use);
+// From the next device creation on, the mix goes to an output that `factory` makes (the desktop
+// run installs SDL's); null sends it back to the headless output, which AdvanceAudio pulls.
+void SetAudioOutputFactory(Audio::AudioOutputFactory factory);
 
 // Raises the calling thread's scheduling priority for sound work: 1 above normal, 2 highest.
 // False when the system does not allow it (an unprivileged process); the thread runs on as it was.

@@ -23,6 +23,7 @@ class AudioOutput {
   virtual void Close() = 0;
 };
 
-std::unique_ptr<AudioOutput> CreateSdlAudioOutput();
+// Makes the output for the next device; the device opens it.
+using AudioOutputFactory = std::unique_ptr<AudioOutput> (*)();
 
 }  // namespace Platform::Audio

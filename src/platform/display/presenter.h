@@ -1,6 +1,6 @@
 // The presentation target: where rectangles of the 32-bit back surface are copied to reach the
-// window. The desktop back end draws them into the window; the headless back end keeps an
-// 800 x 600 framebuffer and a log of the rectangles presented in each frame.
+// window. The desktop back end draws them into the window; the headless back end keeps a
+// framebuffer (headless/framebuffer_presenter.h).
 #pragma once
 
 #include <chrono>
@@ -55,32 +55,4 @@ class FramePacer {
 void BindPresentTarget(win::HWND window, PresentTarget* target);  // null target unbinds
 PresentTarget* FindPresentTarget(win::HWND window);
 
-namespace Headless {
-
-class FramebufferPresenter : public PresentTarget {
- public:
-  static constexpr int32_t kWidth = 800;
-  static constexpr int32_t kHeight = 600;
-
-  FramebufferPresenter();
-
-  void BeginPresent() override;
-  void EndPresent() override;
-  bool CopyRect(const win::RECT& rect, const BitmapDC& source) override;
-
-  // Pixels in rows from the top, kWidth per row, as the back surface stores them.
-  const std::vector<uint32_t>& Pixels() const { return pixels_; }
-  uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * kWidth + x]; }
-  // One entry per presentation, listing the rectangles copied in it (after cutting to the target); a
-  // rectangle that continues the one before it straight down is logged as part of it.
-  const std::vector<std::vector<win::RECT>>& FrameLog() const { return frames_; }
-  void ClearLog() { frames_.clear(); }
-
- private:
-  std::vector<uint32_t> pixels_;
-  std::vector<std::vector<win::RECT>> frames_;
-  bool in_frame_ = false;
-};
-
-}  // namespace Headless
 }  // namespace Platform

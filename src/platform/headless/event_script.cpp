@@ -4,12 +4,12 @@
 #include <charconv>
 #include <deque>
 
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/input/key_codes.h"
 #include "platform/system/clock.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/menu.h"
-#include "platform/window/message_box.h"
 
 namespace Platform::Headless {
 namespace {
@@ -24,11 +24,6 @@ struct ScriptState {
 
 ScriptState& State() {
   static ScriptState state;
-  // The window system reaches the script through this hook, so that it need not include it.
-  [[maybe_unused]] static const bool registered = [] {
-    SetScriptedInput({&DeliverDueEvents, &ClearEventScript});
-    return true;
-  }();
   return state;
 }
 

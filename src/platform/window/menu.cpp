@@ -136,6 +136,11 @@ BOOL DestroyMenu(HMENU menu) {
 
 BOOL IsMenu(HMENU menu) { return FindMenu(menu) != nullptr; }
 
+BOOL SetMenu(HWND window, HMENU menu) {
+  if (menu && !IsMenu(menu)) return 0;
+  return Platform::AttachMenuBar(window, menu) ? 1 : 0;
+}
+
 BOOL AppendMenuW(HMENU menu, uint32_t flags, uintptr_t id_or_popup, const char16_t* text) {
   MenuRecord* record = FindMenu(menu);
   MenuItem item;

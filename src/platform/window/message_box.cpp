@@ -1,6 +1,5 @@
 #include "platform/window/message_box.h"
 
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -13,8 +12,6 @@ namespace {
 struct MessageBoxState {
   std::mutex lock;
   MessageBoxHandler handler;
-  std::deque<int> answers;
-  std::vector<Headless::MessageBoxRecord> transcript;
 };
 
 MessageBoxState& State() {
@@ -33,7 +30,10 @@ struct FinishBox {
   }
 };
 
-int FirstButton(uint32_t style) {
+}  // namespace
+
+int DefaultMessageBoxAnswer(uint32_t style) {
+  if (TerminationRequested()) return IDCANCEL;
   switch (style & 0xF) {
     case MB_ABORTRETRYIGNORE: return IDABORT;
     case MB_YESNOCANCEL:
@@ -43,29 +43,16 @@ int FirstButton(uint32_t style) {
   }
 }
 
-}  // namespace
-
 int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, uint32_t style) {
-  std::u16string text_copy = text ? text : u"";
-  std::u16string caption_copy = caption ? caption : u"";
+  const std::u16string text_copy = text ? text : u"";
+  const std::u16string caption_copy = caption ? caption : u"";
   MessageBoxHandler handler;
   {
     std::lock_guard<std::mutex> guard(State().lock);
     handler = State().handler;
   }
   FinishBox finish;
-  if (handler) return handler(owner, text_copy, caption_copy, style);
-
-  std::lock_guard<std::mutex> guard(State().lock);
-  int answer = FirstButton(style);
-  if (TerminationRequested()) {
-    answer = IDCANCEL;
-  } else if (!State().answers.empty()) {
-    answer = State().answers.front();
-    State().answers.pop_front();
-  }
-  State().transcript.push_back({caption_copy, text_copy, style, answer, owner});
-  return answer;
+  return handler ? handler(owner, text_copy, caption_copy, style) : DefaultMessageBoxAnswer(style);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
@@ -73,28 +60,4 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
   State().handler = std::move(handler);
 }
 
-namespace Headless {
-
-void ScriptMessageBoxAnswers(std::vector<int> answers) {
-  std::lock_guard<std::mutex> guard(State().lock);
-  State().answers.assign(answers.begin(), answers.end());
-}
-
-void QueueMessageBoxAnswer(int answer) {
-  std::lock_guard<std::mutex> guard(State().lock);
-  State().answers.push_back(answer);
-}
-
-std::vector<MessageBoxRecord> MessageBoxTranscript() {
-  std::lock_guard<std::mutex> guard(State().lock);
-  return State().transcript;
-}
-
-void ResetMessageBoxes() {
-  std::lock_guard<std::mutex> guard(State().lock);
-  State().answers.clear();
-  State().transcript.clear();
-}
-
-}  // namespace Headless
 }  // namespace Platform

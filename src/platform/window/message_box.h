@@ -1,11 +1,11 @@
-// Message boxes: the caller gets the pressed button back, as with the Windows call.
-// The headless back end (the default) records every box and answers from a script of buttons.
+// Message boxes: the caller gets the pressed button back, as with the Windows call. A back end
+// answers them (the desktop's shows them, the headless one answers from a script and records
+// them: headless/message_box_script.h); without one, a box gets its default answer.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/system/win_types.h"
 #include "platform/window/button_ids.h"
@@ -29,28 +29,13 @@ enum MessageBoxStyle : uint32_t {
 // Every box ends as a modal does (dialog.h's FinishModal: input released).
 int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, uint32_t style);
 
-// A back end that shows real boxes installs itself here; an empty function restores the headless one.
+// The back end that answers boxes installs itself here; an empty function leaves none.
 using MessageBoxHandler = std::function<int(win::HWND, const std::u16string& text,
                                             const std::u16string& caption, uint32_t style)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
-namespace Headless {
+// A box's answer when nobody presses a button: its first button (OK, Abort, Yes or Retry), or
+// IDCANCEL while a termination is asked for (signals.h).
+int DefaultMessageBoxAnswer(uint32_t style);
 
-struct MessageBoxRecord {
-  std::u16string caption;
-  std::u16string text;
-  uint32_t style = 0;
-  int answer = 0;
-  win::HWND owner = nullptr;
-};
-
-// Answers given to the next boxes, in order. When the script runs out, a box answers with its
-// first button (OK, Abort, Yes or Retry); while a termination is asked for (signals.h), IDCANCEL.
-void ScriptMessageBoxAnswers(std::vector<int> answers);
-// Adds one answer after those already scripted (the event script's `answer`).
-void QueueMessageBoxAnswer(int answer);
-std::vector<MessageBoxRecord> MessageBoxTranscript();
-void ResetMessageBoxes();
-
-}  // namespace Headless
 }  // namespace Platform

@@ -11,7 +11,6 @@
 #include "platform/system/debug_output.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/menu.h"
 #include "platform/window/window_backend.h"
 
 namespace {
@@ -72,12 +71,6 @@ struct WindowSystem {
 WindowSystem& System() {
   static WindowSystem system;
   return system;
-}
-
-// Kept apart from the window system's state, which a reset replaces: the script registers once.
-Platform::Headless::ScriptedInput& ScriptedInputHook() {
-  static Platform::Headless::ScriptedInput hook;
-  return hook;
 }
 
 WindowRecord* Find(HWND window) {
@@ -405,11 +398,7 @@ void PostQuitMessage(int32_t exit_code) {
 
 BOOL PeekMessageW(MSG* msg, HWND window, uint32_t filter_min, uint32_t filter_max, uint32_t remove) {
   if (!msg) return 0;
-  if (System().backend) {
-    System().backend->ProcessEvents();
-  } else {
-    if (ScriptedInputHook().deliver_due) ScriptedInputHook().deliver_due();
-  }
+  if (System().backend) System().backend->ProcessEvents();
   if (std::exception_ptr error = Platform::TakeCallbackException()) std::rethrow_exception(error);
   auto& queue = System().queue;
   for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -590,15 +579,6 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT*) { return Find(window) != nullptr; }
 
-BOOL SetMenu(HWND window, HMENU menu) {
-  WindowRecord* record = Find(window);
-  if (!record || IsChild(*record)) return 0;
-  if (menu && !IsMenu(menu)) return 0;
-  record->menu = menu;
-  NotifyChanged(window);
-  return 1;
-}
-
 HMENU GetMenu(HWND window) {
   WindowRecord* record = Find(window);
   return record ? record->menu : nullptr;
@@ -692,6 +672,14 @@ bool GetWindowInfo(win::HWND window, WindowInfo* info) {
   return true;
 }
 
+bool AttachMenuBar(win::HWND window, win::HMENU menu) {
+  WindowRecord* record = Find(window);
+  if (!record || IsChild(*record)) return false;
+  record->menu = menu;
+  NotifyChanged(window);
+  return true;
+}
+
 void MoveWindowRecord(win::HWND window, win::POINT client_origin) {
   WindowRecord* record = Find(window);
   if (!record) return;
@@ -701,8 +689,6 @@ void MoveWindowRecord(win::HWND window, win::POINT client_origin) {
 
 namespace Headless {
 
-void SetScriptedInput(ScriptedInput input) { ScriptedInputHook() = input; }
-
 void ResetWindows() {
   while (!System().windows.empty()) {
     const win::HWND window = System().windows.begin()->first;
@@ -711,8 +697,6 @@ void ResetWindows() {
   WindowBackend* backend = System().backend;
   System() = WindowSystem{};
   System().backend = backend;
-  if (ScriptedInputHook().clear) ScriptedInputHook().clear();
-  ResetMenus();
 }
 
 int WindowCount() { return static_cast<int>(System().windows.size()); }

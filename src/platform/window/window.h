@@ -242,6 +242,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 HMENU CreateMenu();
 BOOL DestroyMenu(HMENU menu);
+// Gives a top-level window its menu bar (null: none); a menu that does not exist is refused
+// (defined with the menus, menu.cpp).
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);
@@ -259,24 +261,20 @@ BOOL SetCursorPos(int32_t x, int32_t y);
 
 }  // namespace win
 
+namespace Platform {
+// Records `menu` as the top-level window's menu bar (SetMenu in menu.h checks the menu first).
+bool AttachMenuBar(win::HWND window, win::HMENU menu);
+}  // namespace Platform
+
 namespace Platform::Headless {
 
-// Destroys every window, forgets the classes, the queue, the cursor state, the event script,
-// and a kept callback exception.
+// Destroys every window, forgets the classes, the queue, the cursor state and a kept callback
+// exception; the back end stays (the menus too: ResetMenus destroys those).
 void ResetWindows();
 // Number of live windows and of DrawMenuBar calls so far.
 int WindowCount();
 int MenuBarDrawCount();
 // The cursor display counter.
 int32_t CursorDisplayCount();
-
-// The scripted input of the headless run, which the event script registers when it is first used:
-// its due events are delivered whenever the queue is looked at without a back end, and it is
-// cleared with the windows.
-struct ScriptedInput {
-  int (*deliver_due)() = nullptr;
-  void (*clear)() = nullptr;
-};
-void SetScriptedInput(ScriptedInput input);
 
 }  // namespace Platform::Headless

@@ -1,5 +1,6 @@
-// The seam between the window records of window.h and a back end that shows them on screen. The
-// headless back end has none; the desktop back end installs itself and mirrors every window.
+// The seam between the window records of window.h and a back end that shows them or feeds them
+// events: the desktop back end mirrors every window; the headless one (headless/headless_platform.h)
+// delivers the event script.
 // Back ends only queue messages from their toolkit's callbacks (PostMessageW), never dispatch.
 #pragma once
 

@@ -16,9 +16,12 @@
 #include "lib/act.h"
 #include "lib/debug_print.h"
 #include "platform/audio/audio_device.h"
-#include "platform/display/presenter.h"
 #include "platform/headless/event_script.h"
+#include "platform/headless/framebuffer_presenter.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
+#include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/signals.h"
@@ -249,9 +252,10 @@ int Prepare() {
       std::fputs("tovi: no display to show the game on (set TOVI_PLATFORM=headless to run without one)\n", stderr);
       return kExitFailure;
     }
-    Platform::UseSdlAudioOutput(true);
+    Platform::SetAudioOutputFactory(&Platform::Audio::CreateSdlAudioOutput);
     return -1;
   }
+  Platform::Headless::Install();
   g_script_start = Platform::GetMilliseconds();
   g_last_event = 0;
   const std::string events_path = Environment("TOVI_EVENTS");

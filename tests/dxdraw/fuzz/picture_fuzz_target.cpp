@@ -5,7 +5,7 @@
 
 #include "dxdraw/picture/picture_dib.h"
 #include "picture_decoders.h"
-#include "platform/window/message_box.h"
+#include "platform/headless/message_box_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

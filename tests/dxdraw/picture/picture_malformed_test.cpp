@@ -11,7 +11,7 @@
 #include "dxdraw/picture/picture_dib.h"
 #include "dxdraw/picture/picture_fixtures.h"
 #include "dxdraw/surface/image.h"
-#include "platform/window/message_box.h"
+#include "platform/headless/message_box_script.h"
 
 
 namespace DxDrawTest {

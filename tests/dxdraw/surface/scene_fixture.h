@@ -7,7 +7,7 @@
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/view/draw_context.h"
-#include "platform/display/presenter.h"
+#include "platform/headless/framebuffer_presenter.h"
 
 namespace DxDrawTest {
 

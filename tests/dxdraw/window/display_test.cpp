@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dxdraw/window/window_fixture.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/injected_failure.h"
 

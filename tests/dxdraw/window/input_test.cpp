@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "platform/system/injected_failure.h"
-#include "platform/window/message_box.h"
 
 namespace {
 

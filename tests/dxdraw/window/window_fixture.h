@@ -6,8 +6,8 @@
 
 #include "dxdraw/window/window_frame.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 class WindowFixture : public testing::Test {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop/qt_drive.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/scoped_env.h"
 #include "platform/window/message_box.h"

@@ -31,6 +31,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
 #include "platform/window/dialog.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/message_box_script.h"
 #include "platform/system/win_types.h"
 
 namespace QtDrive {

@@ -15,6 +15,7 @@
 #include "lib/argument_reader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/scoped_env.h"
 #include "platform/system/injected_failure.h"

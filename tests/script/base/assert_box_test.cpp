@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/window/message_box.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "dxdraw/view/draw_view.h"
 #include "dxdraw/window/display.h"
 #include "lib/error.h"
-#include "platform/display/presenter.h"
 #include "platform/headless/event_script.h"
+#include "platform/headless/framebuffer_presenter.h"
 #include "platform/window/window.h"
 #include "temp_folder.h"
 

@@ -11,7 +11,7 @@
 #include "lib/archive/archive.h"
 #include "lib/error.h"
 #include "platform/audio/audio_device.h"
-#include "platform/window/message_box.h"
+#include "platform/headless/message_box_script.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"

@@ -22,6 +22,7 @@
 #include "lib/error.h"
 #include "platform/fonts/font.h"
 #include "platform/headless/event_script.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/message_box.h"
 #include "script/base/frame.h"

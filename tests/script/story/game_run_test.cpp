@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "lib/error.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/window/menu_state.h"
 #include "platform/window/message_box.h"
 #include "script/base/frame.h"

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "dxdraw/surface/screen_surface.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/system/clock.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/options.h"

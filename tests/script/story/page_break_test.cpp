@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dxdraw/surface/sprite.h"
+#include "platform/headless/message_box_script.h"
 #include "platform/system/clock.h"
 #include "platform/window/menu_state.h"
-#include "platform/window/message_box.h"
 #include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"

@@ -1,7 +1,7 @@
 // The desktop audio output: SDL's audio subsystem (audio only) calls back for each block.
-#include <SDL.h>
+#include "platform/sdl/sdl_audio_output.h"
 
-#include "platform/audio/audio_output.h"
+#include <SDL.h>
 
 namespace Platform::Audio {
 namespace {

@@ -1,0 +1,51 @@
+#include "platform/headless/headless_platform.h"
+
+#include "platform/audio/audio_device.h"
+#include "platform/display/display_device.h"
+#include "platform/headless/event_script.h"
+#include "platform/headless/message_box_script.h"
+#include "platform/input/input_device.h"
+#include "platform/system/injected_failure.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/menu_state.h"
+#include "platform/window/window.h"
+#include "platform/window/window_backend.h"
+
+namespace Platform::Headless {
+namespace {
+
+// Nothing is shown; looking at the queue delivers the scripted events that have come due.
+class HeadlessWindowBackend : public WindowBackend {
+ public:
+  void WindowCreated(win::HWND) override {}
+  void WindowDestroyed(win::HWND) override {}
+  void WindowChanged(win::HWND) override {}
+  void SetFullScreen(win::HWND, bool) override {}
+  void CursorVisibilityChanged(bool) override {}
+  void ProcessEvents() override { DeliverDueEvents(); }
+};
+
+}  // namespace
+
+void Install() {
+  static HeadlessWindowBackend backend;
+  SetWindowBackend(&backend);
+  SetMessageBoxHandler(&AnswerMessageBox);
+}
+
+void Reset() {
+  Install();
+  ResetWindows();
+  ResetMenus();
+  ResetMenuItems();
+  ResetDialogs();
+  ResetMessageBoxes();
+  ClearEventScript();
+  ClearInjectedFailures();
+  ResetDisplay();
+  ResetInput();
+  ResetAudio();
+}
+
+}  // namespace Platform::Headless

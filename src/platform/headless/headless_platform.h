@@ -1,0 +1,18 @@
+// The headless back end: the platform without a screen, for the headless run and the tests. It
+// fills the seams that the desktop back end fills: the window system's events come from the event
+// script (event_script.h) and message boxes are answered from a script and recorded
+// (message_box_script.h). Pictures go to a framebuffer (framebuffer_presenter.h), and the sound is
+// mixed when the run asks for it (audio_device.h's AdvanceAudio).
+#pragma once
+
+namespace Platform::Headless {
+
+// Installs the headless back end in the window and message box seams (in place of any other).
+void Install();
+
+// Brings the whole platform back to a fresh start, as a new process finds it: destroys the windows
+// and menus, forgets dialogs' scripted actions and transcripts, message boxes, the event script,
+// injected failures, the display, input and audio settings, and installs the headless back end.
+void Reset();
+
+}  // namespace Platform::Headless
