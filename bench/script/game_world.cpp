@@ -12,6 +12,7 @@
 #include "lib/act.h"
 #include "lib/archive/archive.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
@@ -50,10 +51,7 @@ win::LRESULT WindowProc(win::HWND window, uint32_t message, win::WPARAM wparam, 
 }  // namespace
 
 GameWorld::GameWorld() {
-  Platform::Headless::ResetWindows();
-  Platform::Headless::ResetDisplay();
-  Platform::Headless::ResetInput();
-  Platform::Headless::ResetMessageBoxes();
+  Platform::Headless::Reset();
   g_nRequest = kRequestNone;
   g_bQuit = 0;
   g_bAppActive = 1;
@@ -132,10 +130,7 @@ GameWorld::~GameWorld() {
   FreeMatrixStack();
   ReleaseDirectInput();
   display_.Release();
-  Platform::Headless::ResetWindows();
-  Platform::Headless::ResetDisplay();
-  Platform::Headless::ResetInput();
-  Platform::Headless::ResetMessageBoxes();
+  Platform::Headless::Reset();
   g_nSkipFrame = saved_skip_frame_;
   if (!save_folder_.empty()) std::filesystem::remove_all(save_folder_);
 }
