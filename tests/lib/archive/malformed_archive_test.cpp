@@ -119,8 +119,11 @@ void PrintTo(const Damage& damage, std::ostream* os) {
       << kEncodings[static_cast<int>(damage.options.encoding)] << (damage.options.scramble ? ", scrambled" : "")
       << "): " << (damage.outcome.loads ? "loads" : "fails to load");
   if (!damage.outcome.loads) return;
-  *os << ", readable " << testing::PrintToString(damage.outcome.readable) << ", refused "
-      << testing::PrintToString(damage.outcome.refused);
+  for (const auto& [label, paths] : {std::pair{", readable", &damage.outcome.readable},
+                                     std::pair{", refused", &damage.outcome.refused}}) {
+    *os << label;
+    for (const char16_t* path : *paths) *os << ' ' << testing::PrintToString(std::u16string(path));
+  }
 }
 
 class MalformedArchive : public testing::TestWithParam<Damage> {
