@@ -23,6 +23,15 @@ macro(tovi_add_subsystem_folders)
   endforeach()
 endmacro()
 
+# tovi_strict_warnings()
+#   The stricter warnings of the program's own code, for every library and executable defined in the
+#   calling folder and the folders below it (src/ and tools/ call it). Tests, benchmarks and fuzz
+#   harnesses keep the common set of the top-level build file. With TOVI_WERROR these are errors too.
+function(tovi_strict_warnings)
+  set(flags -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wconversion -Wsign-conversion)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${flags}>")
+endfunction()
+
 #
 # tovi_sources(VAR SUBDIRS dir... PATTERNS glob...)
 #   The files of the calling folder and of the named subfolders that match the patterns.

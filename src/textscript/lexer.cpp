@@ -104,7 +104,7 @@ int32_t yylex(TokenValue* value, ScriptReader* reader) {
       uint32_t c2 = r.GetChar();
       if (c2 != '/') {
         r.UngetChar(c2);
-        return c;
+        return static_cast<int32_t>(c);  // a byte is its own token
       }
       uint32_t c3 = r.GetChar();
       if (c3 == '/') {
@@ -124,7 +124,7 @@ int32_t yylex(TokenValue* value, ScriptReader* reader) {
       if (IsDigit(c2)) return ReadWord(r, value, c2);
       c = r.GetChar();
     }
-    return c;
+    return static_cast<int32_t>(c);  // a byte is its own token
   }
 }
 

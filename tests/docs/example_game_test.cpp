@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "param_name.h"
 #include "program/program_run.h"
 
 namespace {
@@ -102,6 +103,12 @@ std::string MusicAt(const std::string& sound, const std::string& shot) {
   return sound.substr(at + prefix.size(), sound.find('\n', at) - at - prefix.size());
 }
 
+void PrintTo(const Route& route, std::ostream* os) {
+  *os << route.name << ": choice at y " << route.choice_y << (route.figure_on_branch ? ", figure" : ", no figure")
+      << " on the branch" << (route.ending_picture ? ", ending picture" : ", no ending picture")
+      << (route.music_on_last_page ? ", music" : ", no music") << " on the last page";
+}
+
 class ExampleGame : public testing::TestWithParam<Route> {};
 
 TEST_P(ExampleGame, PlaysEveryPageToTheEndAndBackToTheTitle) {
@@ -159,6 +166,6 @@ TEST_P(ExampleGame, PlaysEveryPageToTheEndAndBackToTheTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ExampleGame, testing::ValuesIn(kRoutes),
-                         [](const testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
+                         TestSupport::NameFrom());
 
 }  // namespace

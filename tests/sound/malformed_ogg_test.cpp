@@ -1,6 +1,6 @@
-// Damaged Ogg streams, made by editing good ones: each opens or is refused cleanly and decodes
-// without reading past anything (the test build runs under the sanitizers). Page edits
-// recompute the page checksum, so that the damage reaches the decoder.
+// Damaged Ogg streams, made by editing good ones: each opens with its stated length or is refused
+// cleanly, and decodes without reading past anything (the test build runs under the sanitizers). Page
+// edits recompute the page checksum, so that the damage reaches the decoder.
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
@@ -50,11 +50,13 @@ const std::vector<uint8_t>& GoodStream() {
   return ogg;
 }
 
-// Opens and, when it opens, decodes the whole stream plus one looping read across its end.
-bool OpensAndDecodes(std::vector<uint8_t> bytes) {
+// Opens and, when it opens, decodes the whole stream plus one looping read across its end. The
+// stream's length in bytes, or -1 when it is refused.
+int64_t OpensAndDecodes(std::vector<uint8_t> bytes) {
   IStreamControl* control = OpenOggFromMemory(std::move(bytes));
-  if (!control) return false;
-  EXPECT_LE(control->GetLength(), 1u << 24);
+  if (!control) return -1;
+  const uint32_t length = control->GetLength();
+  EXPECT_LE(length, 1u << 24);
   SoundChannel channel;
   channel.format = *control->GetFormat();
   control->SetupChannel(&channel);
@@ -62,49 +64,55 @@ bool OpensAndDecodes(std::vector<uint8_t> bytes) {
   std::vector<uint8_t> buffer(4096);
   for (uint32_t done = 0; done <= channel.total; done += 4096) control->Read(&channel, buffer.data(), 4096);
   control->Release();
-  return true;
+  return length;
 }
 
 TEST(MalformedOgg, DamagedStreamsOpenOrAreRefusedCleanly) {
   const std::vector<uint8_t>& good = GoodStream();
-  ASSERT_TRUE(OpensAndDecodes(good));
+  const int64_t good_length = OpensAndDecodes(good);
+  ASSERT_GT(good_length, 0);
   const size_t second_page = Pages(good)[1].start;
+  constexpr int64_t kRefused = -1;
   const struct {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> edit;
+    int64_t length;  // of the opened stream in bytes
   } cases[] = {
-      {"empty", [](auto& o) { o.clear(); }},
-      {"capture pattern only", [](auto& o) { o.resize(4); }},
-      {"cut inside the first page", [](auto& o) { o.resize(40); }},
-      {"cut after the first page", [&](auto& o) { o.resize(second_page); }},
-      {"cut in the middle", [](auto& o) { o.resize(o.size() / 2); }},
-      {"cut one byte short", [](auto& o) { o.pop_back(); }},
-      {"identification header bytes flipped", [](auto& o) { o[30] ^= 0xFF, o[35] ^= 0x55; }},
-      {"setup header zeroed", [&](auto& o) { std::fill(o.begin() + second_page, o.begin() + second_page + 200, 0); }},
+      {"empty", [](auto& o) { o.clear(); }, kRefused},
+      {"capture pattern only", [](auto& o) { o.resize(4); }, kRefused},
+      {"cut inside the first page", [](auto& o) { o.resize(40); }, kRefused},
+      {"cut after the first page", [&](auto& o) { o.resize(second_page); }, kRefused},
+      {"cut in the middle", [](auto& o) { o.resize(o.size() / 2); }, kRefused},
+      {"cut one byte short", [](auto& o) { o.pop_back(); }, 0},
+      {"identification header bytes flipped", [](auto& o) { o[30] ^= 0xFF, o[35] ^= 0x55; }, kRefused},
+      {"setup header zeroed", [&](auto& o) { std::fill(o.begin() + second_page, o.begin() + second_page + 200, 0); },
+       kRefused},
       {"audio bytes flipped", [](auto& o) {
          for (size_t i = o.size() / 2; i < o.size(); i += 37) o[i] ^= 0x5A;
-       }},
-      {"garbage before the stream", [](auto& o) { o.insert(o.begin(), 5000, 0xA5); }},
-      {"stream twice", [](auto& o) { o.insert(o.end(), o.begin(), o.end()); }},
-      {"no channels", [](auto& o) { EditPage(o, 0, [](uint8_t*, uint8_t* body) { body[11] = 0; }); }},
+       }, kRefused},
+      {"garbage before the stream", [](auto& o) { o.insert(o.begin(), 5000, 0xA5); }, good_length},
+      {"stream twice", [](auto& o) { o.insert(o.end(), o.begin(), o.end()); }, good_length},
+      {"no channels", [](auto& o) { EditPage(o, 0, [](uint8_t*, uint8_t* body) { body[11] = 0; }); }, kRefused},
       {"rate 0", [](auto& o) {
          EditPage(o, 0, [](uint8_t*, uint8_t* body) { std::fill(body + 12, body + 16, 0); });
-       }},
-      {"255 channels", [](auto& o) { EditPage(o, 0, [](uint8_t*, uint8_t* body) { body[11] = 255; }); }},
-      {"last granule negative", [](auto& o) { EditPage(o, -1, [](uint8_t* h, uint8_t*) { SetGranule(h, -5); }); }},
+       }, kRefused},
+      {"255 channels", [](auto& o) { EditPage(o, 0, [](uint8_t*, uint8_t* body) { body[11] = 255; }); },
+       255 * good_length},
+      {"last granule negative", [](auto& o) { EditPage(o, -1, [](uint8_t* h, uint8_t*) { SetGranule(h, -5); }); }, 0},
       {"last granule 2^40", [](auto& o) {
          EditPage(o, -1, [](uint8_t* h, uint8_t*) { SetGranule(h, int64_t{1} << 40); });
-       }},
-      {"last granule before the first", [](auto& o) { EditPage(o, -1, [](uint8_t* h, uint8_t*) { SetGranule(h, 1); }); }},
+       }, 8192},
+      {"last granule before the first",
+       [](auto& o) { EditPage(o, -1, [](uint8_t* h, uint8_t*) { SetGranule(h, 1); }); }, 2},  // one frame
       {"last page body damaged", [](auto& o) {
          EditPage(o, -1, [](uint8_t*, uint8_t* body) { body[0] ^= 0xFF, body[1] ^= 0xFF; });
-       }},
+       }, 7680},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> damaged = good;
     c.edit(damaged);
-    OpensAndDecodes(std::move(damaged));
+    EXPECT_EQ(OpensAndDecodes(std::move(damaged)), c.length);
   }
 }
 

@@ -58,6 +58,9 @@ TEST_P(MusicSwitchTest, SoundStaysOnWithoutMusicPlayer) {
   EXPECT_FALSE(Platform::Headless::AudioDeviceExists());
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithout, MusicSwitchTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(WithAndWithout, MusicSwitchTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == 0 ? "MusicNotAsked" : "MusicAsked";
+                         });
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,25 +233,53 @@ TEST(ScriptErrorTexts, TableAndOutOfRange) {
   EXPECT_EQ(std::u16string(ScriptErrorText(-1)), u"0000: None");
 }
 
-// Damaged copies of the sample either compile or stop with the error object; under the sanitizers
-// no damage reads past the text.
-TEST_F(Compiler, DamagedSourcesNeverReadPastTheText) {
+// Damaged copies of the sample either compile, ending with the end node, or stop with the error
+// object, its line inside the text, and report it; under the sanitizers no damage reads past the
+// text. The damage is fixed by the seed, so the count of each outcome is known.
+TEST_F(Compiler, DamagedSourcesCompileOrStopWithALineInsideTheText) {
   const std::string sample = ReadTestFile("sample_story.txt");
   std::mt19937 random(12345);
-  testing::internal::CaptureStderr();  // the reports of the failed compiles
+  std::map<std::string, int> outcomes;  // "compiled" or the error's message
   for (int round = 0; round < 400; ++round) {
     std::string text = sample.substr(0, random() % (sample.size() + 1));
     for (int flips = random() % 8; flips > 0 && !text.empty(); --flips) {
       text[random() % text.size()] = static_cast<char>(random() % 256);
     }
+    SCOPED_TRACE("round " + std::to_string(round));
     ScriptStateGroup group;
+    std::optional<ErrorObject> error;
+    testing::internal::CaptureStderr();
     try {
       CompileSource(group, text);
-    } catch (const ErrorObject&) {
+    } catch (const ErrorObject& thrown) {
+      error = thrown;
     }
+    const std::string debug = testing::internal::GetCapturedStderr();
     g_LiveVariables.Clear();
+    if (!error) {
+      ++outcomes["compiled"];
+      EXPECT_TRUE(group.Tail() && group.Tail()->kind == KIND_RETURN);
+      EXPECT_EQ(debug, "");
+      continue;
+    }
+    ++outcomes[Utf8(error->Message)];
+    EXPECT_EQ(error->Type, kErrorTypeError);
+    EXPECT_EQ(std::u16string(error->Source), u"test.txt");
+    // Every line end byte counts at most one line; the error may lie on the line after the last.
+    EXPECT_GE(error->Line, 1);
+    const auto line_ends = std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
+    EXPECT_LE(error->Line, line_ends + 2);
+    EXPECT_EQ(debug.find("test.txt(" + std::to_string(error->Line) + "): "), 0u) << debug;
+    EXPECT_NE(debug.find(Utf8(error->Message)), std::string::npos) << debug;
+    // The nodes made so far stay, without an end node.
+    EXPECT_FALSE(group.Tail() && group.Tail()->kind == KIND_RETURN);
   }
-  testing::internal::GetCapturedStderr();
+  const std::map<std::string, int> expected = {
+      {"compiled", 63},
+      {"syntax error", 279},
+      {Utf8(u"コマンド名が違います。"), 58},
+  };
+  EXPECT_EQ(outcomes, expected);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -215,27 +218,50 @@ TEST_F(IVTable, EightConditionsFit) {
   EXPECT_TRUE(record->Holds());
 }
 
-// Damaged copies of the sample tables either load or stop with the error object; under the
-// sanitizers no damage reads past the text or overruns a record.
-TEST_F(IVTable, DamagedTablesNeverReadPastTheText) {
+// Damaged copies of the sample tables either load or stop with the error object at a line inside
+// the text, keeping what was read before it; under the sanitizers no damage reads past the text or
+// overruns a record. The damage is fixed by the seed, so the count of each outcome is known.
+TEST_F(IVTable, DamagedTablesLoadOrStopWithALineInsideTheText) {
   const std::string sample = ReadTestFile("sample_iv.txt");
   std::mt19937 random(777);
-  testing::internal::CaptureStderr();
+  std::map<std::string, int> outcomes;  // "loaded" or the error's message
   for (int round = 0; round < 400; ++round) {
     std::string text = sample.substr(0, random() % (sample.size() + 1));
     for (int flips = random() % 8; flips > 0 && !text.empty(); --flips) {
       text[random() % text.size()] = "#\n=<> /A1\r"[random() % 10];
     }
+    SCOPED_TRACE("round " + std::to_string(round));
     ScriptStateGroup group;
+    std::optional<ErrorObject> error;
+    testing::internal::CaptureStderr();
     try {
       LoadIV(group, text);
-    } catch (const ErrorObject&) {
+    } catch (const ErrorObject& thrown) {
+      error = thrown;
     }
+    const std::string debug = testing::internal::GetCapturedStderr();
     for (const IVJUDGETABLENODE* record = group.judge_table.Head(); record; record = record->Next()) {
       EXPECT_LE(record->condition_count, kJudgeConditionSlots);
     }
+    if (!error) {
+      ++outcomes["loaded"];
+      EXPECT_EQ(debug, "");
+      continue;
+    }
+    ++outcomes[Utf8(error->Message)];
+    EXPECT_EQ(std::u16string(error->Source), u"iv.txt");
+    EXPECT_EQ(group.last_error.line, error->Line);
+    // Every line end byte counts at most one line; the error may lie on the line after the last.
+    const auto line_ends = std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
+    EXPECT_GE(error->Line, 1);
+    EXPECT_LE(error->Line, line_ends + 2);
+    EXPECT_EQ(debug.find("iv.txt(" + std::to_string(error->Line) + "): "), 0u) << debug;
   }
-  testing::internal::GetCapturedStderr();
+  const std::map<std::string, int> expected = {
+      {"loaded", 239},
+      {Utf8(u"書式が違います"), 161},
+  };
+  EXPECT_EQ(outcomes, expected);
 }
 
 }  // namespace

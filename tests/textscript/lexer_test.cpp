@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lex_helpers.h"
+#include "param_name.h"
 #include "textscript/script_error.h"
 
 namespace {
@@ -22,6 +23,10 @@ struct LexCase {
   std::u16string source;  // converted to Shift-JIS
   Tokens tokens;
 };
+
+void PrintTo(const LexCase& c, std::ostream* os) {
+  *os << c.what << ": " << testing::PrintToString(c.source) << " -> " << testing::PrintToString(c.tokens);
+}
 
 class TokenRules : public testing::TestWithParam<LexCase> {};
 
@@ -71,7 +76,7 @@ const LexCase kTokenRules[] = {
     {"empty text", u"", {"END"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lexer, TokenRules, testing::ValuesIn(kTokenRules));
+INSTANTIATE_TEST_SUITE_P(Lexer, TokenRules, testing::ValuesIn(kTokenRules), TestSupport::NameFrom<&LexCase::what>());
 
 // Lines count LF, CR LF and a lone CR alike; a token's value does not move the count.
 TEST(Lexer, CountsLinesOverEveryLineEnd) {
@@ -171,6 +176,10 @@ struct MalformedCase {
   Tokens tokens;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << c.what << ": " << testing::PrintToString(c.source) << " -> " << testing::PrintToString(c.tokens);
+}
+
 class MalformedInput : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedInput, EndsCleanly) {
@@ -198,7 +207,8 @@ const MalformedCase kMalformed[] = {
     {"control bytes", "\x01\x1b\x7f", {"c1", "c27", "c127", "END"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lexer, MalformedInput, testing::ValuesIn(kMalformed));
+INSTANTIATE_TEST_SUITE_P(Lexer, MalformedInput, testing::ValuesIn(kMalformed),
+                         TestSupport::NameFrom<&MalformedCase::what>());
 
 // Random bytes always reach the end of input, without reading outside the text (ASan).
 TEST(Lexer, RandomBytesReachTheEnd) {

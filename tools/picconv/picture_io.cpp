@@ -108,7 +108,7 @@ bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     const uint8_t* source = picture.At(0, static_cast<int>(info.next_scanline));
-    for (int x = 0; x < picture.width; ++x) std::memcpy(&row[x * 3], source + x * 4, 3);
+    for (size_t x = 0; x < static_cast<size_t>(picture.width); ++x) std::memcpy(&row[x * 3], source + x * 4, 3);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -136,11 +136,14 @@ bool WriteTiff(const std::string& path, const Picture& picture, bool alpha, std:
     uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
-  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * samples);
+  const auto pixel_bytes = static_cast<size_t>(samples);
+  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * pixel_bytes);
   bool ok = true;
   for (int y = 0; y < picture.height && ok; ++y) {
     const uint8_t* source = picture.At(0, y);
-    for (int x = 0; x < picture.width; ++x) std::memcpy(&row[x * samples], source + x * 4, samples);
+    for (size_t x = 0; x < static_cast<size_t>(picture.width); ++x) {
+      std::memcpy(&row[x * pixel_bytes], source + x * 4, pixel_bytes);
+    }
     ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
   }
   TIFFClose(tiff);
@@ -149,7 +152,7 @@ bool WriteTiff(const std::string& path, const Picture& picture, bool alpha, std:
 
 bool WriteBmp(const std::string& path, const Picture& picture, int bits, std::string* error) {
   if (bits != 24 && bits != 32) return Fail(error, "BMP pictures have 24 or 32 bits");
-  const uint32_t row_size = (static_cast<uint32_t>(picture.width) * (bits / 8) + 3) / 4 * 4;
+  const uint32_t row_size = (static_cast<uint32_t>(picture.width) * (static_cast<uint32_t>(bits) / 8) + 3) / 4 * 4;
   const uint32_t image_size = row_size * static_cast<uint32_t>(picture.height);
   std::vector<uint8_t> out;
   out.reserve(54 + image_size);
@@ -186,7 +189,7 @@ bool WriteBmp(const std::string& path, const Picture& picture, int bits, std::st
 bool WriteHbm(const std::string& path, const Picture& picture, bool zlib, bool bottom_up, std::string* error) {
   const uint32_t row_size = (2 * static_cast<uint32_t>(picture.width) + 3) / 4 * 4;
   std::vector<uint8_t> rows;
-  rows.reserve(static_cast<size_t>(row_size) * picture.height);
+  rows.reserve(static_cast<size_t>(row_size) * static_cast<size_t>(picture.height));
   for (int i = 0; i < picture.height; ++i) {
     const int y = bottom_up ? picture.height - 1 - i : i;
     size_t start = rows.size();
@@ -257,9 +260,9 @@ Picture Scale(const Picture& source, int width, int height) {
           sum[3] += p[3];
         }
       }
-      const uint64_t count = static_cast<uint64_t>(y1 - y0) * (x1 - x0);
+      const uint64_t count = static_cast<uint64_t>(y1 - y0) * static_cast<uint64_t>(x1 - x0);
       uint8_t* q = result.At(x, y);
-      for (int c = 0; c < 3; ++c) q[c] = sum[3] ? static_cast<uint8_t>(sum[c] / sum[3]) : 0;
+      for (int c = 0; c < 3; ++c) q[c] = sum[3] ? static_cast<uint8_t>(sum[c] / sum[3]) : uint8_t{0};
       q[3] = static_cast<uint8_t>(sum[3] / count);
     }
   }

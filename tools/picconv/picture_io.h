@@ -15,9 +15,13 @@ struct Picture {
   std::vector<uint8_t> rgba;
 
   Picture() = default;
-  Picture(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
-  uint8_t* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+  Picture(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
+  uint8_t* At(int x, int y) { return &rgba[Offset(x, y)]; }
+  const uint8_t* At(int x, int y) const { return &rgba[Offset(x, y)]; }
+  // The first byte of the pixel at (x, y), which lies inside the picture.
+  size_t Offset(int x, int y) const {
+    return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  }
 };
 
 // Each reader and writer returns false and sets `error` when it fails.

@@ -14,7 +14,7 @@ constexpr size_t kHashBits = 13;
 constexpr int kChainLimit = 128;
 
 size_t Hash3(const uint8_t* p) {
-  return ((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & ((size_t{1} << kHashBits) - 1);
+  return static_cast<size_t>((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & ((size_t{1} << kHashBits) - 1);
 }
 
 // Collects items eight to a flag byte, least significant bit first.
@@ -69,7 +69,7 @@ std::vector<uint8_t> LzssEncode(const uint8_t* data, size_t size) {
       int chain = 0;
       for (int64_t candidate = head[Hash3(data + pos)];
            candidate >= 0 && pos - static_cast<size_t>(candidate) <= kMaxDistance && chain < kChainLimit;
-           candidate = previous[candidate], ++chain) {
+           candidate = previous[static_cast<size_t>(candidate)], ++chain) {
         size_t source = static_cast<size_t>(candidate);
         size_t length = 0;
         while (length < limit && data[source + length] == data[pos + length]) ++length;

@@ -81,13 +81,13 @@ int List(const std::string& path) {
   if (!archive.get()) return 1;
   int status = 0;
   for (const ARCHIVEENTRYINFO& entry : archive->Enumerate()) {
-    std::string path = Platform::Utf16ToUtf8(entry.path);
+    std::string name = Platform::Utf16ToUtf8(entry.path);
     counted_ptr<ICompressedFile> member(archive->OpenCompressed(entry.path));
     if (!member.get()) {
-      status = Fail("damaged member '" + path + "'");
+      status = Fail("damaged member '" + name + "'");
       continue;
     }
-    std::printf("%s\t%llu\n", path.c_str(), static_cast<unsigned long long>(member->GetSize()));
+    std::printf("%s\t%llu\n", name.c_str(), static_cast<unsigned long long>(member->GetSize()));
   }
   return status;
 }

@@ -159,10 +159,10 @@ std::vector<uint8_t> BuildArchive(const Node& root, const WriteOptions& options,
   file[1] = static_cast<uint8_t>(options.version);
   StoreU16(&file[2], static_cast<uint16_t>(entries.size()));
   if (options.version == 6) StoreU32(&file[4], static_cast<uint32_t>(pool.size()));
-  std::copy(table.begin(), table.end(), file.begin() + header_size);
-  std::copy(pool.begin(), pool.end(), file.begin() + header_size + table.size());
+  std::copy(table.begin(), table.end(), file.data() + header_size);
+  std::copy(pool.begin(), pool.end(), file.data() + header_size + table.size());
   for (const PlannedEntry& entry : entries) {
-    if (!entry.node->folder) std::copy(entry.stored.begin(), entry.stored.end(), file.begin() + uint64_t{entry.first} * kSectorSize);
+    if (!entry.node->folder) std::copy(entry.stored.begin(), entry.stored.end(), file.data() + uint64_t{entry.first} * kSectorSize);
   }
   return file;
 }

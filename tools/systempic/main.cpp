@@ -67,7 +67,7 @@ void DrawPageCursor(std::ostringstream& svg) {
 void DrawWaitIcon(std::ostringstream& svg) {
   const int lifts[Layout::WaitIcon::kFrameCount] = {0, 2, 3, 2};
   for (const auto& frames : Layout::WaitIcon::kFrames) {
-    for (int i = 0; i < Layout::WaitIcon::kFrameCount; ++i) {
+    for (size_t i = 0; i < frames.size(); ++i) {
       DrawArrow(svg, frames[i].x, frames[i].y, lifts[i], "#fff6c8");
     }
   }
@@ -76,7 +76,7 @@ void DrawWaitIcon(std::ostringstream& svg) {
 void DrawMenuButtons(std::ostringstream& svg) {
   // Backlog, skip, automatic advance, save, load.
   const char* labels[Layout::MenuButton::kCount] = {"履歴", "既読", "自動", "保存", "読込"};
-  for (int i = 0; i < Layout::MenuButton::kCount; ++i) {
+  for (size_t i = 0; i < std::size(labels); ++i) {
     const Layout::Part& b = Layout::MenuButton::kLooks[i];
     svg << "<rect x='" << b.x + 2 << "' y='" << b.y + 2 << "' width='" << b.width - 4 << "' height='"
         << b.height - 4 << "' rx='9' fill='#0e1733' fill-opacity='0.85' stroke='#dfe9ff' stroke-width='1.5'/>\n";

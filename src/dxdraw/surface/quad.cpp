@@ -112,17 +112,17 @@ class PixelMapper {
   int32_t origin_y_;
 };
 
-std::array<Point, 4> ReadCorners(const int16_t* xy, int32_t corners) {
+std::array<Point, 4> ReadCorners(const int16_t* xy, size_t corners) {
   std::array<Point, 4> points{};
-  for (int32_t i = 0; i < corners; ++i) points[i] = {xy[2 * i], xy[2 * i + 1]};
+  for (size_t i = 0; i < corners; ++i) points[i] = {xy[2 * i], xy[2 * i + 1]};
   return points;
 }
 
 void MapTriangle(const PixelMapper& mapper, const std::array<Point, 4>& dest, const std::array<Point, 4>& src) {
-  std::array<int, 3> order{0, 1, 2};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return dest[a].y < dest[b].y; });
-  const auto edge = [&](int from, int to) { return MappedEdge(dest[from], dest[to], src[from], src[to]); };
-  const int top = order[0], middle = order[1], bottom = order[2];
+  std::array<size_t, 3> order{0, 1, 2};
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return dest[a].y < dest[b].y; });
+  const auto edge = [&](size_t from, size_t to) { return MappedEdge(dest[from], dest[to], src[from], src[to]); };
+  const size_t top = order[0], middle = order[1], bottom = order[2];
   const MappedEdge long_edge = edge(top, bottom);
   mapper.FillBand(edge(top, middle), long_edge, dest[top].y, dest[middle].y);
   mapper.FillBand(edge(middle, bottom), long_edge, dest[middle].y, dest[bottom].y);
@@ -132,13 +132,13 @@ void MapTriangle(const PixelMapper& mapper, const std::array<Point, 4>& dest, co
 // between their current edges is filled down to the higher of the two edge ends, and that edge's
 // chain moves on, until both chains reach the same corner.
 void MapQuad(const PixelMapper& mapper, const std::array<Point, 4>& dest, const std::array<Point, 4>& src) {
-  int top = 0;
-  for (int i = 1; i < 4; ++i) {
+  size_t top = 0;
+  for (size_t i = 1; i < 4; ++i) {
     if (dest[i].y < dest[top].y) top = i;
   }
-  const auto edge = [&](int from, int to) { return MappedEdge(dest[from], dest[to], src[from], src[to]); };
-  int forward = top, forward_next = (top + 1) % 4;
-  int backward = top, backward_next = (top + 3) % 4;
+  const auto edge = [&](size_t from, size_t to) { return MappedEdge(dest[from], dest[to], src[from], src[to]); };
+  size_t forward = top, forward_next = (top + 1) % 4;
+  size_t backward = top, backward_next = (top + 3) % 4;
   int32_t y = dest[top].y;
   for (;;) {
     const int32_t y_end = std::min(dest[forward_next].y, dest[backward_next].y);
@@ -167,7 +167,7 @@ int32_t DxSurface::DrawQuad(const int16_t dest[8], DxSurface* source, const int1
   return MapShape(dest, source, src, 4, clip, param);
 }
 
-int32_t DxSurface::MapShape(const int16_t* dest, DxSurface* source, const int16_t* src, int32_t corners,
+int32_t DxSurface::MapShape(const int16_t* dest, DxSurface* source, const int16_t* src, size_t corners,
                             const win::RECT* clip, const BLTPARAM* param) {
   const int32_t depth = GetBitCount();
   if (!GetBits() || !dest || !src || !source || !source->GetBits() || source->GetBitCount() != depth) return 0;
@@ -198,7 +198,7 @@ int32_t DxSurface::MapShape(const int16_t* dest, DxSurface* source, const int16_
   }
 
   win::RECT bounds{dest_points[0].x, dest_points[0].y, dest_points[0].x + 1, dest_points[0].y + 1};
-  for (int32_t i = 1; i < corners; ++i) {
+  for (size_t i = 1; i < corners; ++i) {
     bounds = UnionRects(bounds, {dest_points[i].x, dest_points[i].y, dest_points[i].x + 1, dest_points[i].y + 1});
   }
   const win::RECT drawn = IntersectRects(bounds, clip ? *clip : GetClipRect());

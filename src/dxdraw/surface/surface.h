@@ -110,7 +110,7 @@ class DxSurface : public DxImage, public RefCounted {
 
  private:
   // DrawTriangle and DrawQuad.
-  int32_t MapShape(const int16_t* dest, DxSurface* source, const int16_t* src, int32_t corners, const win::RECT* clip,
+  int32_t MapShape(const int16_t* dest, DxSurface* source, const int16_t* src, size_t corners, const win::RECT* clip,
                    const BLTPARAM* param);
 
   win::RECT clip_{};

@@ -90,7 +90,7 @@ void ReadInputDevices() {
   Platform::KeyboardState keys{};
   Platform::InputDevice* keyboard = g_input.keyboard.get();
   if (keyboard && win::SUCCEEDED(keyboard->Acquire()) && win::SUCCEEDED(keyboard->GetKeyboardState(&keys))) {
-    for (int32_t code = 0; code < 256; ++code) SetBit(now, code, (keys[code] & 0x80) != 0);
+    for (int32_t code = 0; code < 256; ++code) SetBit(now, code, (keys[static_cast<size_t>(code)] & 0x80) != 0);
   }
   // A mouse that cannot be read has not moved: the last poll's movement must not be seen again.
   g_input.mouse_x = g_input.mouse_y = g_input.mouse_wheel = 0;

@@ -230,7 +230,8 @@ int CSafArchive::Lookup(const char16_t* path) const {
   std::u16string_view rest(path);
   if (rest.size() >= 2 && rest[1] == u':') rest.remove_prefix(2);  // a drive part is ignored
   Level level = ChildrenOf(0);
-  for (size_t end; (end = std::find_if(rest.begin(), rest.end(), IsPathSeparator) - rest.begin()) < rest.size();) {
+  for (size_t end; (end = static_cast<size_t>(std::find_if(rest.begin(), rest.end(), IsPathSeparator) - rest.begin())) <
+                     rest.size();) {
     int folder = FindInLevel(level, rest.substr(0, end));
     if (folder < 0) return -1;
     level = ChildrenOf(static_cast<uint32_t>(folder));
@@ -242,7 +243,7 @@ int CSafArchive::Lookup(const char16_t* path) const {
 const CSafArchive::Entry* CSafArchive::FindMember(const char16_t* path, uint64_t* start) const {
   int index = Lookup(path);
   if (index < 0) return nullptr;
-  const Entry& entry = m_entries[index];
+  const Entry& entry = m_entries[static_cast<size_t>(index)];
   *start = uint64_t{entry.first} * Saf::kSectorSize;
   if (entry.size == 0) {
     *start = std::min(*start, m_nExtent);
@@ -320,7 +321,7 @@ IArchive* CSafArchive::GetSelf() {
 
 bool CSafArchive::IsCompressed(const char16_t* path) {
   int index = Lookup(path);
-  return index >= 0 && m_entries[index].third != 0;
+  return index >= 0 && m_entries[static_cast<size_t>(index)].third != 0;
 }
 
 ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {

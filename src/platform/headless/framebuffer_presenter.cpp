@@ -64,7 +64,7 @@ bool FramebufferPresenter::CopyRect(const win::RECT& rect, const BitmapDC& sourc
   const auto count = static_cast<size_t>(right - left);
   for (int32_t y = top; y < bottom; ++y) {
     const uint8_t* row = source.top_row + static_cast<ptrdiff_t>(y) * source.pitch + left * 4;
-    CopyRowStreaming(&pixels_[static_cast<size_t>(y) * kWidth + left], row, count);
+    CopyRowStreaming(&pixels_[static_cast<size_t>(y) * kWidth + static_cast<size_t>(left)], row, count);
   }
   _mm_sfence();  // the streamed rows are in place before anyone reads the framebuffer
   return true;

@@ -24,7 +24,7 @@ class FramebufferPresenter : public PresentTarget {
 
   // Pixels in rows from the top, kWidth per row, as the back surface stores them.
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
-  uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * kWidth + x]; }
+  uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y * kWidth + x)]; }
   // One entry per presentation, listing the rectangles copied in it (after cutting to the target); a
   // rectangle that continues the one before it straight down is logged as part of it.
   const std::vector<std::vector<win::RECT>>& FrameLog() const { return frames_; }

@@ -148,7 +148,7 @@ std::string Utf16ToCp932(std::u16string_view text) {
         // Unmappable character: skip it (both units of a pair) and put '?'.
         char16_t c = static_cast<char16_t>(static_cast<unsigned char>(utf16le[done]) |
                                            (static_cast<unsigned char>(utf16le[done + 1]) << 8));
-        done += IsHighSurrogate(c) ? 4 : 2;
+        done += IsHighSurrogate(c) ? 4u : 2u;
         result.push_back('?');
       }
     }

@@ -193,7 +193,7 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
       NotifyView(window, control);
       const bool thumb = action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK;
       const uint32_t notification = (live->source.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-      SendMessageW(window, notification, MAKELPARAM(action.code, thumb ? live->position : 0),
+      SendMessageW(window, notification, static_cast<WPARAM>(MAKELPARAM(action.code, thumb ? live->position : 0)),
                    reinterpret_cast<LPARAM>(control));
       return {};
     }
@@ -211,7 +211,8 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
       live->position = Clamp(live->position + step, live->minimum, live->maximum);
       WriteBuddy(control, *live);
       NotifyView(window, control);
-      SendMessageW(window, WM_VSCROLL, MAKELPARAM(SB_THUMBPOSITION, live->position), reinterpret_cast<LPARAM>(control));
+      SendMessageW(window, WM_VSCROLL, static_cast<WPARAM>(MAKELPARAM(SB_THUMBPOSITION, live->position)),
+                   reinterpret_cast<LPARAM>(control));
       return {};
     }
     case DialogAction::Kind::Close: break;

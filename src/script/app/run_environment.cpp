@@ -73,15 +73,16 @@ bool WritePng(const std::filesystem::path& path, const std::vector<uint32_t>& pi
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool written = false;
-  std::vector<png_byte> row(static_cast<size_t>(Framebuffer::kWidth) * 3);
+  const auto width = static_cast<size_t>(Framebuffer::kWidth);
+  std::vector<png_byte> row(width * 3);
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_IHDR(png, info, Framebuffer::kWidth, Framebuffer::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t y = 0; y < Framebuffer::kHeight; ++y) {
-      for (int32_t x = 0; x < Framebuffer::kWidth; ++x) {
-        const uint32_t pixel = pixels[static_cast<size_t>(y) * Framebuffer::kWidth + x];
+    for (size_t y = 0; y < static_cast<size_t>(Framebuffer::kHeight); ++y) {
+      for (size_t x = 0; x < width; ++x) {
+        const uint32_t pixel = pixels[y * width + x];
         row[x * 3] = static_cast<png_byte>(pixel >> 16);
         row[x * 3 + 1] = static_cast<png_byte>(pixel >> 8);
         row[x * 3 + 2] = static_cast<png_byte>(pixel);

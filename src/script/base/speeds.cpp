@@ -1,5 +1,7 @@
 #include "script/base/speeds.h"
 
+#include <cstddef>
+
 uint32_t g_dwConfigChanged = 0;
 
 namespace {
@@ -9,9 +11,11 @@ uint32_t g_nMessageSpeed = kMessageSpeeds[2];
 uint32_t g_nAutoSpeed = kAutoSpeeds[3];
 
 // The table's value at `index`; an index outside the table keeps `current`.
-template <int32_t N>
+template <size_t N>
 uint32_t FromTable(const uint32_t (&table)[N], int32_t index, uint32_t current) {
-  return index >= 0 && index < N ? table[index] : current;
+  if (index < 0) return current;
+  const auto at = static_cast<size_t>(index);
+  return at < N ? table[at] : current;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ DxDraw::DxSurface32* MakeFilledSurface(uint32_t rgb) {
 TextScript::MessageWindow* MakeMessageWindow() {
   namespace Layout = TextScript::SystemPicture;
   DxDraw::SPRITEINFO buttons[TextScript::MessageWindow::kButtonCount];
-  for (int32_t i = 0; i < TextScript::MessageWindow::kButtonCount; ++i) {
+  for (size_t i = 0; i < std::size(buttons); ++i) {
     buttons[i] = TextScript::SystemPictureSprite(Layout::MenuButton::kLooks[i]);
   }
   auto* window = new TextScript::MessageWindow(kWindowWidth, kWindowHeight, kTextLeft, kTextRight, kTextTop,
@@ -123,7 +123,7 @@ void ScopedSprite::Reset() {
 
 void SetSpriteBlend(DxDraw::DxSprite* sprite, int32_t level) {
   sprite->BltParam().dwFlags = BLTOP_BLEND;
-  sprite->BltParam().nLevel = level;
+  sprite->BltParam().nLevel = static_cast<int16_t>(level);  // levels run from 0 to 255
   sprite->AddChangeFlags(DxDraw::CHG_ALL);
 }
 

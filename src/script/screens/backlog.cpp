@@ -211,7 +211,7 @@ void BacklogScreen::DrawPage() {
   face_layer_->FillRect(nullptr, 0, 0);
   const int32_t end = std::min(LineCount(), first_ + kBacklogPageLines);
   for (int32_t i = first_; i < end; ++i) {
-    std::u16string line(layout_.lines[i]);
+    std::u16string line(layout_.lines[static_cast<size_t>(i)]);
     line += u'\n';
     // The history holds the text as it was shown: names are expanded already.
     text_->SetText(0, kTextRgb, 0, line.c_str(), nullptr, &ThrowIfFontChanged, 0);

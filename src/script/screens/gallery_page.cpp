@@ -39,7 +39,7 @@ int32_t GalleryScreen::PageCount() const { return std::max<int32_t>(1, static_ca
 
 const std::vector<GalleryEntry>& GalleryScreen::Entries() const {
   static const std::vector<GalleryEntry> kNone;
-  return page_ < static_cast<int32_t>(layout_.pages.size()) ? layout_.pages[page_].entries : kNone;
+  return page_ < static_cast<int32_t>(layout_.pages.size()) ? layout_.pages[static_cast<size_t>(page_)].entries : kNone;
 }
 
 void GalleryScreen::TearDown() {
@@ -89,8 +89,9 @@ void GalleryScreen::Build() {
 
 void GalleryScreen::SetLook(int32_t item, bool lit) {
   if (item < 0 || item >= static_cast<int32_t>(items_.size())) return;
-  if (item >= kFirstEntry && !unlocked_entries_[item - kFirstEntry]) return;  // the locked look stays
-  items_[item]->SetSpriteInfo(lit ? &lit_[item] : &normal_[item]);
+  const auto at = static_cast<size_t>(item);
+  if (item >= kFirstEntry && !unlocked_entries_[at - kFirstEntry]) return;  // the locked look stays
+  items_[at]->SetSpriteInfo(lit ? &lit_[at] : &normal_[at]);
 }
 
 void GalleryScreen::Hide() {
@@ -130,9 +131,11 @@ const GalleryEntry* GalleryScreen::Choose() {
           Build();
         }
         break;
-      default:
-        if (unlocked_entries_[hovered - kFirstEntry]) return &Entries()[hovered - kFirstEntry];
+      default: {
+        const auto entry = static_cast<size_t>(hovered - kFirstEntry);  // the other items come first
+        if (unlocked_entries_[entry]) return &Entries()[entry];
         break;
+      }
     }
   }
 }

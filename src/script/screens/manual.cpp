@@ -32,7 +32,7 @@ constexpr int32_t kHitSize = 48;
 DxDraw::SPRITEINFO Look(win::POINT source) { return Screens::SourceRect(source.x, source.y, kLookSize, kLookSize); }
 
 win::RECT HitRect(ManualButton button) {
-  const win::POINT at = kButtons[button].position;
+  const win::POINT at = kButtons[static_cast<size_t>(button)].position;
   return {at.x, at.y, at.x + kHitSize, at.y + kHitSize};
 }
 
@@ -66,7 +66,7 @@ class ManualScreen {
 
 ManualScreen::ManualScreen() : parts_(Screens::LoadScreenPicture(u"title/rm_parts")) {
   page_ = sprites_.Add(nullptr, nullptr, 0, 0, 0);
-  for (int32_t i = 0; i < kButtonCount; ++i) {
+  for (size_t i = 0; i < kButtons.size(); ++i) {
     const DxDraw::SPRITEINFO normal = Look(kButtons[i].normal);
     buttons_[i] = sprites_.Add(parts_.get(), &normal, kButtons[i].position.x, kButtons[i].position.y, BLT_TRANSPARENT);
   }
@@ -85,9 +85,10 @@ void ManualScreen::ShowPage(int32_t page) {
 }
 
 void ManualScreen::SetLook(ManualButton button, bool lit) {
-  const DxDraw::SPRITEINFO look = Look(lit ? kButtons[button].lit : kButtons[button].normal);
-  buttons_[button]->SetSpriteInfo(&look);
-  buttons_[button]->AddChangeFlags(DxDraw::CHG_ALL);
+  const auto at = static_cast<size_t>(button);
+  const DxDraw::SPRITEINFO look = Look(lit ? kButtons[at].lit : kButtons[at].normal);
+  buttons_[at]->SetSpriteInfo(&look);
+  buttons_[at]->AddChangeFlags(DxDraw::CHG_ALL);
 }
 
 void ManualScreen::Run() {

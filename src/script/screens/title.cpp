@@ -92,7 +92,9 @@ class ButtonColumn {
   }
 
   void SetLit(int32_t button, bool lit) {
-    if (button >= 0 && button < Count()) buttons_[button]->SetSpriteInfo(lit ? &lit_[button] : &normal_[button]);
+    if (button < 0 || button >= Count()) return;
+    const auto at = static_cast<size_t>(button);
+    buttons_[at]->SetSpriteInfo(lit ? &lit_[at] : &normal_[at]);
   }
   void Hide() {
     sprites_.ForEach([](DxDraw::DxSprite* sprite) { sprite->Hide(); });

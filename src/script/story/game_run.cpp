@@ -29,8 +29,7 @@
 
 namespace {
 
-// The title's results.
-constexpr int32_t kTitleBack = -1;
+// The title's results; a result below them (-1) goes back.
 constexpr int32_t kTitleQuit = 0;
 constexpr int32_t kTitleNewGame = 1;
 

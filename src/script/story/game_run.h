@@ -28,7 +28,7 @@ constexpr int32_t kScriptFileNotFoundLine = 2977;
 // The whole of a script file with a zero byte after it; freed with free.
 struct ScriptText {
   struct Free {
-    void operator()(char* bytes) const { std::free(bytes); }
+    void operator()(char* block) const { std::free(block); }
   };
   std::unique_ptr<char, Free> bytes;
   uint64_t size = 0;  // without the zero byte

@@ -219,7 +219,7 @@ bool PressButton(int32_t index) {
 void WaitForClick(PageCursorSprite& cursor, int32_t next_page) {
   TextScript::MessageWindow* window = g_Scene.message_window;
   std::array<win::RECT, Button::kCount> rects{};
-  for (int32_t i = 0; i < Button::kCount; ++i) rects[i] = window->GetButtonRect(i);
+  for (int32_t i = 0; i < Button::kCount; ++i) rects[static_cast<size_t>(i)] = window->GetButtonRect(i);
   HoverTracker hover;
   MsTimer blink;
   blink.Start();

@@ -37,8 +37,8 @@ MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t left, int32_
     button->SetPositionInt(kButtonX, 40 + 24 * i);
     button->AddChangeFlags(DxDraw::CHG_ALL);
     AddChild(button);
-    buttons_[i] = button;
-    button_rects_[i] = {kButtonX, kWindowY + 40 + 24 * i, 800, kWindowY + 64 + 24 * i};
+    buttons_[static_cast<size_t>(i)] = button;
+    button_rects_[static_cast<size_t>(i)] = {kButtonX, kWindowY + 40 + 24 * i, 800, kWindowY + 64 + 24 * i};
   }
 }
 

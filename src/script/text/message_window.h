@@ -49,9 +49,9 @@ class MessageWindow : public DxMessWindow {
   MessageWindow(int32_t width, int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom,
                 DxDraw::DxSurface* parts, const DxDraw::SPRITEINFO (&button_records)[kButtonCount]);
 
-  DxDraw::DxSprite* GetButton(int32_t index) const { return buttons_[index]; }
+  DxDraw::DxSprite* GetButton(int32_t index) const { return buttons_[static_cast<size_t>(index)]; }
   // The button's screen rectangle, for the game's hover and click tests.
-  const win::RECT& GetButtonRect(int32_t index) const { return button_rects_[index]; }
+  const win::RECT& GetButtonRect(int32_t index) const { return button_rects_[static_cast<size_t>(index)]; }
 
  protected:
   ~MessageWindow() override = default;

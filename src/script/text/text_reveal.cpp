@@ -128,7 +128,7 @@ void PlaceWipe(WindowEffectState& state) {
 
 void SetBackgroundLevel(WindowEffectState& state, int32_t level) {
   DxDraw::DxSurfaceSprite32* background = Background(state);
-  background->BltParam().nLevel = static_cast<uint32_t>(level);
+  background->BltParam().nLevel = static_cast<int16_t>(level);
   background->AddChangeFlags(DxDraw::CHG_ALL);
 }
 
@@ -366,7 +366,8 @@ ACT* StartWaitIcon(DxMessView2* view, int32_t effect, int32_t channel) {
   ACT* task = MakeACT(&MessViewEffectProc, reinterpret_cast<intptr_t>(view));
   try {
     WaitIconState& state = *StateOf<WaitIconState>(task);
-    const auto& parts = WaitIcon::kFrames[effect >= 0 && effect < WaitIcon::kEffectCount ? effect : 0];
+    const int32_t look = effect >= 0 && effect < WaitIcon::kEffectCount ? effect : 0;
+    const auto& parts = WaitIcon::kFrames[static_cast<size_t>(look)];
     for (size_t i = 0; i < state.frames.size(); ++i) state.frames[i] = TextScript::SystemPictureSprite(parts[i]);
     state.icon = new DxDraw::DxSprite(g_GameData.system_picture, &state.frames[0], BLT_TRANSPARENT);
     if (ssGroup* parent = view->GetParent()) parent->AddChild(state.icon);

@@ -1,5 +1,6 @@
 // Damaged picture files of every format: each decoder gives up cleanly or yields a picture whose
-// images match it (the checks abort otherwise), under the sanitizers. The fuzz harness's seed
+// images match it (the checks abort otherwise), under the sanitizers; the damage is fixed, so how
+// many copies of each file are still read is known. The fuzz harness's seed
 // inputs are replayed through its entry point here too.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -46,20 +47,21 @@ TEST(MalformedPictures, DamagedFilesOfEveryFormat) {
     const char* name;
     PictureFormat format;
     Bytes good;
+    int read;  // damaged copies that are still read
   } cases[] = {
-      {"BMP 8 bits", PictureFormat::Bmp, MakeBmp(3, 2, 8, Bytes(8, 1), Bytes(8, 0x20), 2)},
-      {"BMP 24 bits", PictureFormat::Bmp, MakeBmp(3, 2, 24, Bytes(24, 0x40))},
-      {"BMP 32 bits", PictureFormat::Bmp, MakeBmp(2, 2, 32, Bytes(16, 0x80))},
+      {"BMP 8 bits", PictureFormat::Bmp, MakeBmp(3, 2, 8, Bytes(8, 1), Bytes(8, 0x20), 2), 113},
+      {"BMP 24 bits", PictureFormat::Bmp, MakeBmp(3, 2, 24, Bytes(24, 0x40)), 137},
+      {"BMP 32 bits", PictureFormat::Bmp, MakeBmp(2, 2, 32, Bytes(16, 0x80)), 121},
       {"PNG palette", PictureFormat::Png,
-       MakePng(PngSpec(4, 2, 2, PNG_COLOR_TYPE_PALETTE, {0x1B, 0x1B}, {1, 2, 3, 4, 5, 6, 7, 8, 9}))},
-      {"PNG interlaced RGBA", PictureFormat::Png, MakePng(interlaced)},
-      {"PNG grey 1 bit", PictureFormat::Png, MakePng(PngSpec(5, 2, 1, PNG_COLOR_TYPE_GRAY, {0xA8, 0x50}))},
-      {"HBM", PictureFormat::Hbm, MakeHbm(3, 2, 0, Hbm16Rows(3, 2))},
-      {"HBM compressed", PictureFormat::Hbm, MakeHbm(3, 2, 0x30, Hbm16Rows(3, 2))},
-      {"JPEG", PictureFormat::Jpeg, MakeJpeg(9, 9, 3, Bytes(243, 0x60))},
-      {"JPEG grey", PictureFormat::Jpeg, MakeJpeg(9, 9, 1, Bytes(81, 0x60))},
-      {"TIFF RGB", PictureFormat::Tiff, MakeTiff(rgb)},
-      {"TIFF palette", PictureFormat::Tiff, MakeTiff(PaletteTiff())},
+       MakePng(PngSpec(4, 2, 2, PNG_COLOR_TYPE_PALETTE, {0x1B, 0x1B}, {1, 2, 3, 4, 5, 6, 7, 8, 9})), 15},
+      {"PNG interlaced RGBA", PictureFormat::Png, MakePng(interlaced), 11},
+      {"PNG grey 1 bit", PictureFormat::Png, MakePng(PngSpec(5, 2, 1, PNG_COLOR_TYPE_GRAY, {0xA8, 0x50})), 12},
+      {"HBM", PictureFormat::Hbm, MakeHbm(3, 2, 0, Hbm16Rows(3, 2)), 87},
+      {"HBM compressed", PictureFormat::Hbm, MakeHbm(3, 2, 0x30, Hbm16Rows(3, 2)), 47},
+      {"JPEG", PictureFormat::Jpeg, MakeJpeg(9, 9, 3, Bytes(243, 0x60)), 201},
+      {"JPEG grey", PictureFormat::Jpeg, MakeJpeg(9, 9, 1, Bytes(81, 0x60)), 175},
+      {"TIFF RGB", PictureFormat::Tiff, MakeTiff(rgb), 135},
+      {"TIFF palette", PictureFormat::Tiff, MakeTiff(PaletteTiff()), 299},
   };
   const int64_t previous = DxDraw::SetPictureSizeLimit(int64_t{16} << 20);
   for (const auto& c : cases) {
@@ -67,7 +69,7 @@ TEST(MalformedPictures, DamagedFilesOfEveryFormat) {
     EXPECT_TRUE(DecodePicture(c.format, c.good.data(), c.good.size()));
     int read = 0;
     for (const Bytes& damaged : DamagedCopies(c.good)) read += DecodePicture(c.format, damaged.data(), damaged.size());
-    RecordProperty(c.name, read);
+    EXPECT_EQ(read, c.read);
     Platform::Headless::ResetMessageBoxes();
   }
   DxDraw::SetPictureSizeLimit(previous);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dxdraw/raster/blt.h"
+#include "param_name.h"
 
 namespace {
 
@@ -92,7 +93,12 @@ const EdgeCase kEdgeCases[] = {
     {"blend above 256 brightens and ignores the destination", 32, BLTOP_BLEND, 512, 0x00000000, 0x00123456, 0x00FFFFFF},
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+  *os << c.what << " (" << c.bits << " bits, flags 0x" << std::hex << c.flags << ", level "
+      << std::dec << c.level << std::hex << ", source 0x" << c.source << ", destination 0x" << c.dest << ", rule 0x"
+      << c.rule << ", key 0x" << c.key << ", colour 0x" << c.colour << ", rule xor 0x" << c.ruleXor << " -> 0x"
+      << c.expected << ")" << std::dec;
+}
 
 class EdgeCases : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -115,6 +121,6 @@ TEST_P(EdgeCases, GiveTheStatedWord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EdgeCases, ::testing::ValuesIn(kEdgeCases));
+INSTANTIATE_TEST_SUITE_P(Kernels, EdgeCases, ::testing::ValuesIn(kEdgeCases), TestSupport::NameFrom<&EdgeCase::what>());
 
 }  // namespace

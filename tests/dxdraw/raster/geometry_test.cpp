@@ -7,6 +7,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "kernel_check.h"
+#include "param_name.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ void CheckEntry(const TableCase& table, uint32_t index) {
   }
 }
 
+void PrintTo(const TableCase& c, std::ostream* os) {
+  *os << c.name << ", " << c.bits << " bits" << (c.split ? ", even part of the width" : "");
+}
+
 class Geometry : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(Geometry, EveryKernelDrawsExactlyItsRectangle) {
@@ -133,6 +138,6 @@ TEST_P(Geometry, EmptyOrNegativeSizesDrawNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Geometry, ::testing::ValuesIn(kTables),
-                         [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+                         TestSupport::NameFrom());
 
 }  // namespace

@@ -26,6 +26,8 @@ struct Sweep16Case {
   uint32_t slot;
 };
 
+void PrintTo(const Sweep16Case& c, std::ostream* os) { *os << c.tableName << " slot " << c.slot; }
+
 class Sweep16 : public ::testing::TestWithParam<Sweep16Case> {};
 
 TEST_P(Sweep16, EveryLevelRowAndOptionModeMatchesTheReference) {

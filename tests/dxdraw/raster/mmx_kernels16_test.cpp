@@ -11,6 +11,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/raster/simd_lanes.h"
+#include "param_name.h"
 #include "test_image.h"
 
 namespace {
@@ -100,6 +101,6 @@ TEST_P(MmxEqualsPlain16, EveryCellLevelOptionAndTailStoresThePlainWords) {
 INSTANTIATE_TEST_SUITE_P(Tables, MmxEqualsPlain16,
                          ::testing::Values(TableCase{&g_BltTable16Mmx, "Native"},
                                            TableCase{&kPortableTable16Mmx, "Portable"}),
-                         [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+                         TestSupport::NameFrom());
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/raster/simd_lanes.h"
+#include "param_name.h"
 #include "images32.h"
 #include "kernel_check.h"
 #include "reference_model.h"
@@ -121,7 +122,11 @@ const PairCase kPairCases[] = {
     {"brightness above 256 rounds the sum once", BLTOP_BRIGHTNESS, 257, 0x00808080, 0x00000000, 0x00808080},
 };
 
-void PrintTo(const PairCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PairCase& c, std::ostream* os) {
+  *os << c.what << std::hex << " (flags 0x" << c.flags << ", level " << std::dec << c.level << std::hex
+      << ", source 0x" << c.source << ", destination 0x" << c.dest << ", rule 0x" << c.rule << " -> 0x" << c.expected
+      << ")" << std::dec;
+}
 
 class MmxPairs32 : public ::testing::TestWithParam<PairCase> {};
 
@@ -134,7 +139,8 @@ TEST_P(MmxPairs32, GiveTheStatedWord) {
   EXPECT_EQ(d[1], c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, MmxPairs32, ::testing::ValuesIn(kPairCases));
+INSTANTIATE_TEST_SUITE_P(Kernels, MmxPairs32, ::testing::ValuesIn(kPairCases),
+                         TestSupport::NameFrom<&PairCase::what>());
 
 TEST(MmxKernels32, EachPixelOfAPairMeetsItsOwnDestination) {
   BLTPARAM param = Param32(BLTOP_ADD, 256);

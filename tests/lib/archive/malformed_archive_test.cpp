@@ -6,6 +6,7 @@
 
 #include "archive_test_util.h"
 #include "lib/archive/saf_format.h"
+#include "param_name.h"
 
 using namespace ArchiveTest;
 
@@ -112,6 +113,19 @@ const Damage kDamages[] = {
     {"unknown version", kPlain6, [](auto& a) { a[1] = 0; }, kLoadFails},
 };
 
+void PrintTo(const Damage& damage, std::ostream* os) {
+  static const char* const kEncodings[] = {"stored", "zlib", "LZSS"};
+  *os << damage.name << " (version " << damage.options.version << ", "
+      << kEncodings[static_cast<int>(damage.options.encoding)] << (damage.options.scramble ? ", scrambled" : "")
+      << "): " << (damage.outcome.loads ? "loads" : "fails to load");
+  if (!damage.outcome.loads) return;
+  for (const auto& [label, paths] : {std::pair{", readable", &damage.outcome.readable},
+                                     std::pair{", refused", &damage.outcome.refused}}) {
+    *os << label;
+    for (const char16_t* path : *paths) *os << ' ' << testing::PrintToString(std::u16string(path));
+  }
+}
+
 class MalformedArchive : public testing::TestWithParam<Damage> {
  protected:
   TempFolder temp_;
@@ -151,13 +165,7 @@ TEST_P(MalformedArchive, OpensOrFailsCleanly) {
   }
 }
 
-std::string DamageName(const testing::TestParamInfo<Damage>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Damages, MalformedArchive, testing::ValuesIn(kDamages), DamageName);
+INSTANTIATE_TEST_SUITE_P(Damages, MalformedArchive, testing::ValuesIn(kDamages), TestSupport::NameFrom());
 
 TEST(MalformedArchiveContent, ShortPackedDataIsZeroFilledNeverUninitialised) {
   TempFolder temp;

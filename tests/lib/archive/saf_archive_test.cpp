@@ -52,6 +52,12 @@ std::string CaseName(const testing::TestParamInfo<RoundTripCase>& info) {
          (info.param.scramble ? "Scrambled" : "Plain");
 }
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  static const char* const kEncodings[] = {"stored", "zlib", "LZSS"};
+  *os << "version " << c.version << ", " << kEncodings[static_cast<int>(c.encoding)]
+      << (c.scramble ? ", scrambled" : ", plain");
+}
+
 class SafRoundTrip : public testing::TestWithParam<RoundTripCase> {
  protected:
   std::u16string Lead() const { return GetParam().version == 5 ? u"J" : u""; }

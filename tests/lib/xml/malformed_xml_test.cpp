@@ -1,5 +1,6 @@
 // Damaged documents, made by editing a good one: each parses into a tree or gives null, and never
 // reads past its bytes (the test build runs under AddressSanitizer and UndefinedBehaviorSanitizer).
+// The damage is fixed, so how many copies of each family still give a tree is known.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,10 +48,11 @@ bool ParsesToTree(const std::string& bytes) {
   return false;
 }
 
-// A family of damaged copies of the good document.
+// A family of damaged copies of the good document, and how many of them give a tree.
 struct Damage {
   const char* name;
   std::function<std::vector<std::string>(const std::string&)> copies;
+  size_t trees;
 };
 
 std::vector<std::string> Truncations(const std::string& good) {
@@ -90,10 +92,10 @@ std::vector<std::string> RandomFlips(const std::string& good) {
 }
 
 const Damage kDamages[] = {
-    {"cut at every length", Truncations},
-    {"one byte replaced by a markup, line end, lead or NUL byte", ReplacedBytes},
-    {"one byte deleted", DeletedBytes},
-    {"random bytes changed", RandomFlips},
+    {"cut at every length", Truncations, 1},
+    {"one byte replaced by a markup, line end, lead or NUL byte", ReplacedBytes, 2039},
+    {"one byte deleted", DeletedBytes, 168},
+    {"random bytes changed", RandomFlips, 443},
 };
 
 TEST(MalformedXml, GoodDocumentParses) { EXPECT_TRUE(ParsesToTree(kGood)); }
@@ -101,7 +103,9 @@ TEST(MalformedXml, GoodDocumentParses) { EXPECT_TRUE(ParsesToTree(kGood)); }
 TEST(MalformedXml, DamagedCopiesParseOrFailCleanly) {
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.name);
-    for (const std::string& copy : damage.copies(kGood)) ParsesToTree(copy);
+    size_t trees = 0;
+    for (const std::string& copy : damage.copies(kGood)) trees += ParsesToTree(copy);
+    EXPECT_EQ(trees, damage.trees);
   }
 }
 

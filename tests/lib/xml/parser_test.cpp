@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/xml/xml_parser.h"
+#include "param_name.h"
 #include "xml_test_util.h"
 
 using namespace XmlTest;
@@ -99,6 +100,11 @@ const ParseCase kCases[] = {
     {"unclosed subset", "<!DOCTYPE r [", kTrim, kXmlSyntaxError, u"S"},
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing::PrintToString(c.input) << (c.flags & kXmlTrimText ? ", trimmed" : ", kept")
+      << " -> result " << c.result << ", events " << testing::PrintToString(c.events);
+}
+
 class Parsing : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(Parsing, EventsAndResult) {
@@ -108,7 +114,7 @@ TEST_P(Parsing, EventsAndResult) {
   EXPECT_EQ(log.events, c.events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Parsing, testing::ValuesIn(kCases), [](const auto& info) { return CaseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Parsing, testing::ValuesIn(kCases), TestSupport::NameFrom());
 
 TEST(ParsingStops, ACallbackReturningFalseEndsTheParseAtOnce) {
   const std::string input = "<a x=\"1\"><b/>text</a>";

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "lib/xml/xml_reader.h"
-#include "xml_test_util.h"
-
-using XmlTest::CaseName;
+#include "param_name.h"
 
 namespace {
 
@@ -37,11 +35,15 @@ const ReaderCase kCases[] = {
     {"a single byte without a character gives the default character", "\xa0z", u"\u30fbz"},
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing::PrintToString(c.bytes) << " -> " << testing::PrintToString(c.units);
+}
+
 class Reader : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(Reader, GivesTheUnits) { EXPECT_EQ(ReadAll(GetParam().bytes), GetParam().units); }
 
-INSTANTIATE_TEST_SUITE_P(Table, Reader, testing::ValuesIn(kCases), [](const auto& info) { return CaseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Reader, testing::ValuesIn(kCases), TestSupport::NameFrom());
 
 TEST(ReaderBounds, EmptyAndNullInputsEndAtOnce) {
   CMemoryReaderSJIS empty("", 0);

@@ -1,17 +1,9 @@
 #include "xml_test_util.h"
 
-#include <cctype>
-
 #include "lib/utf16.h"
 #include "lib/xml/xml_parser.h"
 
 namespace XmlTest {
-
-std::string CaseName(std::string_view description) {
-  std::string name;
-  for (char ch : description) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-}
 
 std::string Sjis(std::u16string_view text) { return WideToAnsiString(text); }
 

@@ -7,9 +7,6 @@
 
 namespace XmlTest {
 
-// A test name from a table row's description: letters and digits kept, every other character "_".
-std::string CaseName(std::string_view description);
-
 // The Shift-JIS bytes of a text.
 std::string Sjis(std::u16string_view text);
 

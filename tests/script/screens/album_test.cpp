@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "param_name.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/present/sound_presenters.h"
@@ -94,6 +95,8 @@ struct LockedCase {
   std::vector<std::u16string> album;
 };
 
+void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name << ": album " << testing::PrintToString(c.album); }
+
 class AlbumLocked : public Album, public testing::WithParamInterface<LockedCase> {};
 
 TEST_P(AlbumLocked, EveryThumbnailShowsTheLockedLookNeitherLightsNorOpens) {
@@ -114,7 +117,7 @@ TEST_P(AlbumLocked, EveryThumbnailShowsTheLockedLookNeitherLightsNorOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Album, AlbumLocked,
                          testing::Values(LockedCase{"NoList", {}}, LockedCase{"OtherNames", {u"eve", u"ev"}}),
-                         [](const testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+                         TestSupport::NameFrom());
 
 TEST_F(Album, AFlagDifferingOnlyInCaseUnlocksAndLightsInItemOrder) {
   g_SystemRecords.album = {u"eva"};
@@ -212,6 +215,8 @@ struct SinglePageCase {
   std::string pages;
 };
 
+void PrintTo(const SinglePageCase& c, std::ostream* os) { *os << c.name << ": " << testing::PrintToString(c.pages); }
+
 class AlbumSinglePage : public Album, public testing::WithParamInterface<SinglePageCase> {};
 
 // The second page picture is not there: loading it would raise an error.
@@ -235,9 +240,7 @@ TEST_P(AlbumSinglePage, HidesPrevAndNextAndTheirPlacesDoNothing) {
 INSTANTIATE_TEST_SUITE_P(Album, AlbumSinglePage,
                          testing::Values(SinglePageCase{"OnePage", "<page><cg pos=\"50,50\" flag=\"a\">x</cg></page>"},
                                          SinglePageCase{"NoPages", ""}),
-                         [](const testing::TestParamInfo<SinglePageCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         TestSupport::NameFrom());
 
 TEST_F(Album, RowsOutsideTheThumbnailPictureDrawNothing) {
   g_SystemRecords.album = {u"EVA"};
@@ -291,6 +294,19 @@ struct RequestCase {
   uint32_t code;
 };
 
+std::string RequestName(uint32_t request) {
+  switch (request) {
+    case kRequestTitle: return "Title";
+    case kRequestLoadSlot: return "LoadSlot";
+    case kRequestStepBack: return "StepBack";
+    default: return "Request" + std::to_string(request);
+  }
+}
+
+void PrintTo(const RequestCase& c, std::ostream* os) {
+  *os << "request " << RequestName(c.request) << " -> code " << c.code;
+}
+
 class AlbumRequest : public Album, public testing::WithParamInterface<RequestCase> {};
 
 TEST_P(AlbumRequest, RemovesEverythingAndThrowsTheRequestOn) {
@@ -303,7 +319,10 @@ TEST_P(AlbumRequest, RemovesEverythingAndThrowsTheRequestOn) {
 
 INSTANTIATE_TEST_SUITE_P(Album, AlbumRequest,
                          testing::Values(RequestCase{kRequestTitle, 0}, RequestCase{kRequestLoadSlot, 1},
-                                         RequestCase{kRequestStepBack, 2}));
+                                         RequestCase{kRequestStepBack, 2}),
+                         [](const testing::TestParamInfo<RequestCase>& info) {
+                           return RequestName(info.param.request);
+                         });
 
 TEST_F(Album, QuitLeavesNothingBehind) {
   AtFrame(5, [] { g_bQuit = 1; });

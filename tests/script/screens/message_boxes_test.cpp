@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "param_name.h"
 #include "script/base/speeds.h"
 #include "script/screens/screen_fixture.h"
 
@@ -45,6 +46,14 @@ struct AnswerCase {
   int frames;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.name << ": presses";
+  for (const auto& [point, button] : c.clicks) {
+    *os << " (" << point.x << ", " << point.y << (button == kLeftButton ? ") left" : ") right");
+  }
+  *os << " -> " << (c.yes ? "yes" : "no") << " after " << c.frames << " frames";
+}
+
 class YesNo : public Boxes, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(YesNo, EndsOnALeftPressOverAnAnswer) {
@@ -71,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{495, 229}, kLeftButton}},
                                false,
                                30}),
-    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+    TestSupport::NameFrom());
 
 TEST_F(Boxes, TheAnswerUnderTheCursorIsRed) {
   AtFrame(3, [&] {
@@ -117,6 +126,11 @@ struct TimedCase {
   int frames;
 };
 
+void PrintTo(const TimedCase& c, std::ostream* os) {
+  *os << c.name << ": held to frame " << c.release << ", click at frame " << c.click << " -> " << c.frames
+      << " frames";
+}
+
 class Timed : public Boxes, public testing::WithParamInterface<TimedCase> {};
 
 TEST_P(Timed, StaysWhileInputIsHeldThenUntilItsTimeOrAnAdvancePress) {
@@ -139,7 +153,7 @@ TEST_P(Timed, StaysWhileInputIsHeldThenUntilItsTimeOrAnAdvancePress) {
 INSTANTIATE_TEST_SUITE_P(Boxes, Timed,
                          testing::Values(TimedCase{"HeldThenTimedOut", 30, 0, 30 + 50},
                                          TimedCase{"EndedByAClick", 30, 50, 50}),
-                         [](const testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
+                         TestSupport::NameFrom());
 
 }  // namespace
 }  // namespace ScreenTest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "param_name.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/present/sound_presenters.h"
@@ -90,6 +91,19 @@ struct HoverCase {
   int32_t lit;        // -1: none
 };
 
+const char* MenuName(Menu menu) {
+  switch (menu) {
+    case Menu::kTitle: return "Title";
+    case Menu::kConfig: return "Config";
+    case Menu::kExtras: return "Extras";
+  }
+  return "?";
+}
+
+void PrintTo(const HoverCase& c, std::ostream* os) {
+  *os << MenuName(c.menu) << " menu at (" << c.offset.x << ", " << c.offset.y << ") -> lit " << c.lit;
+}
+
 class MenuHover : public Title, public testing::WithParamInterface<HoverCase> {};
 
 TEST_P(MenuHover, LightsTheButtonUnderTheCursorAndTheRightButtonGoesBackOnlyFromASubMenu) {
@@ -120,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuHover,
                                          HoverCase{Menu::kConfig, {0, 40}, -1}, HoverCase{Menu::kConfig, {0, 96}, 2},
                                          HoverCase{Menu::kConfig, {0, 144}, -1}, HoverCase{Menu::kConfig, {10, 279}, 3},
                                          HoverCase{Menu::kExtras, {0, 0}, 0}, HoverCase{Menu::kExtras, {0, 87}, 1},
-                                         HoverCase{Menu::kExtras, {0, 96}, -1}, HoverCase{Menu::kExtras, {10, 240}, 2}));
+                                         HoverCase{Menu::kExtras, {0, 96}, -1}, HoverCase{Menu::kExtras, {10, 240}, 2}),
+                         [](const testing::TestParamInfo<HoverCase>& info) {
+                           return std::string(MenuName(info.param.menu)) + "At" + std::to_string(info.param.offset.x) +
+                                  "_" + std::to_string(info.param.offset.y);
+                         });
 
 TEST_F(Title, ALitButtonGoesDarkWhenTheCursorLeavesTheGameArea) {
   // Out through the menu bar above the picture and through the window's edges.
@@ -185,6 +203,16 @@ struct OutcomeCase {
   int32_t prologue_skip; // -1: not looked at
 };
 constexpr int32_t kQuitExpected = -100;
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+  *os << c.name << " -> ";
+  if (c.result == kQuitExpected) {
+    *os << "the quit request";
+  } else {
+    *os << "result " << c.result;
+  }
+  if (c.prologue_skip >= 0) *os << ", prologue skip " << c.prologue_skip;
+}
 
 class TitleOutcome : public Title, public testing::WithParamInterface<OutcomeCase> {};
 
@@ -278,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.AtFrame(kTitleReady + 5, [] { g_bQuit = 1; });
                     },
                     kQuitExpected, -1}),
-    [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+    TestSupport::NameFrom());
 
 TEST_F(Title, LoadCancelledKeepsTheButtonsUp) {
   ClickAt(kTitleReady, Centre(kLoadRow));
@@ -298,6 +326,10 @@ struct BrandCase {
   std::vector<int> clicks;
   int frames;  // frames run in all
 };
+
+void PrintTo(const BrandCase& c, std::ostream* os) {
+  *os << c.name << ": clicks at frames " << testing::PrintToString(c.clicks) << " -> " << c.frames << " frames";
+}
 
 class Brand : public ScreenFixture, public testing::WithParamInterface<BrandCase> {};
 
@@ -319,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BrandCase{"ClickInTheFadeIn", {5}, 6 + 250 + 65},
                     // A click in the wait ends it; one in the fade out goes to level 0 in the next frame.
                     BrandCase{"ClickInTheWaitAndInTheFadeOut", {100, 110}, 111}),
-    [](const testing::TestParamInfo<BrandCase>& info) { return std::string(info.param.name); });
+    TestSupport::NameFrom());
 
 TEST_F(Title, BrandShownWholeAtFullLevel) {
   WritePicture("brand", 800, 600, kBrandSeed);

@@ -266,7 +266,10 @@ TEST_P(DemoStoryTest, RunsFromTheTopToItsFirstEnding) {
   for (const std::u16string& name : music) EXPECT_TRUE(played[kMusicChannel].count(name)) << Platform::Utf16ToUtf8(name);
 }
 
-INSTANTIATE_TEST_SUITE_P(ListModes, DemoStoryTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(ListModes, DemoStoryTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == 0 ? "UnionRectangle" : "SeparateRectangles";
+                         });
 
 // The page saved, loaded and stepped back to at each page break of the demo, as a player does it.
 class DemoRestoreTest : public DemoFixture {
