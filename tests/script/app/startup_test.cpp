@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dxdraw/view/matrix.h"
 #include "lib/argument_reader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/display/display_device.h"
@@ -354,6 +355,32 @@ TEST_F(StartUpFailureTest, OtherExceptionsEndInTheErrorBoxWithTheOptionsWritten)
     EXPECT_EQ(g_pDisplay, nullptr);  // shut down before the box
     EXPECT_TRUE(IniHas("MessageWait=2"));
   }
+}
+
+// The matrix stack is the program's to free only when it made it: one made before the start (by a
+// host that draws, as the drawing tests do) is left as it was, usable, and one the start made is
+// gone after the shutdown.
+TEST_F(StartUpFailureTest, ShutdownFreesOnlyTheMatrixStackItMade) {
+  TestSupport::TempFolder runtime;
+  TestSupport::ScopedEnv runtime_folder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+  const int kept = GetMatrixStackCapacity();
+  for (const int capacity : {0, 2}) {
+    SCOPED_TRACE(capacity);
+    if (capacity > 0) {
+      AllocMatrixStack(capacity);
+    } else {
+      FreeMatrixStack();
+    }
+    ResetPlatform();
+    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    EXPECT_EQ(WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW), kExitFailure);
+    EXPECT_EQ(GetMatrixStackCapacity(), capacity);
+    float matrix[kMatrixSize];
+    for (int i = 0; i < capacity; ++i) EXPECT_NO_THROW(PushMatrix(g_IdentityMatrix));
+    for (int i = 0; i < capacity; ++i) EXPECT_NO_THROW(PopMatrix(matrix));
+    EXPECT_EQ(GetMatrixStackDepth(), 0);
+  }
+  AllocMatrixStack(kept);
 }
 
 }  // namespace
