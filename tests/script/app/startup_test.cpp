@@ -29,6 +29,7 @@
 #include "script/base/options.h"
 #include "script/base/program_state.h"
 #include "sound/sound_channels.h"
+#include "support/test_main.h"
 #include "temp_folder.h"
 #include "unwritable.h"
 
@@ -42,7 +43,6 @@ TEST(CheckDataFolder, MakesEveryMissingFolder) {
 }
 
 TEST(CheckDataFolder, AFileInTheWayIsShown) {
-  Platform::Headless::ResetMessageBoxes();
   TestSupport::TempFolder folder;
   folder.WriteFile("a/file", {1});
   EXPECT_FALSE(CheckDataFolder(folder.Wide("a/file/b/")));
@@ -50,7 +50,6 @@ TEST(CheckDataFolder, AFileInTheWayIsShown) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"エラー");
   EXPECT_EQ(boxes[0].text, u"Error: 無効なディレクトリ名です。(" + folder.Wide("a/file") + u")");
-  Platform::Headless::ResetMessageBoxes();
 }
 
 TEST(QuoteArgument, TheArgumentReaderGivesTheArgumentsBack) {
@@ -75,7 +74,6 @@ TEST(EnumFontProc, KeepsEachNamedFaceOnceWithoutTheVerticalForms) {
 class StartUpFailureTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetPlatform();
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     saved_folder_ = saved;
@@ -91,21 +89,9 @@ class StartUpFailureTest : public testing::Test {
       unsetenv("XDG_DATA_HOME");
     }
     std::filesystem::current_path(saved_folder_);
-    DestroyMainMenu();
-    win::UnregisterClassW(kWindowClassName, nullptr);
-    g_Options = GameOptions{};
-    ResetRequestedExitCode();
-    ResetPlatform();
   }
-  static void ResetPlatform() {
-    Platform::Headless::ResetWindows();
-    Platform::Headless::ResetDisplay();
-    Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
-    Platform::Headless::ResetAudio();
-    Platform::Headless::ResetMenus();
-    Platform::Headless::ResetMenuItems();
-  }
+  // Between the cases of one test: the platform as the next start finds it in a new process.
+  static void ResetPlatform() { TestSupport::ResetHeadlessPlatform(); }
   void WriteIni(const std::string& lines) const {
     std::filesystem::create_directories(user_.Path() / "tamblewick/tovi_trial");
     std::ofstream(user_.Path() / "tamblewick/tovi_trial/tovi.ini", std::ios::binary) << "[tovi]\r\n" << lines;
