@@ -1,5 +1,6 @@
 # The two commands of the README:
 #   make test   set up, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test,
+#               then run each test binary whole once more, shuffled with a new seed each time,
 #               then build the sound and audio device tests with ThreadSanitizer and run them,
 #               then build the libFuzzer harnesses with clang and run each for a few seconds
 #   make run    set up, build optimised, start the game
@@ -27,6 +28,7 @@ test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WERROR=ON -DTOVI_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	python3 tools/run_whole_binaries.py $(TEST_DIR) --jobs $(JOBS)
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_TSAN=ON -DTOVI_WERROR=ON -DTOVI_BENCH=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
 	ctest --test-dir $(TSAN_DIR) -L '^(sound|platform)$$' -j $(JOBS) --output-on-failure --timeout 300

@@ -71,11 +71,25 @@ function(tovi_library name)
   endforeach()
 endfunction()
 
+# tovi_test_main_for(VAR dep...)
+#   The test main (tests/support) for a binary that links the given libraries: the game's reset for
+#   the game, the headless platform's for the platform, drawing and sound, none for the rest.
+function(tovi_test_main_for var)
+  if("tovi_script" IN_LIST ARGN)
+    set(${var} tovi_test_main_game PARENT_SCOPE)
+  elseif("tovi_platform" IN_LIST ARGN OR "tovi_dxdraw" IN_LIST ARGN OR "tovi_sound" IN_LIST ARGN)
+    set(${var} tovi_test_main_platform PARENT_SCOPE)
+  else()
+    set(${var} tovi_test_main PARENT_SCOPE)
+  endif()
+endfunction()
+
 # tovi_test(NAME LABEL label [SUBDIRS dir...] [SOURCES file...] [EXCLUDE file...] [DEPS lib...])
 #   One GoogleTest executable from the *.cpp files of the calling folder and of the named
 #   subfolders, registered with CTest under the given label, so that `ctest -L label` runs one
 #   subsystem. Test headers are included by their path under tests/. A folder split into several
 #   programs names the files of one with SOURCES and leaves them out of another with EXCLUDE.
+#   Its main resets the program-wide state before every test (tovi_test_main_for).
 function(tovi_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SUBDIRS;SOURCES;EXCLUDE;DEPS" ${ARGN})
   if(ARG_SOURCES)
@@ -92,7 +106,8 @@ function(tovi_test name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  tovi_test_main_for(main_library ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main_library})
   target_compile_definitions(${name} PRIVATE TOVI_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -15,13 +15,20 @@
 
 namespace {
 
-// Must be the first use of SafeRand in this program: the process's first result is 41.
-TEST(SafeRand, FirstResultIs41AndSequenceIsTheLinearCongruence) {
+TEST(SafeRand, SeedOneGives41AndSequenceIsTheLinearCongruence) {
+  SafeSeed(1);
   EXPECT_EQ(SafeRand(), 41);
   EXPECT_EQ(SafeRand(), 18467);
   EXPECT_EQ(SafeRand(), 6334);
   SafeSeed(1);
   EXPECT_EQ(SafeRand(), 41);
+}
+
+// A process that never seeds starts as seed 1 does. The generator is process-wide, so the check
+// runs in a program started afresh for it ("threadsafe" death tests run the test binary again).
+TEST(SafeRandDeathTest, AProcessThatNeverSeedsStartsFromSeedOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(SafeRand() == 41 && SafeRand() == 18467 ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(SafeRand, ConcurrentCallsShareOneSequenceWithoutLosingSteps) {

@@ -114,3 +114,5 @@ void PopMatrix(float* m) {
 }
 
 int GetMatrixStackDepth() { return g_stack.depth; }
+
+int GetMatrixStackCapacity() { return g_stack.capacity; }

@@ -34,3 +34,5 @@ void FreeMatrixStack();
 void PushMatrix(const float* m);
 void PopMatrix(float* m);
 int GetMatrixStackDepth();
+// The matrices the stack holds at most; 0 while none is allocated.
+int GetMatrixStackCapacity();

@@ -508,7 +508,9 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_lin
   BeginRunOutputs();
   if (lock == Platform::InstanceLockResult::Failed) DebugPrint(u"Instance lock: %hs\n", lock_error.c_str());
   SetAppInstance(instance);
-  AllocMatrixStack(128);
+  // A matrix stack made before the start belongs to whoever made it; the shutdown frees only ours.
+  const bool own_matrix_stack = GetMatrixStackCapacity() == 0;
+  if (own_matrix_stack) AllocMatrixStack(128);
   const LibraryAssertHandler previous_assert = InstallAssertBox();
   int result = kExitNormal;
   auto* app = new WinApp;
@@ -531,7 +533,7 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_lin
     }
   }
   SetAssertHandler(previous_assert);
-  FreeMatrixStack();
+  if (own_matrix_stack) FreeMatrixStack();
   Platform::ReleaseInstanceLock();
   return std::max(result, RequestedExitCode());
 }

@@ -1,5 +1,5 @@
-// A registered window class and a clean headless window system, display and message-box script
-// for the window frame and display tests.
+// A registered window class for the window frame and display tests (the test main resets the
+// headless platform before each test).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,20 +16,10 @@ class WindowFixture : public testing::Test {
   static constexpr uint32_t kWindowStyle = win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE;
 
   void SetUp() override {
-    ResetAll();
     TWindowClass window_class;
     window_class.InitDefault(u"TOVI");
     ASSERT_NE(window_class.Register(), 0);
   }
-  void TearDown() override { ResetAll(); }
-
-  static void ResetAll() {
-    Platform::Headless::ResetWindows();
-    Platform::Headless::ResetDisplay();
-    Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
-  }
-
   // The texts of the message boxes shown so far, with their captions.
   static std::vector<std::pair<std::u16string, std::u16string>> Boxes() {
     std::vector<std::pair<std::u16string, std::u16string>> boxes;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dxdraw/view/matrix.h"
 #include "lib/argument_reader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/display/display_device.h"
@@ -30,6 +31,7 @@
 #include "script/base/options.h"
 #include "script/base/program_state.h"
 #include "sound/sound_channels.h"
+#include "support/test_main.h"
 #include "temp_folder.h"
 #include "unwritable.h"
 
@@ -43,7 +45,6 @@ TEST(CheckDataFolder, MakesEveryMissingFolder) {
 }
 
 TEST(CheckDataFolder, AFileInTheWayIsShown) {
-  Platform::Headless::ResetMessageBoxes();
   TestSupport::TempFolder folder;
   folder.WriteFile("a/file", {1});
   EXPECT_FALSE(CheckDataFolder(folder.Wide("a/file/b/")));
@@ -51,7 +52,6 @@ TEST(CheckDataFolder, AFileInTheWayIsShown) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"エラー");
   EXPECT_EQ(boxes[0].text, u"Error: 無効なディレクトリ名です。(" + folder.Wide("a/file") + u")");
-  Platform::Headless::ResetMessageBoxes();
 }
 
 TEST(QuoteArgument, TheArgumentReaderGivesTheArgumentsBack) {
@@ -76,7 +76,6 @@ TEST(EnumFontProc, KeepsEachNamedFaceOnceWithoutTheVerticalForms) {
 class StartUpFailureTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetPlatform();
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     saved_folder_ = saved;
@@ -92,21 +91,9 @@ class StartUpFailureTest : public testing::Test {
       unsetenv("XDG_DATA_HOME");
     }
     std::filesystem::current_path(saved_folder_);
-    DestroyMainMenu();
-    win::UnregisterClassW(kWindowClassName, nullptr);
-    g_Options = GameOptions{};
-    ResetRequestedExitCode();
-    ResetPlatform();
   }
-  static void ResetPlatform() {
-    Platform::Headless::ResetWindows();
-    Platform::Headless::ResetDisplay();
-    Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
-    Platform::Headless::ResetAudio();
-    Platform::Headless::ResetMenus();
-    Platform::Headless::ResetMenuItems();
-  }
+  // Between the cases of one test: the platform as the next start finds it in a new process.
+  static void ResetPlatform() { TestSupport::ResetHeadlessPlatform(); }
   void WriteIni(const std::string& lines) const {
     std::filesystem::create_directories(user_.Path() / "tamblewick/tovi_trial");
     std::ofstream(user_.Path() / "tamblewick/tovi_trial/tovi.ini", std::ios::binary) << "[tovi]\r\n" << lines;
@@ -353,6 +340,32 @@ TEST_F(StartUpFailureTest, OtherExceptionsEndInTheErrorBoxWithTheOptionsWritten)
     EXPECT_EQ(g_pDisplay, nullptr);  // shut down before the box
     EXPECT_TRUE(IniHas("MessageWait=2"));
   }
+}
+
+// The matrix stack is the program's to free only when it made it: one made before the start (by a
+// host that draws, as the drawing tests do) is left as it was, usable, and one the start made is
+// gone after the shutdown.
+TEST_F(StartUpFailureTest, ShutdownFreesOnlyTheMatrixStackItMade) {
+  TestSupport::TempFolder runtime;
+  TestSupport::ScopedEnv runtime_folder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+  const int kept = GetMatrixStackCapacity();
+  for (const int capacity : {0, 2}) {
+    SCOPED_TRACE(capacity);
+    if (capacity > 0) {
+      AllocMatrixStack(capacity);
+    } else {
+      FreeMatrixStack();
+    }
+    ResetPlatform();
+    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    EXPECT_EQ(WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW), kExitFailure);
+    EXPECT_EQ(GetMatrixStackCapacity(), capacity);
+    float matrix[kMatrixSize];
+    for (int i = 0; i < capacity; ++i) EXPECT_NO_THROW(PushMatrix(g_IdentityMatrix));
+    for (int i = 0; i < capacity; ++i) EXPECT_NO_THROW(PopMatrix(matrix));
+    EXPECT_EQ(GetMatrixStackDepth(), 0);
+  }
+  AllocMatrixStack(kept);
 }
 
 }  // namespace

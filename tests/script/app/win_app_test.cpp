@@ -44,24 +44,9 @@ constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanZ = 0x2C;
 constexpr uint8_t kScanF10 = 0x44;
 
-void ResetPlatform() {
-  Platform::Headless::ResetWindows();
-  Platform::Headless::ResetDisplay();
-  Platform::Headless::ResetMessageBoxes();
-  Platform::Headless::ResetInput();
-  Platform::Headless::ResetMenus();
-  Platform::Headless::ResetMenuItems();
-  Platform::Headless::ResetDialogs();
-}
-
 class WinAppTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetPlatform();
-    g_nRequest = kRequestNone;
-    g_bQuit = 0;
-    saved_skip_frame_ = g_nSkipFrame;
-    saved_hooks_ = g_ShellHooks;
     CreateMainMenu(true);
     app_ = new WinApp;
     app_->WindowClass().InitDefault(kTestClass);
@@ -102,11 +87,6 @@ class WinAppTest : public testing::Test {
     delete app_;
     DestroyMainMenu();
     win::UnregisterClassW(kTestClass, nullptr);
-    g_ShellHooks = saved_hooks_;
-    g_nSkipFrame = saved_skip_frame_;
-    g_nRequest = kRequestNone;
-    g_bQuit = 0;
-    ResetPlatform();
   }
 
   void Command(uint32_t id) { win::SendMessageW(window_, win::WM_COMMAND, id, 0); }
@@ -130,8 +110,6 @@ class WinAppTest : public testing::Test {
   DrawGroup* root_ = nullptr;
   DxDraw::DxScreenSurface32* screen_ = nullptr;
   Platform::Headless::FramebufferPresenter presenter_;
-  uint32_t saved_skip_frame_ = 0;
-  ShellHooks saved_hooks_;
 };
 
 TEST_F(WinAppTest, SpeedRadioItemsSetTheReversedIndexes) {

@@ -12,6 +12,7 @@
 #include "script/base/options.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_test_util.h"
+#include "support/test_main.h"
 #include "textscript/script_exception.h"
 
 namespace FrameTest {
@@ -69,23 +70,6 @@ intptr_t AudioClockTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   return 0;
 }
 
-void ResetPlatform() {
-  Platform::Headless::ResetWindows();
-  Platform::Headless::ResetDisplay();
-  Platform::Headless::ResetMessageBoxes();
-  Platform::Headless::ResetInput();
-}
-
-void ResetFrameState() {
-  g_Input = InputState{};
-  g_bCharTyped = 0;
-  g_nRequest = kRequestNone;
-  g_bQuit = 0;
-  g_bAppActive = 1;
-  SetFrameTargets(FrameTargets{});
-  SetInactiveIdle(nullptr);
-}
-
 }  // namespace
 
 std::vector<uint32_t>& Dispatched() {
@@ -94,12 +78,8 @@ std::vector<uint32_t>& Dispatched() {
 }
 
 void FrameFixture::SetUp() {
-  ResetPlatform();
-  ResetFrameState();
   g_frames_run = 0;
   g_frame_step = kFrameMs;
-  saved_skip_frame_ = g_nSkipFrame;
-  g_nSkipFrame = 1;
 
   win::WNDCLASSEXW window_class;
   window_class.lpfnWndProc = &TestWindowProc;
@@ -135,13 +115,19 @@ void FrameFixture::SetUp() {
 }
 
 void FrameFixture::TearDown() {
-  ResetFrameState();
-  g_nSkipFrame = saved_skip_frame_;
+  SetFrameTargets(FrameTargets{});
   FreeAllACT();
   if (root) root->Destroy();
+  root = nullptr;
   ReleaseDirectInput();
   display.Release();
-  ResetPlatform();
+}
+
+void FrameFixture::Restart() {
+  TearDown();
+  TestSupport::ResetGameState();
+  TestSupport::ResetHeadlessPlatform();
+  SetUp();
 }
 
 int FrameFixture::FramesRun() { return g_frames_run; }
@@ -202,7 +188,6 @@ void FrameFixture::ExpectScriptRequest(uint32_t code, const std::function<void()
 void SoundFrameFixture::SetUp() {
   FrameFixture::SetUp();
   if (HasFatalFailure()) return;
-  Platform::Headless::ResetAudio();
   SetStreamSize(1);
   SoundInitParam param{1, kAudioRate, 2, 16, Platform::DSSCL_PRIORITY, 0, 0};
   ASSERT_EQ(InitSound(nullptr, &param), win::S_OK);
@@ -217,7 +202,6 @@ void SoundFrameFixture::TearDown() {
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
   ShutdownSound();
   SetStreamSize(4);
-  Platform::Headless::ResetAudio();
   if (g_GameData.sound) g_GameData.sound->Release();
   g_GameData.sound = nullptr;
   FrameFixture::TearDown();

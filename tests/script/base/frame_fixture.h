@@ -46,6 +46,9 @@ class FrameFixture : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Between the cases of one test: takes the world down and makes it again on a platform and game
+  // state as a new test finds them.
+  void Restart();
 
   // Frames run since SetUp.
   static int FramesRun();
@@ -73,9 +76,6 @@ class FrameFixture : public testing::Test {
   DrawGroup* root = nullptr;
   DxDraw::DxScreenSurface32* screen = nullptr;
   Platform::Headless::FramebufferPresenter presenter;
-
- private:
-  uint32_t saved_skip_frame_ = 0;
 };
 
 // The frame fixture with the sound engine started on the headless audio device at kAudioRate, 16-bit

@@ -58,8 +58,7 @@ TEST_F(Waits, FrameLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frames << " frames, flags " << c.flags);
-    TearDown();
-    SetUp();
+    Restart();
     Click(c.press_frame, kLeftButton, c.press_frame + 10);
     EXPECT_EQ(WaitInputFrames(c.frames, c.flags), c.result);
     EXPECT_EQ(FramesRun(), c.frames_run);

@@ -1,0 +1,12 @@
+#include "support/test_main.h"
+
+namespace {
+
+void ResetAll() {
+  TestSupport::ResetGameState();
+  TestSupport::ResetHeadlessPlatform();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, &ResetAll); }

@@ -1,0 +1,30 @@
+// The main of every test binary. Before each test it resets what an earlier test in the same
+// process may have left behind, so that a binary passes run whole and in any order
+// (--gtest_shuffle) as well as one test a process under CTest.
+//
+// One library per kind of binary, each with its own main; tovi_test() picks one from the
+// binary's DEPS, so a binary links only what it already uses:
+//   tovi_test_main           no reset (engine base, script engine, pixel kernels, archives, XML,
+//                            SQLite: their tests keep what they change to themselves)
+//   tovi_test_main_platform  ResetHeadlessPlatform() (platform, drawing and sound tests)
+//   tovi_test_main_game      ResetGameState(), then ResetHeadlessPlatform() (the game's tests)
+// Each main passes its reset to RunAllTests, which runs it from a test event listener before a
+// test's fixture is made. Fixtures keep only the set-up that is their own.
+#pragma once
+
+namespace TestSupport {
+
+// Initialises GoogleTest and GoogleMock, installs `reset_before_each_test` (may be null) and runs
+// the tests; the exit code of RUN_ALL_TESTS.
+int RunAllTests(int argc, char** argv, void (*reset_before_each_test)());
+
+// The headless platform as a new process finds it: no windows, classes, menus, dialogs or boxes,
+// nothing scripted or injected, the virtual clock at 0.
+void ResetHeadlessPlatform();
+
+// The game's program-wide state as a new process finds it: settings, requests, the story and
+// the start-up's globals. Call before ResetHeadlessPlatform (it releases what it holds through
+// the platform).
+void ResetGameState();
+
+}  // namespace TestSupport
