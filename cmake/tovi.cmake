@@ -73,11 +73,12 @@ endfunction()
 
 # tovi_test_main_for(VAR dep...)
 #   The test main (tests/support) for a binary that links the given libraries: the game's reset for
-#   the game, the headless platform's for the platform, drawing and sound, none for the rest.
+#   the game, the headless platform's for the platform, the engine base (its error box), drawing and
+#   sound, none for the rest.
 function(tovi_test_main_for var)
   if("tovi_script" IN_LIST ARGN)
     set(${var} tovi_test_main_game PARENT_SCOPE)
-  elseif("tovi_platform" IN_LIST ARGN OR "tovi_dxdraw" IN_LIST ARGN OR "tovi_sound" IN_LIST ARGN)
+  elseif("tovi_platform" IN_LIST ARGN OR "tovi_lib" IN_LIST ARGN OR "tovi_dxdraw" IN_LIST ARGN OR "tovi_sound" IN_LIST ARGN)
     set(${var} tovi_test_main_platform PARENT_SCOPE)
   else()
     set(${var} tovi_test_main PARENT_SCOPE)

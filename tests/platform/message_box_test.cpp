@@ -1,7 +1,9 @@
-#include "platform/headless/message_box_script.h"
 #include "platform/window/message_box.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/message_box_script.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST_F(MessageBoxTest, AnInstalledHandlerShowsTheBoxesUntilRemoved) {
   EXPECT_EQ(seen, u"c:t");
   EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
 
-  SetMessageBoxHandler(nullptr);  // back to the headless boxes
+  Headless::Install();  // back to the headless boxes
   Headless::ScriptMessageBoxAnswers({IDCANCEL});
   EXPECT_EQ(MessageBox(nullptr, u"t", u"c", MB_RETRYCANCEL), IDCANCEL);
   EXPECT_EQ(Headless::MessageBoxTranscript().size(), 1u);

@@ -1,10 +1,11 @@
+#include "platform/headless/headless_platform.h"
 #include "support/test_main.h"
 
 namespace {
 
 void ResetAll() {
   TestSupport::ResetGameState();
-  TestSupport::ResetHeadlessPlatform();
+  Platform::Headless::Reset();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/headless/headless_platform.h"
 #include "support/test_main.h"
 
-int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, &TestSupport::ResetHeadlessPlatform); }
+int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, &Platform::Headless::Reset); }

@@ -4,10 +4,11 @@
 //
 // One library per kind of binary, each with its own main; tovi_test() picks one from the
 // binary's DEPS, so a binary links only what it already uses:
-//   tovi_test_main           no reset (engine base, script engine, pixel kernels, archives, XML,
-//                            SQLite: their tests keep what they change to themselves)
-//   tovi_test_main_platform  ResetHeadlessPlatform() (platform, drawing and sound tests)
-//   tovi_test_main_game      ResetGameState(), then ResetHeadlessPlatform() (the game's tests)
+//   tovi_test_main           no reset (script engine, pixel kernels, archives, XML, SQLite: their
+//                            tests keep what they change to themselves)
+//   tovi_test_main_platform  the headless platform's own reset, Platform::Headless::Reset
+//                            (platform, engine base, drawing and sound tests)
+//   tovi_test_main_game      ResetGameState(), then Platform::Headless::Reset (the game's tests)
 // Each main passes its reset to RunAllTests, which runs it from a test event listener before a
 // test's fixture is made. Fixtures keep only the set-up that is their own.
 #pragma once
@@ -18,12 +19,8 @@ namespace TestSupport {
 // the tests; the exit code of RUN_ALL_TESTS.
 int RunAllTests(int argc, char** argv, void (*reset_before_each_test)());
 
-// The headless platform as a new process finds it: no windows, classes, menus, dialogs or boxes,
-// nothing scripted or injected, the virtual clock at 0.
-void ResetHeadlessPlatform();
-
 // The game's program-wide state as a new process finds it: settings, requests, the story and
-// the start-up's globals. Call before ResetHeadlessPlatform (it releases what it holds through
+// the start-up's globals. Call before the platform's reset (it releases what it holds through
 // the platform).
 void ResetGameState();
 

@@ -5,6 +5,7 @@
 #include "platform/headless/event_script.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
+#include "platform/system/clock.h"
 #include "platform/system/injected_failure.h"
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
@@ -32,6 +33,9 @@ void Install() {
   static HeadlessWindowBackend backend;
   SetWindowBackend(&backend);
   SetMessageBoxHandler(&AnswerMessageBox);
+  SetDialogView(nullptr);
+  SetAudioOutputFactory(nullptr);
+  UseSystemClock(false);
 }
 
 void Reset() {
@@ -46,6 +50,7 @@ void Reset() {
   ResetDisplay();
   ResetInput();
   ResetAudio();
+  SetClockMicroseconds(0);
 }
 
 }  // namespace Platform::Headless

@@ -7,12 +7,15 @@
 
 namespace Platform::Headless {
 
-// Installs the headless back end in the window and message box seams (in place of any other).
+// Installs the headless back end in the seams, in place of any other: its window back end and
+// message box handler, no dialog view and no audio output (dialogs apply their held actions, the
+// run pulls the mix), and the virtual clock.
 void Install();
 
-// Brings the whole platform back to a fresh start, as a new process finds it: destroys the windows
-// and menus, forgets dialogs' scripted actions and transcripts, message boxes, the event script,
-// injected failures, the display, input and audio settings, and installs the headless back end.
+// Brings the whole platform back to a fresh start, as a new process finds it: installs the headless
+// back end, destroys the windows and menus, forgets dialogs' held actions and transcripts, message
+// boxes, the event script (its target and shot handler too), injected failures, the display, input
+// and audio settings, and sets the virtual clock to 0.
 void Reset();
 
 }  // namespace Platform::Headless

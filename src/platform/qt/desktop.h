@@ -36,7 +36,8 @@ struct Options {
 // ("wayland...") `wayland_display` (WAYLAND_DISPLAY); any other platform (offscreen, a frame
 // buffer, VNC) needs neither.
 [[nodiscard]] bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display);
-// Back to the headless behaviour; the toolkit windows go, the window records stay.
+// Back to the back end installed before the start (the headless one, or none); the toolkit
+// windows go, the window records stay.
 void Stop();
 bool IsRunning();
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/display/letterbox.h"
 #include "platform/display/presenter.h"
@@ -423,6 +424,9 @@ struct DesktopState {
   // Made once and never deleted: the toolkit cannot be torn down among the static destructors.
   QApplication* application = nullptr;
   std::unique_ptr<QtBackend> backend;
+  // The back end that was installed before the start (the headless one, or none), for the stop.
+  WindowBackend* previous_backend = nullptr;
+  MessageBoxHandler previous_handler;
 };
 
 DesktopState& State() {
@@ -497,6 +501,8 @@ bool Start(const Options& options) {
   }
   ShareFontConfigWithToolkit();
   state.backend = std::make_unique<QtBackend>(options);
+  state.previous_backend = GetWindowBackend();
+  state.previous_handler = GetMessageBoxHandler();
   SetWindowBackend(state.backend.get());
   SetMessageBoxHandler([](win::HWND owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
     QWidget* owner_widget = FindWidget(owner);
@@ -511,9 +517,9 @@ bool Start(const Options& options) {
 void Stop() {
   DesktopState& state = State();
   if (!state.backend) return;
-  SetMessageBoxHandler(nullptr);
+  SetMessageBoxHandler(std::exchange(state.previous_handler, nullptr));
   StopDialogs();
-  SetWindowBackend(nullptr);
+  SetWindowBackend(std::exchange(state.previous_backend, nullptr));
   state.backend.reset();
   UseSystemClock(false);
   QCoreApplication::processEvents();

@@ -60,4 +60,9 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
   State().handler = std::move(handler);
 }
 
+MessageBoxHandler GetMessageBoxHandler() {
+  std::lock_guard<std::mutex> guard(State().lock);
+  return State().handler;
+}
+
 }  // namespace Platform

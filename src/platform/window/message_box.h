@@ -33,6 +33,7 @@ int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, u
 using MessageBoxHandler = std::function<int(win::HWND, const std::u16string& text,
                                             const std::u16string& caption, uint32_t style)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
+MessageBoxHandler GetMessageBoxHandler();
 
 // A box's answer when nobody presses a button: its first button (OK, Abort, Yes or Retry), or
 // IDCANCEL while a termination is asked for (signals.h).

@@ -16,6 +16,7 @@
 #include "lib/argument_reader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/scoped_env.h"
@@ -93,7 +94,7 @@ class StartUpFailureTest : public testing::Test {
     std::filesystem::current_path(saved_folder_);
   }
   // Between the cases of one test: the platform as the next start finds it in a new process.
-  static void ResetPlatform() { TestSupport::ResetHeadlessPlatform(); }
+  static void ResetPlatform() { Platform::Headless::Reset(); }
   void WriteIni(const std::string& lines) const {
     std::filesystem::create_directories(user_.Path() / "tamblewick/tovi_trial");
     std::ofstream(user_.Path() / "tamblewick/tovi_trial/tovi.ini", std::ios::binary) << "[tovi]\r\n" << lines;
@@ -357,7 +358,7 @@ TEST_F(StartUpFailureTest, ShutdownFreesOnlyTheMatrixStackItMade) {
       FreeMatrixStack();
     }
     ResetPlatform();
-    Platform::Headless::FailNextDisplayStep(Platform::Headless::DisplayStep::CreateDevice, win::E_FAIL);
+    Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice);
     EXPECT_EQ(WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW), kExitFailure);
     EXPECT_EQ(GetMatrixStackCapacity(), capacity);
     float matrix[kMatrixSize];

@@ -3,6 +3,7 @@
 #include "dxdraw/window/input.h"
 #include "lib/act.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
@@ -126,7 +127,7 @@ void FrameFixture::TearDown() {
 void FrameFixture::Restart() {
   TearDown();
   TestSupport::ResetGameState();
-  TestSupport::ResetHeadlessPlatform();
+  Platform::Headless::Reset();
   SetUp();
 }
 
