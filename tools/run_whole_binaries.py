@@ -26,8 +26,10 @@ FILTER_ARGS = ("--gtest_filter=",)
 
 def whole_runs(build_dir):
     """The distinct whole-binary commands of the build: (name, command, working folder, environment)."""
-    listing = subprocess.run(["ctest", "--test-dir", build_dir, "--show-only=json-v1"], check=True,
-                             capture_output=True, text=True).stdout
+    done = subprocess.run(["ctest", "--test-dir", build_dir, "--show-only=json-v1"], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(f"run_whole_binaries: ctest could not list the tests of {build_dir}:\n{done.stderr}")
+    listing = done.stdout
     # The seconds CTest measured for each test in earlier runs, where it has them.
     costs = {}
     try:
