@@ -73,21 +73,15 @@ intptr_t BacklogWatchTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   return 0;
 }
 
+// The story's own state, beyond what the reset before every test puts back (the modes and
+// requests): its records, the backlog, the interpreter's page and variables, and the speeds the
+// story tests run at.
 void ResetStoryState() {
   g_SystemRecords = SystemRecords{};
   g_bSystemRecordsPending = false;
   g_Backlog.Clear();
   ClearMediaRecords();
   ClearSoundChannelNames();
-  g_nSkipMode = kSkipOff;
-  g_nAutoMode = kAutoOff;
-  g_bMessageShown = 0;
-  g_dwPictureState = 0;
-  g_nStartPage = -1;
-  g_bPrologueSkip = 0;
-  g_bReplay = 0;
-  g_nLoadSlot = 0;
-  g_dwConfigChanged = 0;
   g_StoryHooks = StoryHooks{};
   TextScript::g_bSceneReplay = 0;
   TextScript::g_nCurrentPage = 0;
