@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/headless/held_dialog_actions.h"
 #include "platform/window/dialog.h"
 
 namespace DialogActions {

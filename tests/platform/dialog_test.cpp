@@ -7,6 +7,8 @@
 
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
@@ -139,6 +141,32 @@ TEST_F(DialogTest, EscapeTheCloseBoxAndAnUnansweredDialogAllCancel) {
   probe_.on_command = [](HWND, int, int) {};
   EXPECT_EQ(Run(), IDCANCEL);
   EXPECT_EQ(Platform::Headless::DialogTranscript().back(), "110 end 2");
+}
+
+// The dialogs take their actions from the installed source, one at a time for the dialog that
+// asks; without a source a dialog is cancelled as unanswered.
+TEST_F(DialogTest, ActionsComeFromTheInstalledSource) {
+  static std::vector<int32_t> asked;
+  asked.clear();
+  Platform::SetDialogActionSource([](int32_t dialog_id, DialogAction* action) {
+    asked.push_back(dialog_id);
+    *action = Press(IDOK);
+    return true;
+  });
+  Hold({Close()});  // held for the headless source, which is not the one installed now
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(asked, std::vector<int32_t>{110});
+
+  Platform::SetDialogActionSource(nullptr);
+  EXPECT_EQ(Run(), -1);
+  const std::vector<std::string> transcript = Platform::Headless::DialogTranscript();
+  ASSERT_GE(transcript.size(), 2u);
+  EXPECT_EQ(transcript[transcript.size() - 2], "110 cancel (unanswered)");
+  EXPECT_EQ(transcript.back(), "110 end -1");
+
+  Platform::Headless::Install();  // the held close goes to the next opening
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(probe_.log.back().substr(0, 4), "2:0 ");
 }
 
 TEST_F(DialogTest, ListSelectionsNotifyButSettingTheSelectionDoesNot) {

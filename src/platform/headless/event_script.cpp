@@ -4,6 +4,7 @@
 #include <charconv>
 #include <deque>
 
+#include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/input/key_codes.h"

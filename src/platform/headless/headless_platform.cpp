@@ -3,6 +3,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/display/display_device.h"
 #include "platform/headless/event_script.h"
+#include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
@@ -34,6 +35,7 @@ void Install() {
   SetWindowBackend(&backend);
   SetMessageBoxHandler(&AnswerMessageBox);
   SetDialogView(nullptr);
+  SetDialogActionSource(&TakeHeldDialogAction);
   SetAudioOutputFactory(nullptr);
   UseSystemClock(false);
 }
@@ -44,6 +46,7 @@ void Reset() {
   ResetMenus();
   ResetMenuItems();
   ResetDialogs();
+  ClearHeldDialogActions();
   ResetMessageBoxes();
   ClearEventScript();
   ClearInjectedFailures();

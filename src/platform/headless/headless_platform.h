@@ -1,15 +1,15 @@
 // The headless back end: the platform without a screen, for the headless run and the tests. It
 // fills the seams that the desktop back end fills: the window system's events come from the event
-// script (event_script.h) and message boxes are answered from a script and recorded
-// (message_box_script.h). Pictures go to a framebuffer (framebuffer_presenter.h), and the sound is
+// script (event_script.h), message boxes are answered from a script and recorded
+// (message_box_script.h), and dialogs take the actions held for them (held_dialog_actions.h). Pictures go to a framebuffer (framebuffer_presenter.h), and the sound is
 // mixed when the run asks for it (audio_device.h's AdvanceAudio).
 #pragma once
 
 namespace Platform::Headless {
 
-// Installs the headless back end in the seams, in place of any other: its window back end and
-// message box handler, no dialog view and no audio output (dialogs apply their held actions, the
-// run pulls the mix), and the virtual clock.
+// Installs the headless back end in the seams, in place of any other: its window back end, message
+// box handler and dialog action source, no dialog view and no audio output (the run pulls the mix),
+// and the virtual clock.
 void Install();
 
 // Brings the whole platform back to a fresh start, as a new process finds it: installs the headless

@@ -259,19 +259,22 @@ uint32_t ModalCount();
 // character and mouse messages and counts the modal.
 void FinishModal();
 
+// The seam through which a dialog without a view gets its user's actions (the headless back end's
+// held actions): the next action for dialog `dialog_id`, or false when there is none. The dialog
+// applies them in order until it ends; when they run out first (or no source is set), it gets
+// IDCANCEL and ends.
+using DialogActionSource = bool (*)(int32_t dialog_id, DialogAction* action);
+void SetDialogActionSource(DialogActionSource source);
+
 namespace Headless {
 
-// Holds a scripted action for the next opening of dialog `dialog_id` (the event script's `dialog`
-// lines, from their time on). An opening applies its dialog's held actions in order until it ends;
-// when they run out first, the dialog gets IDCANCEL (Escape) and ends.
-void HoldDialogAction(int32_t dialog_id, const DialogAction& action);
 // The transcript lines (UTF-8) of the dialogs run so far, e.g.
 //   110 open "セーブ"
 //   110 select 1021 3
 //   110 press 1025 ignored (disabled)
 //   110 end 3
 std::vector<std::string> DialogTranscript();
-// Forgets held actions and the transcript.
+// Forgets the transcript.
 void ResetDialogs();
 
 }  // namespace Headless

@@ -1,5 +1,5 @@
-// The modal loop: a dialog's creation from its template, its run (headless from the held actions,
-// or with the desktop view and every window's messages) and its teardown.
+// The modal loop: a dialog's creation from its template, its run (without a view from the action
+// source, or with the desktop view and every window's messages) and its teardown.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -80,8 +80,9 @@ void DispatchDialogMessages(DialogState& dialog) {
     if (!found) return;
   }
 }
-void RunHeadless(DialogState& dialog) {
-  auto& held = System().held[dialog.template_id];
+
+// Without a view: the action source plays the user.
+void RunWithoutView(DialogState& dialog) {
   while (!dialog.ended) {
     DispatchDialogMessages(dialog);
     if (dialog.ended) break;
@@ -89,12 +90,12 @@ void RunHeadless(DialogState& dialog) {
       Cancel(dialog, "terminated");
       break;
     }
-    if (held.empty()) {
+    DialogAction action;
+    const DialogActionSource source = System().action_source;
+    if (!source || !source(dialog.template_id, &action)) {
       Cancel(dialog, "unanswered");
       break;
     }
-    const DialogAction action = held.front();
-    held.pop_front();
     ApplyAndNote(dialog, action);
   }
 }
@@ -244,7 +245,7 @@ INT_PTR RunDialog(HINSTANCE instance, const DialogTemplate& source, HWND owner, 
       System().view->Open(window);
       RunWithView(state);
     } else {
-      RunHeadless(state);
+      RunWithoutView(state);
     }
   }
   if (state.error) {

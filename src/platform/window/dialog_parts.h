@@ -58,7 +58,7 @@ struct DialogSystem {
   std::map<HWND, ControlState> controls;
   std::map<HWND, DialogState*> dialogs;
   std::vector<HWND> open;  // innermost last
-  std::map<int32_t, std::deque<DialogAction>> held;
+  DialogActionSource action_source = nullptr;
   std::vector<std::string> transcript;
   DialogView* view = nullptr;
   uint32_t modal_count = 0;

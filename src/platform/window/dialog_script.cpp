@@ -1,4 +1,4 @@
-// The user's actions on a dialog (posted by the view or held for a headless run), carried out as
+// The user's actions on a dialog (posted by the view or given by the action source), carried out as
 // the system's controls would, and the transcript that records them.
 #include <algorithm>
 #include <string>
@@ -238,16 +238,13 @@ void Cancel(DialogState& dialog, const std::string& why) {
 
 using namespace DialogParts;
 
-namespace Headless {
+void SetDialogActionSource(DialogActionSource source) { System().action_source = source; }
 
-void HoldDialogAction(int32_t dialog_id, const DialogAction& action) { System().held[dialog_id].push_back(action); }
+namespace Headless {
 
 std::vector<std::string> DialogTranscript() { return System().transcript; }
 
-void ResetDialogs() {
-  System().held.clear();
-  System().transcript.clear();
-}
+void ResetDialogs() { System().transcript.clear(); }
 
 }  // namespace Headless
 }  // namespace Platform

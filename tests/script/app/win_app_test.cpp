@@ -15,6 +15,7 @@
 #include "platform/display/display_device.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/framebuffer_presenter.h"
+#include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"

@@ -15,6 +15,7 @@
 
 #include "lib/utf16.h"
 #include "platform/dialog_actions.h"
+#include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/dialog.h"
