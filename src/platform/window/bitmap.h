@@ -1,6 +1,6 @@
 // Device-independent bitmaps: the 40-byte header, pixel memory and the memory device contexts that
-// lend a bitmap's pixels to drawing code. The headless back end can be told to fail the next
-// allocations or loans, so that the callers' failure paths can be tested.
+// lend a bitmap's pixels to drawing code. Allocations and loans can be made to fail
+// (injected_failure.h), so that the callers' failure paths can be tested.
 #pragma once
 
 #include <cstddef>

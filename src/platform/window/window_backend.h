@@ -46,7 +46,7 @@ void Guarded(Work&& work) noexcept {
   }
 }
 
-// Null restores the headless behaviour.
+// Null leaves no back end: nothing is shown and no events are delivered.
 void SetWindowBackend(WindowBackend* backend);
 WindowBackend* GetWindowBackend();
 
