@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Platform {
-
-namespace Headless {
+namespace Platform::Headless {
 namespace {
 
 // Copies a row of `count` pixels into the framebuffer. The whole cache lines of the framebuffer row
@@ -70,5 +68,4 @@ bool FramebufferPresenter::CopyRect(const win::RECT& rect, const BitmapDC& sourc
   return true;
 }
 
-}  // namespace Headless
-}  // namespace Platform
+}  // namespace Platform::Headless

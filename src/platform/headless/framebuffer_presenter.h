@@ -7,9 +7,7 @@
 
 #include "platform/display/presenter.h"
 
-namespace Platform {
-
-namespace Headless {
+namespace Platform::Headless {
 
 class FramebufferPresenter : public PresentTarget {
  public:
@@ -36,5 +34,4 @@ class FramebufferPresenter : public PresentTarget {
   bool in_frame_ = false;
 };
 
-}  // namespace Headless
-}  // namespace Platform
+}  // namespace Platform::Headless
