@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/surface/blt_checks.h"
-#include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/surface.h"
 
 namespace DxDraw {

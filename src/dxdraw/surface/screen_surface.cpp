@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dxdraw/surface/rect_util.h"
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/surface/sprite.h"
 
 namespace DxDraw {

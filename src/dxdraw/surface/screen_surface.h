@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "dxdraw/surface/dirty_rect_list.h"
+#include "dxdraw/geometry/dirty_rect_list.h"
+#include "dxdraw/surface/surface.h"
 #include "dxdraw/view/display_view.h"
 #include "dxdraw/view/draw_context.h"
-#include "dxdraw/surface/surface.h"
 
 namespace DxDraw {
 

@@ -1,9 +1,9 @@
 #include "dxdraw/surface/sprite.h"
 
-#include "dxdraw/surface/dirty_rect_list.h"
+#include "dxdraw/geometry/dirty_rect_list.h"
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/view/draw_context.h"
 #include "dxdraw/view/matrix.h"
-#include "dxdraw/surface/rect_util.h"
 #include "lib/error.h"
 
 namespace DxDraw {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dxdraw/surface/blt_checks.h"
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/raster/lookup_tables.h"
 #include "dxdraw/raster/rect_kernels.h"
-#include "dxdraw/surface/rect_util.h"
+#include "dxdraw/surface/blt_checks.h"
 #include "lib/counted_ptr.h"
 
 namespace DxDraw {

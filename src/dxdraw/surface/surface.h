@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/image.h"
-#include "dxdraw/surface/rect_util.h"
 #include "lib/combase.h"
 #include "platform/system/win_types.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/surface/image.h"
-#include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/surface.h"
 #include "lib/counted_ptr.h"
 #include "lib/error.h"

@@ -1,8 +1,8 @@
 #include "dxdraw/view/display_view.h"
 
-#include "dxdraw/surface/dirty_rect_list.h"
+#include "dxdraw/geometry/dirty_rect_list.h"
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/view/matrix.h"
-#include "dxdraw/surface/rect_util.h"
 
 namespace DxDraw {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "dxdraw/geometry/rect_util.h"
 #include "dxdraw/raster/blt.h"
-#include "dxdraw/surface/rect_util.h"
 #include "dxdraw/surface/surface_fixtures.h"
 #include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"

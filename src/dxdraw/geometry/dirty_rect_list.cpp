@@ -1,6 +1,6 @@
-#include "dxdraw/surface/dirty_rect_list.h"
+#include "dxdraw/geometry/dirty_rect_list.h"
 
-#include "dxdraw/surface/rect_util.h"
+#include "dxdraw/geometry/rect_util.h"
 
 namespace DxDraw {
 

@@ -1,4 +1,4 @@
-#include "dxdraw/surface/dirty_rect_list.h"
+#include "dxdraw/geometry/dirty_rect_list.h"
 
 #include <gtest/gtest.h>
 
