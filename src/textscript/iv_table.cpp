@@ -4,7 +4,6 @@
 
 #include "textscript/lexer.h"
 #include "textscript/script_error.h"
-#include "textscript/script_model.h"
 #include "textscript/variables.h"
 
 namespace TextScript {
@@ -135,25 +134,6 @@ void ReadIVTables(ScriptReader& reader, IVJUMPTABLEGROUP& jumps, IVJUDGETABLEGRO
     if (PeekChar(reader) == 0) return;
     ReadJudgeRecord(reader, judges);
   }
-}
-
-int32_t ScriptStateGroup::LoadIVTable(const char* text, size_t length, const char16_t* file_name) {
-  BeginText(text, length);
-  ReadReportingErrors(file_name, [](ScriptStateGroup& group) {
-    ReadIVTables(group, group.jump_table, group.judge_table);
-  });
-  return 0;
-}
-
-ScriptStateNode* ScriptStateGroup::JumpIV(int32_t number) {
-  CStringW label;
-  if (const IVJUDGETABLENODE* record = judge_table.FindHolding(number)) {
-    label = record->label;
-  } else if (const IVJUMPTABLENODE* row = jump_table.At(number)) {
-    label = row->label;
-  }
-  // A number outside the rows has no label, and so no target.
-  return FindLabelOrRaise(label.View());
 }
 
 }  // namespace TextScript

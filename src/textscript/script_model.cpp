@@ -93,4 +93,23 @@ void ScriptStateGroup::ReadReportingErrors(const char16_t* source, void (*read)(
   }
 }
 
+int32_t ScriptStateGroup::LoadIVTable(const char* text, size_t length, const char16_t* file_name) {
+  BeginText(text, length);
+  ReadReportingErrors(file_name, [](ScriptStateGroup& group) {
+    ReadIVTables(group, group.jump_table, group.judge_table);
+  });
+  return 0;
+}
+
+ScriptStateNode* ScriptStateGroup::JumpIV(int32_t number) {
+  CStringW label;
+  if (const IVJUDGETABLENODE* record = judge_table.FindHolding(number)) {
+    label = record->label;
+  } else if (const IVJUMPTABLENODE* row = jump_table.At(number)) {
+    label = row->label;
+  }
+  // A number outside the rows has no label, and so no target.
+  return FindLabelOrRaise(label.View());
+}
+
 }  // namespace TextScript

@@ -4,8 +4,8 @@
 // come from the general heap; a derived node class may take its own pool sized for it
 // (PoolAllocated<Derived>, lib/pool.h).
 //
-// A group is filled by Compile (compiler.cpp) after LoadIVTable (iv_table.cpp) has read the jump
-// and judge tables of "iv.txt" into it.
+// A group is filled by Compile (compiler.cpp) after LoadIVTable has read the jump and judge tables
+// of "iv.txt" (iv_table.h) into it.
 #pragma once
 
 #include <cstddef>
