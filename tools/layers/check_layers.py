@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the include structure of the game application, the sound engine and the platform layer.
+"""Checks the include structure of every source tree under src/.
 
-1. The folders of each tree in LAYERS (src/script, src/platform) are stacked: a file may include
-   headers of its own folder and of the folders below it, never of a folder on its level or above;
-   every file stands in one of the listed folders.
-2. No include circles between modules (a module is a header with its source file) in the trees of
-   CIRCLE_FREE, directly or through others.
+1. The trees of src/ are stacked (TREE_LAYERS): a file may include headers of its own tree and of
+   the trees below it, never of a tree on its level or above; every tree under src/ is listed.
+2. The folders of each tree are stacked the same way (FOLDER_LAYERS): a file may include headers of
+   its own folder and of the folders below it; every file stands in one of the listed folders.
+   "." stands for the files directly in src/ or directly in a tree.
+3. No include circles between modules (a module is a header with its source file), directly or
+   through others.
+
+A tree or folder that is not listed is a finding, so that nothing is left out of the check.
 
 Usage: check_layers.py [SRC]   (SRC defaults to the src folder beside tools/). Exit 1 on a finding.
 """
@@ -13,8 +17,14 @@ import os
 import re
 import sys
 
-# Each tree's folders from the top; folders on one line are on one level and may not include
-# each other.
+# Names on one line are on one level and may not include each other. Each list runs from the top.
+TREE_LAYERS = [
+    ["."],                               # the program's entry
+    ["script"],                          # the game application
+    ["dxdraw", "sound", "textscript"],   # display and drawing; the sound engine; the script engine
+    ["lib"],                             # engine base, archives, XML reader, SQLite wrapper
+    ["platform"],                        # our stand-in for the operating system
+]
 SCRIPT_LAYERS = [
     ["app"],                  # start-up and shutdown, window procedure, commands, menus, run environment
     ["screens", "dialogs"],   # title, album, replay, backlog, manual, endings, save and load; settings
@@ -24,6 +34,17 @@ SCRIPT_LAYERS = [
     ["base"],                 # frame function, waits, input map, options, switches, speeds, configuration
     ["save"],                 # save database "save.dat", its records and slots
 ]
+DXDRAW_LAYERS = [
+    ["window"],               # window frame, display set-up, input devices
+    ["picture", "text"],      # picture files and loading into surfaces; glyphs
+    ["surface"],              # images, surfaces, the screen surface, sprites, quads
+    ["view"],                 # view tree, drawing views, transforms, hover
+    ["geometry", "raster"],   # rectangle helpers and the dirty-rectangle list; pixel kernels
+]
+LIB_LAYERS = [
+    ["archive", "xml", "sqlite"],  # archives; the XML reader; the SQLite wrapper
+    ["."],                         # wide text, errors, utilities, lists, pools, tasks
+]
 PLATFORM_LAYERS = [
     ["qt", "sdl", "headless"],  # back ends: the desktop toolkit, the audio output, the event script
     ["display", "fonts"],       # the display device, the presenter, the letterbox; fonts and font list
@@ -31,53 +52,82 @@ PLATFORM_LAYERS = [
     ["input", "audio"],         # keyboard and mouse state, key codes; the audio device and mixer
     ["system"],                 # files, paths, profile, instance lock, clock, signals, debug output, text codecs
 ]
-LAYERS = {"script": SCRIPT_LAYERS, "platform": PLATFORM_LAYERS}
-CIRCLE_FREE = ["script", "sound", "platform"]
+FOLDER_LAYERS = {
+    ".": [["."]],
+    "script": SCRIPT_LAYERS,
+    "dxdraw": DXDRAW_LAYERS,
+    "sound": [["."]],
+    "textscript": [["."]],
+    "lib": LIB_LAYERS,
+    "platform": PLATFORM_LAYERS,
+}
+assert {tree for row in TREE_LAYERS for tree in row} == set(FOLDER_LAYERS), "every tree needs its folder stack"
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.MULTILINE)
+
+
+def levels(rows):
+    """{name: depth} of a layer list; a greater depth stands lower."""
+    return {name: depth for depth, row in enumerate(rows) for name in row}
 
 
 def read_includes(src):
-    """{path under src: [(line, included path)]} for every header and source file of CIRCLE_FREE."""
+    """{path under src: [(line, included path)]} for every header and source file under src."""
     files = {}
-    for tree in CIRCLE_FREE:
-        for folder, _, names in os.walk(os.path.join(src, tree)):
-            for name in names:
-                if not name.endswith((".h", ".cpp")):
-                    continue
-                path = os.path.join(folder, name)
-                text = open(path, encoding="utf-8").read()
-                found = []
-                for match in INCLUDE.finditer(text):
-                    found.append((text.count("\n", 0, match.start()) + 1, match.group(1)))
-                files[os.path.relpath(path, src).replace(os.sep, "/")] = found
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(folder, name)
+            text = open(path, encoding="utf-8").read()
+            found = []
+            for match in INCLUDE.finditer(text):
+                found.append((text.count("\n", 0, match.start()) + 1, match.group(1)))
+            files[os.path.relpath(path, src).replace(os.sep, "/")] = found
     return files
 
 
+def place(path):
+    """The tree and the folder of a path under src ("." for the files directly in either)."""
+    parts = path.split("/")
+    tree = parts[0] if len(parts) > 1 else "."
+    folder = parts[1] if len(parts) > 2 else "."
+    return tree, folder
+
+
+def unlisted(path):
+    """Why a file stands outside the listed trees and folders, or None."""
+    tree, folder = place(path)
+    if tree not in FOLDER_LAYERS:
+        return f"{path}: tree {tree} is not in the layer list"
+    if folder not in levels(FOLDER_LAYERS[tree]):
+        if folder == ".":
+            return f"{path}: stands directly in {tree}, outside its layer folders"
+        return f"{path}: folder {tree}/{folder} is not in the layer list"
+    return None
+
+
 def upward_includes(files):
-    levels = {tree: {folder: depth for depth, row in enumerate(rows) for folder in row}
-              for tree, rows in LAYERS.items()}
+    tree_level = levels(TREE_LAYERS)
     findings = []
     for path, includes in sorted(files.items()):
-        parts = path.split("/")
-        tree = parts[0]
-        if tree not in levels:
+        outside = unlisted(path)
+        if outside:
+            findings.append(outside)
             continue
-        level = levels[tree]
-        if len(parts) < 3:
-            findings.append(f"{path}: stands directly in {tree}, outside its layer folders")
-            continue
-        here = parts[1]
-        if here not in level:
-            findings.append(f"{path}: folder {tree}/{here} is not in the layer list")
-            continue
+        tree, folder = place(path)
         for line, target in includes:
-            tparts = target.split("/")
-            if tparts[0] != tree or len(tparts) < 3 or tparts[1] == here:
+            if target not in files or unlisted(target):
+                continue  # a header from outside src, or one that is a finding of its own
+            there_tree, there_folder = place(target)
+            if there_tree != tree:
+                if tree_level[there_tree] <= tree_level[tree]:
+                    findings.append(f"{path}:{line}: upward include of {target} (the tree {tree} may use "
+                                    f"only the trees below it)")
                 continue
-            there = tparts[1]
-            if there not in level or level[there] <= level[here]:
-                findings.append(f"{path}:{line}: upward include of {target} ({tree}/{here} may use only "
+            folder_level = levels(FOLDER_LAYERS[tree])
+            if there_folder != folder and folder_level[there_folder] <= folder_level[folder]:
+                findings.append(f"{path}:{line}: upward include of {target} ({tree}/{folder} may use only "
                                 f"the folders below it)")
     return findings
 

@@ -1,0 +1,3 @@
+#include "dxdraw/surface/screen_surface.h"
+
+#include "dxdraw/surface/sprite.h"

@@ -1,0 +1,2 @@
+// A tree that the layer list does not name.
+#pragma once
