@@ -15,6 +15,13 @@
 #include <vector>
 
 #include "lib/xml/xml_document.h"
+#include "platform/window/dialog_template.h"
+#include "script/app/driver_dialog.h"
+#include "script/dialogs/debug_window.h"
+#include "script/dialogs/name_dialogs.h"
+#include "script/dialogs/sound_settings_dialog.h"
+#include "script/dialogs/system_settings_dialog.h"
+#include "script/screens/save_load_dialog.h"
 #include "script/base/game_config.h"
 #include "textscript/keywords.h"
 
@@ -335,6 +342,98 @@ TEST(GuideDrift, ConfigDefaultCheckSeesAChangedOrMissingDefault) {
   std::string missing = guide;
   missing.replace(cell, 7, "|  |");
   EXPECT_EQ(DefaultDifferences(GuideConfigDefaults(missing)), std::vector<std::string>{"cgalbum width: no default in the guide"});
+}
+
+// ---- Dialogs and their controls ----
+
+// The lines from the heading "### <title>" up to the next heading.
+std::string SubSection(const std::string& guide, const std::string& title) {
+  std::string section;
+  bool inside = false;
+  for (const std::string& line : Lines(guide)) {
+    if (line.starts_with("#")) inside = line == "### " + title;
+    if (inside) section += line + "\n";
+  }
+  return section;
+}
+
+// "DIALOG CONTROL KIND" for each control row of the guide's dialog table; a row with an empty first
+// cell belongs to the dialog above it.
+std::set<std::string> GuideDialogControls(const std::string& guide) {
+  std::set<std::string> controls;
+  std::string dialog;
+  for (const std::string& row : Lines(SubSection(guide, "The dialogs and their controls"))) {
+    if (!row.starts_with("| ")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    if (cells.size() < 3) continue;
+    const std::vector<std::string> dialog_id = Quoted(cells[0]);
+    if (!dialog_id.empty()) dialog = dialog_id[0];
+    const std::vector<std::string> control = Quoted(cells[1]);
+    if (control.empty()) continue;
+    std::string kind = cells[2];
+    kind = kind.substr(kind.find_first_not_of(' '));
+    kind = kind.substr(0, kind.find_last_not_of(' ') + 1);
+    controls.insert(dialog + " " + control[0] + " " + kind);
+  }
+  return controls;
+}
+
+std::string KindName(Platform::ControlKind kind) {
+  using Platform::ControlKind;
+  switch (kind) {
+    case ControlKind::Static: return "text";
+    case ControlKind::Picture: return "picture";
+    case ControlKind::GroupBox: return "group box";
+    case ControlKind::PushButton: return "button";
+    case ControlKind::CheckBox: return "check box";
+    case ControlKind::RadioButton: return "radio button";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::ListBox: return "list";
+    case ControlKind::DropDownList: return "drop-down list";
+    case ControlKind::Trackbar: return "slider";
+    case ControlKind::UpDown: return "spin";
+  }
+  return "?";
+}
+
+// "DIALOG CONTROL KIND" for every control with an id of every dialog the game registers.
+std::set<std::string> GameDialogControls() {
+  RegisterDriverChoiceDialog();
+  RegisterSaveLoadDialog();
+  RegisterSystemSettingsDialog();
+  RegisterSoundSettingsDialog();
+  RegisterNameDialogs();
+  RegisterDebugWindow();
+  std::set<std::string> controls;
+  for (int32_t id = 1; id <= 0xFFFF; ++id) {
+    const Platform::DialogTemplate* dialog = Platform::FindDialogTemplate(id);
+    if (!dialog) continue;
+    for (const Platform::ControlTemplate& control : dialog->controls) {
+      if (control.id < 0) continue;
+      controls.insert(std::to_string(id) + " " + std::to_string(control.id) + " " + KindName(control.kind));
+    }
+  }
+  return controls;
+}
+
+TEST(GuideDrift, EveryDialogControlOfTheGameIsInTheGuideAndNoOther) {
+  const std::set<std::string> guide = GuideDialogControls(Guide());
+  const std::set<std::string> game = GameDialogControls();
+  EXPECT_TRUE(game.contains("116 1061 edit"));
+  EXPECT_EQ(Difference(game, guide), std::vector<std::string>{}) << "controls the guide does not list";
+  EXPECT_EQ(Difference(guide, game), std::vector<std::string>{}) << "controls the game does not have";
+}
+
+TEST(GuideDrift, DialogCheckSeesARowTakenOutOrChanged) {
+  const std::string guide = Guide();
+  const std::set<std::string> game = GameDialogControls();
+  EXPECT_EQ(Difference(game, GuideDialogControls(WithoutRow(guide, "| | `1062` |"))),
+            std::vector<std::string>{"116 1062 edit"});
+  std::string changed = guide;
+  const size_t row = changed.find("| | `1062` | edit |");
+  ASSERT_NE(row, std::string::npos);
+  changed.replace(row, 19, "| | `1063` | edit |");
+  EXPECT_EQ(Difference(GuideDialogControls(changed), game), std::vector<std::string>{"116 1063 edit"});
 }
 
 }  // namespace
