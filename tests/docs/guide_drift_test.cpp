@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -12,6 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "lib/xml/xml_document.h"
+#include "platform/window/dialog_template.h"
+#include "script/app/driver_dialog.h"
+#include "script/dialogs/debug_window.h"
+#include "script/dialogs/name_dialogs.h"
+#include "script/dialogs/sound_settings_dialog.h"
+#include "script/dialogs/system_settings_dialog.h"
+#include "script/screens/save_load_dialog.h"
+#include "script/base/game_config.h"
 #include "textscript/keywords.h"
 
 namespace {
@@ -211,6 +222,218 @@ TEST(GuideDrift, ConfigCheckSeesARowTakenOutOrAdded) {
   const std::string extra = "## config.xml\n| `system/voice` | `speed` | nothing | 0 to 1 |\n";
   EXPECT_EQ(Difference(GuideConfigTable(guide + extra).elements_and_attributes, reader),
             (std::vector<std::string>{"speed", "voice"}));
+}
+
+// ---- config.xml defaults ----
+
+// The numbers of the "default" column of the config.xml table, by element and attribute: the first
+// run of numbers of the cell ("required; 0,0" gives "0,0"). Cells without a number are left out.
+std::map<std::string, std::string> GuideConfigDefaults(const std::string& guide) {
+  std::map<std::string, std::string> defaults;
+  const std::regex numbers("-?[0-9]+(,-?[0-9]+)*");
+  for (const std::string& row : Lines(Section(guide, "config.xml"))) {
+    if (!row.starts_with("| `")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    if (cells.size() < 5) continue;
+    const std::vector<std::string> element = Quoted(cells[0]);
+    const std::vector<std::string> attribute = Quoted(cells[1]);
+    std::smatch found;
+    if (element.empty() || attribute.empty() || !std::regex_search(cells[3], found, numbers)) continue;
+    defaults[element[0] + " " + attribute[0]] = found.str();
+  }
+  return defaults;
+}
+
+// A config.xml whose every number is `number` (a word that is no number shows the defaults), with
+// the optional attributes left out when `number` is empty.
+std::string ConfigWithNumbers(const std::string& number) {
+  const auto attribute = [&](const char* name) { return std::string(" ") + name + "=\"" + number + "\""; };
+  const std::string optional = number.empty() ? "" : attribute("width") + attribute("height") + attribute("thumbsize");
+  const std::string buttons = " exit=\"1,1,1,1,0,0,0,0\" prev=\"1,1,1,1,0,0,0,0\" next=\"1,1,1,1,0,0,0,0\"";
+  return "<config><system><name first=\"a\" last=\"b\"/><title" + attribute("menu") + "/><ending" +
+         attribute("credit") + "/><chr><pos name=\"*\"" + attribute("x") + "/></chr><chl><pos name=\"*\"" +
+         attribute("x") + "/></chl><backlog><face chr=\"A\"" + attribute("number") + "/></backlog></system>" +
+         "<cgalbum" + optional + buttons + "><page><cg" + attribute("pos") + " flag=\"EVA\"/></page></cgalbum></config>";
+}
+
+std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
+
+// What the reader gives for each attribute that has a default, written as the guide writes it.
+const std::map<std::string, std::function<std::string(const XmlNode&)>>& DefaultReaders() {
+  static const std::map<std::string, std::function<std::string(const XmlNode&)>> readers = {
+      {"system/title menu", [](const XmlNode& root) {
+         CommonRecord common{};
+         SystemConfig config{};
+         ReadSystemSection(root, common, config);
+         return Pair(config.ptTitleMenu.x, config.ptTitleMenu.y);
+       }},
+      {"system/ending credit", [](const XmlNode& root) {
+         CommonRecord common{};
+         SystemConfig config{};
+         ReadSystemSection(root, common, config);
+         return std::to_string(config.nEndingCount);
+       }},
+      {"system/chr/pos x", [](const XmlNode& root) {
+         CommonRecord common{};
+         SystemConfig config{};
+         ReadSystemSection(root, common, config);
+         return std::to_string(FindFigureX(config.rightFigures, u'A'));
+       }},
+      {"system/backlog/face number", [](const XmlNode& root) { return std::to_string(ReadBacklogFaces(root).at(0).row); }},
+      {"cgalbum width", [](const XmlNode& root) { return std::to_string(ReadGalleryLayout(root, u"cgalbum").width); }},
+      {"cgalbum height", [](const XmlNode& root) { return std::to_string(ReadGalleryLayout(root, u"cgalbum").height); }},
+      {"cgalbum thumbsize", [](const XmlNode& root) {
+         const GalleryLayout layout = ReadGalleryLayout(root, u"cgalbum");
+         return Pair(layout.thumbLitX, layout.thumbStep);
+       }},
+      {"cgalbum/page/cg pos", [](const XmlNode& root) {
+         const GalleryLayout layout = ReadGalleryLayout(root, u"cgalbum");
+         const win::POINT pos = layout.pages.at(0).entries.at(0).pos;
+         return Pair(pos.x, pos.y);
+       }},
+  };
+  return readers;
+}
+
+std::unique_ptr<XmlNode> ParseConfig(const std::string& text) {
+  std::unique_ptr<XmlNode> root = ParseXmlDocument(text.data(), text.size(), kXmlTrimText);
+  EXPECT_NE(root, nullptr) << text;
+  return root;
+}
+
+// Where the guide's defaults and the reader's differ: "name: guide X, reader Y", or a side missing.
+std::vector<std::string> DefaultDifferences(const std::map<std::string, std::string>& guide) {
+  std::vector<std::string> differences;
+  const std::unique_ptr<XmlNode> unread = ParseConfig(ConfigWithNumbers("none"));
+  const std::unique_ptr<XmlNode> left_out = ParseConfig(ConfigWithNumbers(""));
+  if (!unread || !left_out) return {"the fixture does not parse"};
+  for (const auto& [name, read] : DefaultReaders()) {
+    const auto row = guide.find(name);
+    if (row == guide.end()) {
+      differences.push_back(name + ": no default in the guide");
+      continue;
+    }
+    if (read(*unread) != row->second) differences.push_back(name + ": guide " + row->second + ", reader " + read(*unread));
+    if (read(*left_out) != row->second && name.starts_with("cgalbum ")) {
+      differences.push_back(name + " left out: guide " + row->second + ", reader " + read(*left_out));
+    }
+  }
+  for (const auto& [name, value] : guide) {
+    if (!DefaultReaders().contains(name)) differences.push_back(name + ": a default the test cannot read");
+  }
+  return differences;
+}
+
+TEST(GuideDrift, EveryConfigDefaultOfTheGuideIsWhatTheReaderGives) {
+  EXPECT_EQ(DefaultDifferences(GuideConfigDefaults(Guide())), std::vector<std::string>{});
+}
+
+TEST(GuideDrift, ConfigDefaultCheckSeesAChangedOrMissingDefault) {
+  std::string guide = Guide();
+  const std::string width_row = "| `cgalbum` | `width` |";
+  const size_t row = guide.find(width_row);
+  ASSERT_NE(row, std::string::npos);
+  const size_t cell = guide.find("| 140 |", row);
+  ASSERT_NE(cell, std::string::npos);
+  std::string changed = guide;
+  changed.replace(cell, 7, "| 150 |");
+  EXPECT_EQ(DefaultDifferences(GuideConfigDefaults(changed)),
+            (std::vector<std::string>{"cgalbum width: guide 150, reader 140", "cgalbum width left out: guide 150, reader 140"}));
+  std::string missing = guide;
+  missing.replace(cell, 7, "|  |");
+  EXPECT_EQ(DefaultDifferences(GuideConfigDefaults(missing)), std::vector<std::string>{"cgalbum width: no default in the guide"});
+}
+
+// ---- Dialogs and their controls ----
+
+// The lines from the heading "### <title>" up to the next heading.
+std::string SubSection(const std::string& guide, const std::string& title) {
+  std::string section;
+  bool inside = false;
+  for (const std::string& line : Lines(guide)) {
+    if (line.starts_with("#")) inside = line == "### " + title;
+    if (inside) section += line + "\n";
+  }
+  return section;
+}
+
+// "DIALOG CONTROL KIND" for each control row of the guide's dialog table; a row with an empty first
+// cell belongs to the dialog above it.
+std::set<std::string> GuideDialogControls(const std::string& guide) {
+  std::set<std::string> controls;
+  std::string dialog;
+  for (const std::string& row : Lines(SubSection(guide, "The dialogs and their controls"))) {
+    if (!row.starts_with("| ")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    if (cells.size() < 3) continue;
+    const std::vector<std::string> dialog_id = Quoted(cells[0]);
+    if (!dialog_id.empty()) dialog = dialog_id[0];
+    const std::vector<std::string> control = Quoted(cells[1]);
+    if (control.empty()) continue;
+    std::string kind = cells[2];
+    kind = kind.substr(kind.find_first_not_of(' '));
+    kind = kind.substr(0, kind.find_last_not_of(' ') + 1);
+    controls.insert(dialog + " " + control[0] + " " + kind);
+  }
+  return controls;
+}
+
+std::string KindName(Platform::ControlKind kind) {
+  using Platform::ControlKind;
+  switch (kind) {
+    case ControlKind::Static: return "text";
+    case ControlKind::Picture: return "picture";
+    case ControlKind::GroupBox: return "group box";
+    case ControlKind::PushButton: return "button";
+    case ControlKind::CheckBox: return "check box";
+    case ControlKind::RadioButton: return "radio button";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::ListBox: return "list";
+    case ControlKind::DropDownList: return "drop-down list";
+    case ControlKind::Trackbar: return "slider";
+    case ControlKind::UpDown: return "spin";
+  }
+  return "?";
+}
+
+// "DIALOG CONTROL KIND" for every control with an id of every dialog the game registers.
+std::set<std::string> GameDialogControls() {
+  RegisterDriverChoiceDialog();
+  RegisterSaveLoadDialog();
+  RegisterSystemSettingsDialog();
+  RegisterSoundSettingsDialog();
+  RegisterNameDialogs();
+  RegisterDebugWindow();
+  std::set<std::string> controls;
+  for (int32_t id = 1; id <= 0xFFFF; ++id) {
+    const Platform::DialogTemplate* dialog = Platform::FindDialogTemplate(id);
+    if (!dialog) continue;
+    for (const Platform::ControlTemplate& control : dialog->controls) {
+      if (control.id < 0) continue;
+      controls.insert(std::to_string(id) + " " + std::to_string(control.id) + " " + KindName(control.kind));
+    }
+  }
+  return controls;
+}
+
+TEST(GuideDrift, EveryDialogControlOfTheGameIsInTheGuideAndNoOther) {
+  const std::set<std::string> guide = GuideDialogControls(Guide());
+  const std::set<std::string> game = GameDialogControls();
+  EXPECT_TRUE(game.contains("116 1061 edit"));
+  EXPECT_EQ(Difference(game, guide), std::vector<std::string>{}) << "controls the guide does not list";
+  EXPECT_EQ(Difference(guide, game), std::vector<std::string>{}) << "controls the game does not have";
+}
+
+TEST(GuideDrift, DialogCheckSeesARowTakenOutOrChanged) {
+  const std::string guide = Guide();
+  const std::set<std::string> game = GameDialogControls();
+  EXPECT_EQ(Difference(game, GuideDialogControls(WithoutRow(guide, "| | `1062` |"))),
+            std::vector<std::string>{"116 1062 edit"});
+  std::string changed = guide;
+  const size_t row = changed.find("| | `1062` | edit |");
+  ASSERT_NE(row, std::string::npos);
+  changed.replace(row, 19, "| | `1063` | edit |");
+  EXPECT_EQ(Difference(GuideDialogControls(changed), game), std::vector<std::string>{"116 1063 edit"});
 }
 
 }  // namespace
