@@ -1,7 +1,9 @@
 #include "platform/system/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,29 @@ using namespace std::string_literals;
 using TestSupport::Bytes;
 using TestSupport::ScopedEnv;
 using TestSupport::Utf16Le;
+
+// Files may not grow past `bytes` while it lives, a stand-in for a full disk: a write past it fails
+// with EFBIG (the signal it would raise is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_handler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_handler)(int) = nullptr;
+};
 
 std::string ReadBytes(const std::u16string& path) {
   std::ifstream in(NativePath(path.c_str()), std::ios::binary);
@@ -356,8 +381,9 @@ TEST(ProfileTest, ValuesAreComparedAsTheyReadNotAsTheyAreSpelled) {
 }
 
 // A file reached through symbolic links is written where they lead and the links stay; a file with
-// a second name (a hard link) stays one file under both. The file keeps its permissions, and one
-// that is read-only is refused through a link too.
+// a second name (a hard link) stays one file under both. The file keeps its permissions; a write
+// that fails half way keeps the old settings, and a file that is read-only is refused, through a
+// link too.
 TEST(ProfileTest, LinksAreWrittenThroughAndKept) {
   namespace fs = std::filesystem;
   enum class Kind { None, Absolute, Relative, Chain, Hard };
@@ -410,6 +436,20 @@ TEST(ProfileTest, LinksAreWrittenThroughAndKept) {
       EXPECT_EQ(fs::status(target).permissions(), kept);
     }
     EXPECT_FALSE(fs::exists(link.string() + ".new"));
+    EXPECT_FALSE(fs::exists(target.string() + ".new"));
+
+    const std::string settings = ReadBytes(path);
+    {
+      FileSizeLimit limit(64);
+      std::u16string reason;
+      EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", std::u16string(100, u'x').c_str(), path.c_str(), &reason));
+      EXPECT_EQ(reason, u"File too large");
+    }
+    EXPECT_EQ(ReadBytes(Utf8ToUtf16(target.string())), settings);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(link)), symbolic);
+    if (c.kind == Kind::Hard) {
+      EXPECT_TRUE(fs::equivalent(link, target));
+    }
     EXPECT_FALSE(fs::exists(target.string() + ".new"));
 
     // Read-only: refused, and nothing changes on either side of a link.
