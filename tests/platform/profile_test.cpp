@@ -1,7 +1,9 @@
 #include "platform/system/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,29 @@ using namespace std::string_literals;
 using TestSupport::Bytes;
 using TestSupport::ScopedEnv;
 using TestSupport::Utf16Le;
+
+// Files may not grow past `bytes` while it lives, a stand-in for a full disk: a write past it fails
+// with EFBIG (the signal it would raise is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_handler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_handler)(int) = nullptr;
+};
 
 std::string ReadBytes(const std::u16string& path) {
   std::ifstream in(NativePath(path.c_str()), std::ios::binary);
@@ -116,6 +141,34 @@ TEST(ProfileTest, ReadsCodePage932AndUtf16Files) {
   EXPECT_TRUE(ReadBytes(wide).starts_with("\xFF\xFE"));
 }
 
+// Without a mark a file is UTF-8 only when every character beyond ASCII is a three-byte sequence,
+// as Japanese text is: code page 932 text, half-width katakana above all, can be valid UTF-8 too.
+TEST(ProfileTest, FilesWithoutAMarkAreUtf8OnlyForThreeByteSequences) {
+  auto file = [](const std::string& value) { return "[s]\r\nk=" + value + "\r\n"; };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+  } cases[] = {
+      {"code page 932, half-width katakana valid as UTF-8", file("\xC3\xBD"), u"ﾃｽ"},
+      {"code page 932, half-width katakana", file("\xB1\xB2\xB3"), u"ｱｲｳ"},
+      {"code page 932, kanji", file("\x96\xBE\x92\xA9"), u"明朝"},
+      {"code page 932, mixed", file("\x82\x6C\x82\x72 \xC3\xBD\xC4 \x96\xBE"), u"ＭＳ ﾃｽﾄ 明"},
+      {"code page 932, katakana and kanji valid as UTF-8", file("\xC3\xBD\xE3\xA1\xB1"), u"ﾃｽ罍ｱ"},
+      {"UTF-8, kanji", file("明朝"), u"明朝"},
+      {"UTF-8, half-width katakana", file("ﾃｽ"), u"ﾃｽ"},
+      {"UTF-8, kanji and half-width katakana", file("ﾃｽ 明朝"), u"ﾃｽ 明朝"},
+      {"UTF-8 mark, two- and four-byte sequences", "\xEF\xBB\xBF" + file("Café \U0001F600"), u"Café \U0001F600"},
+      {"UTF-8 mark, half-width katakana", "\xEF\xBB\xBF" + file("ﾃｽ"), u"ﾃｽ"},
+      {"UTF-16 mark", "\xFF\xFE" + Utf16Le(u"[s]\r\nk=ﾃｽ 明朝\r\n"), u"ﾃｽ 明朝"},
+  };
+  TestSupport::TempFolder temp;
+  for (const auto& c : cases) {
+    std::u16string path = temp.WriteFile("a.ini", Bytes(c.bytes));
+    EXPECT_EQ(Get(path, u"s", u"k"), c.expected) << c.name;
+  }
+}
+
 // A new file is UTF-16LE with its byte-order mark, so that every name survives; an empty file counts as new.
 TEST(ProfileTest, NewFilesAreWrittenAsUtf16) {
   TestSupport::TempFolder temp;
@@ -203,8 +256,8 @@ TEST(ProfileTest, WritingFailuresAreReported) {
   }
 }
 
-// Whatever a value holds, it reads back as it was written, in each encoding a file may have, and
-// writing it again changes no byte.
+// Whatever a value holds, it reads back as it was written, in each encoding a file may have, with
+// the file's other lines, and writing it again changes no byte.
 TEST(ProfileTest, WrittenValuesReadBackAsWritten) {
   const std::u16string values[] = {
       u"plain",
@@ -226,6 +279,9 @@ TEST(ProfileTest, WrittenValuesReadBackAsWritten) {
       u";not a comment",
       u"[not a section]",
       u"\U0001F600 ",
+      u"ﾃｽ",    // code page 932 C3 BD, valid UTF-8
+      u"罍ｱ",   // code page 932 E3 A1 B1, valid three-byte UTF-8
+      u"Café",  // a two-byte UTF-8 sequence
   };
   const struct {
     const char* name;
@@ -233,7 +289,9 @@ TEST(ProfileTest, WrittenValuesReadBackAsWritten) {
   } files[] = {
       {"new", ""},
       {"code page 932", "[s]\r\nother=\x93\xFA\r\n"},
+      {"ASCII", "[s]\r\nother=x\r\n"},
       {"UTF-8", "\xEF\xBB\xBF[s]\r\n"},
+      {"UTF-8 without a mark", "[s]\r\nother=明朝\r\n"},
       {"UTF-16", "\xFF\xFE" + Utf16Le(u"[s]\r\n")},
   };
   TestSupport::TempFolder temp;
@@ -241,8 +299,10 @@ TEST(ProfileTest, WrittenValuesReadBackAsWritten) {
     for (const std::u16string& value : values) {
       SCOPED_TRACE(std::string(file.name) + ": [" + Utf16ToUtf8(value) + "]");
       std::u16string path = temp.WriteFile("v.ini", Bytes(file.bytes));
+      const std::u16string other = Get(path, u"s", u"other");
       ASSERT_TRUE(WritePrivateProfileString(u"s", u"k", value.c_str(), path.c_str()));
       EXPECT_EQ(Get(path, u"s", u"k"), value);
+      EXPECT_EQ(Get(path, u"s", u"other"), other);
       const std::string written = ReadBytes(path);
       ASSERT_TRUE(WritePrivateProfileString(u"s", u"k", Get(path, u"s", u"k").c_str(), path.c_str()));
       EXPECT_EQ(ReadBytes(path), written);
@@ -285,6 +345,121 @@ TEST(ProfileTest, UnchangedFilesAreNotWrittenAndReadOnlyOnesNeverReplaced) {
     EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"w", locked_path.c_str(), &reason));
     EXPECT_NE(reason, u"");
     EXPECT_EQ(ReadBytes(locked_path), bytes);
+  }
+}
+
+// A write of the value a key already reads as changes nothing, whatever the spelling and encoding,
+// so a read-only file takes it; a file with other values is refused.
+TEST(ProfileTest, ValuesAreComparedAsTheyReadNotAsTheyAreSpelled) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char16_t* key;
+    const char16_t* value;
+  } cases[] = {
+      {"LF, no line end at the end", "[s]\nk=v\nz=1", u"z", u"1"},
+      {"blanks and tabs", "[s]\r\n\t k \t=  v \r\n", u"k", u"v"},
+      {"name case", "[S]\r\nKEY=v\r\n", u"Key", u"v"},
+      {"quotes around blanks", "[s]\r\nk=\" v \"\r\n", u"k", u" v "},
+      {"single quotes", "[s]\r\nk='v'\r\n", u"k", u"v"},
+      {"first of two keys", "[s]\r\nk=v\r\nk=other\r\n", u"k", u"v"},
+      {"UTF-8 without a mark", "[s]\nk=明朝\n", u"k", u"明朝"},
+      {"UTF-16, LF and a stray byte", "\xFF\xFE" + Utf16Le(u"[s]\nk = 明朝\n") + "\x01", u"k", u"明朝"},
+  };
+  TestSupport::TempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string path = temp.WriteFile("a.ini", Bytes(c.bytes));
+    std::filesystem::permissions(temp.Path() / "a.ini", std::filesystem::perms::owner_read);
+    std::u16string reason;
+    EXPECT_TRUE(WritePrivateProfileString(u"s", c.key, c.value, path.c_str(), &reason));
+    EXPECT_EQ(reason, u"");
+    EXPECT_FALSE(WritePrivateProfileString(u"s", c.key, u"changed", path.c_str(), &reason));
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+    std::filesystem::remove(temp.Path() / "a.ini");
+  }
+}
+
+// A file reached through symbolic links is written where they lead and the links stay; a file with
+// a second name (a hard link) stays one file under both. The file keeps its permissions; a write
+// that fails half way keeps the old settings, and a file that is read-only is refused, through a
+// link too.
+TEST(ProfileTest, LinksAreWrittenThroughAndKept) {
+  namespace fs = std::filesystem;
+  enum class Kind { None, Absolute, Relative, Chain, Hard };
+  const struct {
+    const char* name;
+    Kind kind;
+    bool target_exists;
+  } cases[] = {
+      {"plain file", Kind::None, true},
+      {"absolute symbolic link", Kind::Absolute, true},
+      {"relative symbolic link", Kind::Relative, true},
+      {"link to a link", Kind::Chain, true},
+      {"link to a missing file", Kind::Relative, false},
+      {"hard link", Kind::Hard, true},
+  };
+  const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::TempFolder temp;
+    fs::create_directories(temp.Path() / "game");
+    fs::create_directories(temp.Path() / "real");
+    const fs::path link = temp.Path() / "game/tovi.ini";
+    const fs::path target = c.kind == Kind::None ? link : temp.Path() / "real/a.ini";
+    if (c.target_exists) {
+      temp.WriteFile(fs::relative(target, temp.Path()).string(), Bytes("[s]\nk=old\n"));
+      fs::permissions(target, kept);
+    }
+    switch (c.kind) {
+      case Kind::None: break;
+      case Kind::Absolute: fs::create_symlink(target, link); break;
+      case Kind::Relative: fs::create_symlink("../real/a.ini", link); break;
+      case Kind::Chain:
+        fs::create_symlink("../real/a.ini", temp.Path() / "game/middle.ini");
+        fs::create_symlink("middle.ini", link);
+        break;
+      case Kind::Hard: fs::create_hard_link(target, link); break;
+    }
+    const std::u16string path = Utf8ToUtf16(link.string());
+    for (const char16_t* value : {u"new", u"a longer value than before", u"x"}) {
+      ASSERT_TRUE(WritePrivateProfileString(u"s", u"k", value, path.c_str()));
+      EXPECT_EQ(Get(Utf8ToUtf16(target.string()), u"s", u"k"), value);
+    }
+    const bool symbolic = c.kind != Kind::None && c.kind != Kind::Hard;
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(link)), symbolic);
+    if (c.kind == Kind::Hard) {
+      EXPECT_TRUE(fs::equivalent(link, target));
+      EXPECT_EQ(fs::hard_link_count(target), 2u);
+    }
+    if (c.target_exists) {
+      EXPECT_EQ(fs::status(target).permissions(), kept);
+    }
+    EXPECT_FALSE(fs::exists(link.string() + ".new"));
+    EXPECT_FALSE(fs::exists(target.string() + ".new"));
+
+    const std::string settings = ReadBytes(path);
+    {
+      FileSizeLimit limit(64);
+      std::u16string reason;
+      EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", std::u16string(100, u'x').c_str(), path.c_str(), &reason));
+      EXPECT_EQ(reason, u"File too large");
+    }
+    EXPECT_EQ(ReadBytes(Utf8ToUtf16(target.string())), settings);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(link)), symbolic);
+    if (c.kind == Kind::Hard) {
+      EXPECT_TRUE(fs::equivalent(link, target));
+    }
+    EXPECT_FALSE(fs::exists(target.string() + ".new"));
+
+    // Read-only: refused, and nothing changes on either side of a link.
+    fs::permissions(target, fs::perms::owner_read);
+    const std::string bytes = ReadBytes(path);
+    std::u16string reason;
+    EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"refused", path.c_str(), &reason));
+    EXPECT_EQ(reason, u"Permission denied");
+    EXPECT_EQ(ReadBytes(Utf8ToUtf16(target.string())), bytes);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(link)), symbolic);
   }
 }
 
@@ -369,6 +544,11 @@ TEST(ProfileTest, MalformedFiles) {
       {"UTF-16 big-endian mark", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n"s, u"DEF"},
       {"one byte without a mark", "\xFF", u"DEF"},
       {"half a UTF-8 mark", "\xEF\xBB[s]\nk=v\n", u"DEF"},
+      // Bytes that are no three-byte UTF-8 text: the file is read as code page 932.
+      {"UTF-8 surrogate half", "[s]\nk=v\nj=\xED\xA0\x80\n", u"v"},
+      {"UTF-8 overlong form", "[s]\nk=v\nj=\xE0\x80\xAF\n", u"v"},
+      {"UTF-8 three-byte lead at the end", "[s]\nk=v\n\xE3", u"v"},
+      {"UTF-8 four-byte sequence", "[s]\nk=\xF0\x9F\x98\x80\n", u"\uE05E・"},  // a user-defined character
   };
   TestSupport::TempFolder temp;
   for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace Platform {
 
@@ -25,6 +27,15 @@ void CloseFile(FileHandle file);
 int64_t SeekFile(FileHandle file, int64_t distance, SeekOrigin origin);
 // The file's size, or -1 on failure.
 int64_t FileSize(FileHandle file);
+
+// Makes `bytes` the whole content of the file at `path`, never leaving it half written. A symbolic
+// link is followed to the file it names (made when missing), so the link stays a link. The new
+// bytes go to a file beside that one (its name followed by ".new"), flushed to disk and renamed
+// over it with its permissions. A file with more than one name (hard links) keeps its identity, so
+// that every name sees the change: it is written in place, flushed, and given its old bytes back
+// when that fails. A file that may not be written (read-only) is never replaced.
+// False when the file cannot be written; `error` then says why.
+[[nodiscard]] bool ReplaceFileContents(const char16_t* path, std::string_view bytes, std::error_code& error);
 
 // The native (UTF-8, '/'-separated) form of a path.
 std::string NativePath(const char16_t* path);

@@ -4,13 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/system/file.h"
 #include "platform/system/text_codec.h"
@@ -23,11 +20,30 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 enum class Encoding { Cp932, Utf8, Utf16 };
 
-// Bytes holding anything beyond ASCII that decode as UTF-8 without a fault: a file saved by a
-// Linux editor. Code page 932 text with Japanese in it almost never passes.
+bool BeyondAscii(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// Bytes whose characters beyond ASCII are all three-byte UTF-8 sequences (U+0800 to U+FFFF, no
+// surrogate halves): what a Japanese player's file holds in UTF-8. Code page 932 text can be valid
+// UTF-8 too (two half-width katakana read as one two-byte sequence), so nothing else counts.
 bool LooksLikeUtf8(std::string_view bytes) {
-  bool beyond_ascii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-  return beyond_ascii && Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+  if (!BeyondAscii(bytes)) return false;
+  auto byte = [bytes](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  auto continues = [](uint8_t b, uint8_t low, uint8_t high) { return b >= low && b <= high; };
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t lead = byte(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead < 0xE0 || lead > 0xEF || bytes.size() - i < 3) return false;
+    const uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+    const uint8_t high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate halves
+    if (!continues(byte(i + 1), low, high) || !continues(byte(i + 2), 0x80, 0xBF)) return false;
+    i += 3;
+  }
+  return true;
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
@@ -78,6 +94,22 @@ ParsedLine ParseLine(std::u16string_view text) {
   return parsed;
 }
 
+// How a file's bytes are read: their encoding, and whether the UTF-8 mark leads them.
+struct FileForm {
+  Encoding encoding = Encoding::Utf16;  // a new (missing or empty) file is written as UTF-16LE
+  bool utf8Mark = false;
+
+  bool operator==(const FileForm&) const = default;
+};
+
+FileForm DetectForm(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16Mark)) return {Encoding::Utf16, false};
+  if (bytes.starts_with(kUtf8Mark)) return {Encoding::Utf8, true};
+  if (LooksLikeUtf8(bytes)) return {Encoding::Utf8, false};
+  if (!bytes.empty()) return {Encoding::Cp932, false};
+  return {};
+}
+
 std::u16string DecodeText(std::string_view bytes, Encoding encoding) {
   switch (encoding) {
     case Encoding::Cp932:
@@ -124,60 +156,35 @@ class ProfileFile {
     std::string bytes;
     if (!ReadAll(path, bytes)) return false;
     m_loaded = bytes;
-    if (bytes.starts_with(kUtf16Mark)) {
-      m_encoding = Encoding::Utf16;
+    m_form = DetectForm(bytes);
+    if (m_form.encoding == Encoding::Utf16) {
       bytes.erase(0, kUtf16Mark.size());
       // A stray last byte is half a code unit and holds no text; written back, it would shift every
       // line after it by one byte.
       if (bytes.size() % 2 != 0) bytes.pop_back();
-    } else if (bytes.starts_with(kUtf8Mark)) {
-      m_encoding = Encoding::Utf8;
-      m_utf8Mark = true;
+    } else if (m_form.utf8Mark) {
       bytes.erase(0, kUtf8Mark.size());
-    } else if (LooksLikeUtf8(bytes)) {
-      m_encoding = Encoding::Utf8;
-    } else if (!bytes.empty()) {
-      m_encoding = Encoding::Cp932;
     }
     SplitLines(bytes);
     return true;
   }
 
   // False when the file cannot be written (Error says why). A file whose bytes would stay the same
-  // is not written at all, and one that may not be written is never replaced.
+  // is not written at all.
   bool Save(const char16_t* path) {
-    std::string bytes;
-    if (m_encoding == Encoding::Utf16) bytes += kUtf16Mark;
-    if (m_utf8Mark) bytes += kUtf8Mark;
-    for (const ProfileLine& line : m_lines) bytes += line.raw;
+    std::string bytes = FileBytes();
+    if (!ReadsBackAsWritten(bytes)) {
+      // Without a mark the bytes would be taken for the other encoding: a UTF-8 file gets its mark,
+      // a code page 932 file (which has none) becomes UTF-16LE.
+      if (m_form.encoding == Encoding::Utf8) {
+        m_form.utf8Mark = true;
+      } else {
+        BecomeUtf16();
+      }
+      bytes = FileBytes();
+    }
     if (m_loaded && *m_loaded == bytes) return true;
-    std::filesystem::path native(NativePath(path));
-    if (IsReadOnly(native, &m_error)) return false;
-    std::filesystem::path temporary = native;
-    temporary += ".new";
-    {
-      errno = 0;
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      if (!out) {
-        m_error = SystemError();
-        return false;
-      }
-      out << bytes;
-      out.flush();
-      if (!out) {
-        m_error = SystemError();
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-      }
-    }
-    std::filesystem::rename(temporary, native, m_error);
-    if (m_error) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-    }
-    return !m_error;
+    return ReplaceFileContents(path, bytes, m_error);
   }
 
   // Why the last Load or Save failed.
@@ -233,23 +240,6 @@ class ProfileFile {
   }
 
  private:
-  // A file that exists and may not be written: its owner took the write permission away (which the
-  // superuser would not be held to), or the system refuses it to this process. Renaming the new
-  // file over it would still succeed, so it is asked here.
-  static bool IsReadOnly(const std::filesystem::path& native, std::error_code* why) {
-    std::error_code ignored;
-    const std::filesystem::file_status status = std::filesystem::status(native, ignored);
-    if (!std::filesystem::is_regular_file(status)) return false;
-    if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-      *why = std::make_error_code(std::errc::permission_denied);
-      return true;
-    }
-    errno = 0;
-    if (access(native.c_str(), W_OK) == 0) return false;
-    *why = SystemError();
-    return true;
-  }
-
   bool ReadAll(const char16_t* path, std::string& bytes) {
     errno = 0;
     FileHandle file = OpenFileForRead(path);
@@ -272,13 +262,27 @@ class ProfileFile {
     return read;
   }
 
+  std::string FileBytes() const {
+    std::string bytes;
+    if (m_form.encoding == Encoding::Utf16) bytes += kUtf16Mark;
+    if (m_form.utf8Mark) bytes += kUtf8Mark;
+    for (const ProfileLine& line : m_lines) bytes += line.raw;
+    return bytes;
+  }
+
+  // Whether a read takes the bytes in the form they are written in; ASCII alone reads the same in
+  // every form without a mark.
+  bool ReadsBackAsWritten(std::string_view bytes) const {
+    return DetectForm(bytes) == m_form || !BeyondAscii(bytes);
+  }
+
   // The system's last error; an input or output error when it gives none.
   static std::error_code SystemError() {
     return errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
   }
 
   void SplitLines(const std::string& bytes) {
-    size_t unit = m_encoding == Encoding::Utf16 ? 2 : 1;
+    size_t unit = m_form.encoding == Encoding::Utf16 ? 2 : 1;
     size_t start = 0;
     while (start < bytes.size()) {
       size_t end = start;
@@ -294,17 +298,21 @@ class ProfileFile {
   }
 
   bool IsLineFeed(const std::string& bytes, size_t pos) const {
-    return bytes[pos] == '\n' && (m_encoding != Encoding::Utf16 || bytes[pos + 1] == '\0');
+    return bytes[pos] == '\n' && (m_form.encoding != Encoding::Utf16 || bytes[pos + 1] == '\0');
   }
 
-  std::u16string Decode(std::string_view bytes) const { return DecodeText(bytes, m_encoding); }
-  std::string Encode(std::u16string_view text) const { return EncodeText(text, m_encoding); }
+  std::u16string Decode(std::string_view bytes) const { return DecodeText(bytes, m_form.encoding); }
+  std::string Encode(std::u16string_view text) const { return EncodeText(text, m_form.encoding); }
 
   // A code page 932 file that cannot hold the text becomes UTF-16LE, every line kept as it reads.
   void KeepEncodable(std::u16string_view text) {
-    if (m_encoding != Encoding::Cp932 || Cp932ToUtf16(Utf16ToCp932(text)) == text) return;
+    if (m_form.encoding == Encoding::Cp932 && Cp932ToUtf16(Utf16ToCp932(text)) != text) BecomeUtf16();
+  }
+
+  // Every line kept as it reads, in UTF-16LE with its mark.
+  void BecomeUtf16() {
     for (ProfileLine& line : m_lines) line.raw = EncodeText(Decode(line.raw), Encoding::Utf16);
-    m_encoding = Encoding::Utf16;
+    m_form = FileForm{};
   }
 
   ProfileLine MakeLine(std::u16string text) const {
@@ -321,9 +329,7 @@ class ProfileFile {
     if (!raw.ends_with(line_feed)) raw += Encode(u"\r\n");
   }
 
-  // A new (missing or empty) file is written as UTF-16LE, so that every name survives.
-  Encoding m_encoding = Encoding::Utf16;
-  bool m_utf8Mark = false;
+  FileForm m_form;
   std::optional<std::string> m_loaded;  // the file's bytes as read; none for a missing file
   std::vector<ProfileLine> m_lines;
   std::error_code m_error;
@@ -367,6 +373,9 @@ std::u16string_view Unquote(std::u16string_view value) {
   return value;
 }
 
+// The value a key's line gives a read.
+std::u16string_view ReadValue(std::u16string_view line) { return Unquote(ParseLine(line).value); }
+
 // The value as a line holds it so that it reads back as it is: one that a read would change (blanks
 // at either end, or a pair of enclosing quotes of its own) goes in double quotes, which the read
 // takes off again.
@@ -402,7 +411,7 @@ uint32_t GetPrivateProfileString(const char16_t* section, const char16_t* key, c
     return CopyNameList(names, buffer, size);
   }
   std::optional<size_t> found = header ? file.FindKey(*header, key) : std::nullopt;
-  if (found) return CopyValue(Unquote(ParseLine(lines[*found].text).value), buffer, size);
+  if (found) return CopyValue(ReadValue(lines[*found].text), buffer, size);
   std::u16string_view fallback = default_text ? std::u16string_view(default_text) : std::u16string_view();
   while (!fallback.empty() && (fallback.back() == u' ' || fallback.back() == u'\t')) fallback.remove_suffix(1);
   return CopyValue(fallback, buffer, size);
@@ -434,6 +443,9 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
     file.Erase(*found, *found + 1);
     return file.Save(path) || failed();
   }
+  // A key that already says the value keeps its line as it is spelled (name case, blanks, quotes,
+  // line end), so a file whose values are unchanged is not written.
+  if (found && ReadValue(file.Lines()[*found].text) == value) return true;
   std::u16string line = std::u16string(key) + u"=" + StoredValue(value);
   if (found) {
     file.Replace(*found, std::move(line));

@@ -65,7 +65,9 @@ struct OptionsWriteBack {
   int32_t nMessageSkip = 3;  // the current automatic advance speed index
 };
 
-// Writes every key but Options to g_szIniPath, making the file when missing. False when a key could
-// not be written (the others are still tried); `reason`, when given, then gets the system's text for
-// why the first one failed.
+// Writes every key but Options to g_szIniPath, making the file when missing. A key whose value the
+// file already holds keeps its line as it is spelled, so a file whose values are unchanged is not
+// written at all (a read-only one is no failure then). False when a key could not be written (the
+// others are still tried); `reason`, when given, then gets the system's text for why the first one
+// failed.
 [[nodiscard]] bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason = nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,7 +203,9 @@ TEST_F(OptionsTest, Utf8FileWithValuesOutOfRangeAndAKoreanFaceName) {
   EXPECT_EQ(g_Options.nStreamSize, 4);
   EXPECT_EQ(std::u16string(g_Options.szFontName), u"맑은 고딕");
   ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
-  EXPECT_TRUE(IniBytes().starts_with("[tovi]\nMainVolume=100\r\nStreamSize=4\r\nFontName=맑은 고딕\r\n")) << IniBytes();
+  // The name was not changed, so its line keeps its own line end.
+  EXPECT_TRUE(IniBytes().starts_with("[tovi]\nMainVolume=100\r\nStreamSize=4\r\nFontName=맑은 고딕\nFullScreen=0\r\n"))
+      << IniBytes();
   g_Options = GameOptions();
   ReadOptions();
   EXPECT_EQ(std::u16string(g_Options.szFontName), u"맑은 고딕");
@@ -252,6 +255,68 @@ TEST_F(OptionsTest, FaceNamesReadBackAsWrittenAndStayWritten) {
     EXPECT_EQ(std::u16string(g_Options.szFontName), c.name);
     ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
     EXPECT_EQ(IniBytes(), written);
+  }
+}
+
+// A file whose values are what the game holds is not written, however it spells them: a read-only
+// one gives no failure at quit. A changed value touches its own line only.
+TEST_F(OptionsTest, WriteBackTouchesOnlyTheLinesWhoseValuesChange) {
+  // Every key with the value the defaults write back; the face name in code page 932.
+  const std::pair<std::string, std::string> keys[] = {
+      {"FullScreen", "0"},     {"DisplaySpeed", "0"}, {"TextSkip1", "1"},   {"TextSkip2", "1"},
+      {"BaseColor", "64,64,240,160"}, {"FontName", "\x82\x6c\x82\x72 \x96\xbe\x92\xa9"},
+      {"EnableVoice", "1"},    {"EnableBgm", "1"},    {"EnableSe", "1"},    {"MainVolume", "50"},
+      {"BgmVolume", "50"},     {"VoiceVolume", "50"}, {"SeVolume", "50"},   {"SkipFrame", "1"},
+      {"RefreshRate", "0"},    {"SoundFreq", "0"},    {"SoundPriority", "0"}, {"StreamSize", "4"},
+      {"MessageWait", "2"},    {"MessageSkip", "3"},
+  };
+  struct Case {
+    const char* name;
+    std::string (*line)(const std::string& key, const std::string& value);
+    const char* end;         // after each line
+    bool last_end;           // after the last line too
+  };
+  auto plain = [](const std::string& k, const std::string& v) { return k + "=" + v; };
+  const Case cases[] = {
+      {"LF line ends", plain, "\n", true},
+      {"no line end at the end", plain, "\r\n", false},
+      {"blanks around '='", [](const std::string& k, const std::string& v) { return " " + k + " =\t" + v + " "; },
+       "\r\n", true},
+      {"keys in lower case",
+       [](const std::string& k, const std::string& v) {
+         std::string lower = k;
+         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         return lower + "=" + v;
+       },
+       "\r\n", true},
+      {"quoted values", [](const std::string& k, const std::string& v) { return k + "=\"" + v + "\""; }, "\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = [&](const std::string& changed_line) {
+      std::string bytes = "; my settings\r\n[TOVI]\r\nOptions=-D\r\nUnknown=kept\r\n";
+      for (const auto& [key, value] : keys) {
+        bytes += key == "SeVolume" && !changed_line.empty() ? changed_line : c.line(key, value) + c.end;
+      }
+      if (!c.last_end) bytes.resize(bytes.size() - std::string(c.end).size());
+      return bytes;
+    };
+    const std::string original = file("");
+    m_temp.WriteFile("tovi.ini", Bytes(original));
+    const auto path = m_temp.Path() / "tovi.ini";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    g_Options = GameOptions();
+    ReadOptions();
+    std::u16string reason = u"unset";
+    EXPECT_TRUE(WriteOptions(OptionsWriteBack(), &reason));
+    EXPECT_EQ(reason, u"");
+    EXPECT_EQ(IniBytes(), original);
+
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    g_Options.nSeVolume = 10;
+    ASSERT_TRUE(WriteOptions(OptionsWriteBack()));
+    EXPECT_EQ(IniBytes(), file("SeVolume=10\r\n"));
   }
 }
 
