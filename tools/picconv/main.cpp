@@ -10,41 +10,33 @@
 //       at x = X, row n at y = n x S; after the last row the locked look.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "picture_io.h"
 
 namespace {
 
+namespace Cli = ToolCommandLine;
 using PicConv::Picture;
 
-int Usage() {
-  std::fputs(
-      "usage: picconv jpeg IN.png OUT.jpg [--quality N]\n"
-      "       picconv tiff IN.png OUT.tif [--alpha]\n"
-      "       picconv bmp IN.png OUT.bmp [--32]\n"
-      "       picconv hbm IN.png OUT.hbm [--zlib] [--bottom-up]\n"
-      "       picconv scale IN.png OUT.png WIDTH HEIGHT\n"
-      "       picconv dither IN.png OUT.png\n"
-      "       picconv thumbs OUT.png --size WxH --lit-x X --step S --locked LOCKED.png IN.png...\n",
-      stderr);
-  return 2;
-}
+const Cli::Tool kTool = {
+    "picconv",
+    "usage: picconv jpeg IN.png OUT.jpg [--quality N]\n"
+    "       picconv tiff IN.png OUT.tif [--alpha]\n"
+    "       picconv bmp IN.png OUT.bmp [--32]\n"
+    "       picconv hbm IN.png OUT.hbm [--zlib] [--bottom-up]\n"
+    "       picconv scale IN.png OUT.png WIDTH HEIGHT\n"
+    "       picconv dither IN.png OUT.png\n"
+    "       picconv thumbs OUT.png --size WxH --lit-x X --step S --locked LOCKED.png IN.png...\n"};
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "picconv: %s\n", message.c_str());
-  return 1;
-}
+// The largest side of a picture the tool makes.
+constexpr int kMaxSide = 16384;
 
-bool ParsePositive(const std::string& text, int* value) {
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || v <= 0 || v > 16384) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
+int Fail(const std::string& message) { return Cli::Fail(kTool, message); }
 
 // The lit look of a thumbnail: a little brighter, with a light frame.
 Picture LitLook(const Picture& normal) {
@@ -63,32 +55,19 @@ Picture LitLook(const Picture& normal) {
 }
 
 int Thumbs(const std::vector<std::string>& args) {
-  std::string out, locked;
-  int width = 0, height = 0, lit_x = 0, step = 0;
-  std::vector<std::string> inputs;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (arg == "--size" && has_value) {
-      const std::string size = args[++i];
-      const size_t x = size.find('x');
-      if (x == std::string::npos || !ParsePositive(size.substr(0, x), &width) ||
-          !ParsePositive(size.substr(x + 1), &height)) {
-        return Usage();
-      }
-    } else if (arg == "--lit-x" && has_value) {
-      if (!ParsePositive(args[++i], &lit_x)) return Usage();
-    } else if (arg == "--step" && has_value) {
-      if (!ParsePositive(args[++i], &step)) return Usage();
-    } else if (arg == "--locked" && has_value) {
-      locked = args[++i];
-    } else if (out.empty()) {
-      out = arg;
-    } else {
-      inputs.push_back(arg);
-    }
-  }
-  if (out.empty() || locked.empty() || width == 0 || lit_x < width || step < height) return Usage();
+  const Cli::Arguments arguments(args, {{"--size", true}, {"--lit-x", true}, {"--step", true}, {"--locked", true}});
+  const std::vector<std::string>& operands = arguments.Operands("thumbs", "OUT.png IN.png...", 1, true);
+  const std::string& size = arguments.Required("thumbs", "--size");
+  const size_t x = size.find('x');
+  if (x == std::string::npos) throw Cli::UsageError{"--size must be WIDTHxHEIGHT, not '" + size + "'"};
+  const int width = Cli::ParseInteger("the width of --size", size.substr(0, x), 1, kMaxSide);
+  const int height = Cli::ParseInteger("the height of --size", size.substr(x + 1), 1, kMaxSide);
+  // The lit look stands right of the normal one, and each row below the last.
+  const int lit_x = Cli::ParseInteger("--lit-x", arguments.Required("thumbs", "--lit-x"), width, kMaxSide);
+  const int step = Cli::ParseInteger("--step", arguments.Required("thumbs", "--step"), height, kMaxSide);
+  const std::string& locked = arguments.Required("thumbs", "--locked");
+  const std::string& out = operands[0];
+  const std::vector<std::string> inputs(operands.begin() + 1, operands.end());
   const int rows = static_cast<int>(inputs.size()) + 1;
   Picture strip(lit_x + width, (rows - 1) * step + height);
   std::string error;
@@ -102,47 +81,64 @@ int Thumbs(const std::vector<std::string>& args) {
   Picture lock;
   if (!PicConv::ReadPng(locked, &lock, &error)) return Fail(error);
   PicConv::Paste(&strip, PicConv::Scale(lock, width, height), 0, (rows - 1) * step);
-  return PicConv::WritePng(out, strip, &error) ? 0 : Fail(error);
+  return PicConv::WritePng(out, strip, &error) ? Cli::kExitOk : Fail(error);
+}
+
+// The commands that convert one picture: their options, and their operands as the usage names them.
+struct Conversion {
+  std::string_view name;
+  std::vector<Cli::Option> options;
+  std::string_view operands;
+  size_t count;
+};
+
+const Conversion kConversions[] = {
+    {"jpeg", {{"--quality", true}}, "IN.png OUT.jpg", 2},
+    {"tiff", {{"--alpha"}}, "IN.png OUT.tif", 2},
+    {"bmp", {{"--32"}}, "IN.png OUT.bmp", 2},
+    {"hbm", {{"--zlib"}, {"--bottom-up"}}, "IN.png OUT.hbm", 2},
+    {"scale", {}, "IN.png OUT.png WIDTH HEIGHT", 4},
+    {"dither", {}, "IN.png OUT.png", 2},
+};
+
+int Convert(const std::string& command, const std::vector<std::string>& args) {
+  const auto conversion = std::find_if(std::begin(kConversions), std::end(kConversions),
+                                       [&](const Conversion& c) { return c.name == command; });
+  if (conversion == std::end(kConversions)) Cli::UnknownCommand(command);
+  const Cli::Arguments arguments(args, conversion->options);
+  const std::vector<std::string>& operands = arguments.Operands(command, conversion->operands, conversion->count);
+  // The values are checked before any file is read.
+  const int quality = arguments.Integer("--quality", 90, 1, 100);
+  const bool scale = command == "scale";
+  const int width = scale ? Cli::ParseInteger("WIDTH", operands[2], 1, kMaxSide) : 0;
+  const int height = scale ? Cli::ParseInteger("HEIGHT", operands[3], 1, kMaxSide) : 0;
+
+  Picture picture;
+  std::string error;
+  if (!PicConv::ReadPng(operands[0], &picture, &error)) return Fail(error);
+  const std::string& out = operands[1];
+  bool ok = false;
+  if (command == "jpeg") {
+    ok = PicConv::WriteJpeg(out, picture, quality, &error);
+  } else if (command == "tiff") {
+    ok = PicConv::WriteTiff(out, picture, arguments.Has("--alpha"), &error);
+  } else if (command == "bmp") {
+    ok = PicConv::WriteBmp(out, picture, arguments.Has("--32") ? 32 : 24, &error);
+  } else if (command == "hbm") {
+    ok = PicConv::WriteHbm(out, picture, arguments.Has("--zlib"), arguments.Has("--bottom-up"), &error);
+  } else if (scale) {
+    ok = PicConv::WritePng(out, PicConv::Scale(picture, width, height), &error);
+  } else {
+    ok = PicConv::WritePng(out, PicConv::Dither555(picture), &error);
+  }
+  return ok ? Cli::kExitOk : Fail(error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
-  const std::string command = args[0];
-  args.erase(args.begin());
-  if (command == "thumbs") return Thumbs(args);
-  if (args.size() < 2) return Usage();
-  Picture picture;
-  std::string error;
-  if (!PicConv::ReadPng(args[0], &picture, &error)) return Fail(error);
-  const std::string& out = args[1];
-  std::vector<std::string> flags(args.begin() + 2, args.end());
-  auto has = [&](const char* flag) { return std::find(flags.begin(), flags.end(), flag) != flags.end(); };
-  bool ok = false;
-  if (command == "jpeg") {
-    int quality = 90;
-    if (flags.size() == 2 && flags[0] == "--quality") {
-      if (!ParsePositive(flags[1], &quality)) return Usage();
-    } else if (!flags.empty()) {
-      return Usage();
-    }
-    ok = PicConv::WriteJpeg(out, picture, quality, &error);
-  } else if (command == "tiff") {
-    ok = PicConv::WriteTiff(out, picture, has("--alpha"), &error);
-  } else if (command == "bmp") {
-    ok = PicConv::WriteBmp(out, picture, has("--32") ? 32 : 24, &error);
-  } else if (command == "hbm") {
-    ok = PicConv::WriteHbm(out, picture, has("--zlib"), has("--bottom-up"), &error);
-  } else if (command == "scale" && flags.size() == 2) {
-    int width = 0, height = 0;
-    if (!ParsePositive(flags[0], &width) || !ParsePositive(flags[1], &height)) return Usage();
-    ok = PicConv::WritePng(out, PicConv::Scale(picture, width, height), &error);
-  } else if (command == "dither" && flags.empty()) {
-    ok = PicConv::WritePng(out, PicConv::Dither555(picture), &error);
-  } else {
-    return Usage();
-  }
-  return ok ? 0 : Fail(error);
+  return Cli::Run(kTool, argc, argv, [](const std::vector<std::string>& args) {
+    const Cli::Command command = Cli::SplitCommand(args);
+    return command.name == "thumbs" ? Thumbs(command.args) : Convert(command.name, command.args);
+  });
 }

@@ -5,10 +5,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -52,18 +54,27 @@ void OnJpegError(j_common_ptr info) {
 }  // namespace
 
 bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
+  const std::string cannot_read = "cannot read '" + path + "': ";
+  std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return Fail(error, cannot_read + std::strerror(errno));
+  png_byte signature[8] = {};
+  if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
+      png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    return Fail(error, cannot_read + "not a PNG picture");
+  }
+  std::rewind(file.get());
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    return Fail(error, path + ": " + image.message);
+  if (!png_image_begin_read_from_stdio(&image, file.get())) {
+    return Fail(error, cannot_read + "damaged PNG picture (" + image.message + ")");
   }
   image.format = PNG_FORMAT_RGBA;
   Picture result(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
     std::string message = image.message;
     png_image_free(&image);
-    return Fail(error, path + ": " + message);
+    return Fail(error, cannot_read + "damaged PNG picture (" + message + ")");
   }
   *picture = std::move(result);
   return true;

@@ -24,7 +24,8 @@ struct Picture {
   }
 };
 
-// Each reader and writer returns false and sets `error` when it fails.
+// Each reader and writer returns false and sets `error` when it fails (one sentence that names the
+// file: "cannot read 'a.png': not a PNG picture").
 bool ReadPng(const std::string& path, Picture* picture, std::string* error);
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 // Baseline JPEG of the colours (alpha dropped, no chroma subsampling), quality 1 to 100.

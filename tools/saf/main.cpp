@@ -4,53 +4,37 @@
 //   saf extract ARCHIVE PATH    the member's bytes to standard output
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "lib/archive/archive.h"
 #include "platform/system/text_codec.h"
 #include "saf_writer.h"
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: saf pack [--version 5|6] [--store|--zlib|--lzss] [--scramble] DIR OUT.saf\n"
-      "       saf list ARCHIVE\n"
-      "       saf extract ARCHIVE PATH\n",
-      stderr);
-  return 2;
-}
+namespace Cli = ToolCommandLine;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "saf: %s\n", message.c_str());
-  return 1;
-}
+const Cli::Tool kTool = {"saf",
+                         "usage: saf pack [--version 5|6] [--store|--zlib|--lzss] [--scramble] DIR OUT.saf\n"
+                         "       saf list ARCHIVE\n"
+                         "       saf extract ARCHIVE PATH\n"};
+
+int Fail(const std::string& message) { return Cli::Fail(kTool, message); }
 
 int Pack(const std::vector<std::string>& args) {
+  const Cli::Arguments arguments(args, {{"--version", true}, {"--store"}, {"--zlib"}, {"--lzss"}, {"--scramble"}});
+  const std::vector<std::string>& operands = arguments.Operands("pack", "DIR OUT.saf", 2);
   Saf::WriteOptions options;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--version" && i + 1 < args.size()) {
-      options.version = std::atoi(args[++i].c_str());
-    } else if (arg == "--store") {
-      options.encoding = Saf::Encoding::Store;
-    } else if (arg == "--zlib") {
-      options.encoding = Saf::Encoding::Zlib;
-    } else if (arg == "--lzss") {
-      options.encoding = Saf::Encoding::Lzss;
-    } else if (arg == "--scramble") {
-      options.scramble = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return Usage();
-    } else {
-      operands.push_back(arg);
-    }
-  }
-  if (operands.size() != 2) return Usage();
+  options.version = arguments.Integer("--version", options.version, 5, 6);
+  const std::string_view encoding = arguments.LastOf({"--store", "--zlib", "--lzss"});
+  if (encoding == "--zlib") options.encoding = Saf::Encoding::Zlib;
+  if (encoding == "--lzss") options.encoding = Saf::Encoding::Lzss;
+  options.scramble = arguments.Has("--scramble");
   std::error_code ec;
   if (!std::filesystem::is_directory(operands[0], ec)) return Fail("not a folder: " + operands[0]);
   Saf::Node tree;
@@ -69,11 +53,17 @@ int Pack(const std::vector<std::string>& args) {
   return 0;
 }
 
-// The archive, or null after a message.
+// The archive, or null after one sentence that says why it cannot be read.
 IArchive* OpenForReading(const std::string& path) {
   IArchive* archive = OpenSafArchive(Platform::Utf8ToUtf16(path).c_str());
-  if (!archive) Fail("cannot read archive '" + path + "': missing, damaged or not a .saf archive");
-  return archive;
+  if (archive) return archive;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    Fail("cannot read '" + path + "': no such file");
+  } else {
+    Fail("cannot read '" + path + "': not a .saf archive, or a damaged one");
+  }
+  return nullptr;
 }
 
 int List(const std::string& path) {
@@ -108,12 +98,15 @@ int Extract(const std::string& path, const std::string& member) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
-  const std::string command = args[0];
-  args.erase(args.begin());
-  if (command == "pack") return Pack(args);
-  if (command == "list" && args.size() == 1) return List(args[0]);
-  if (command == "extract" && args.size() == 2) return Extract(args[0], args[1]);
-  return Usage();
+  return Cli::Run(kTool, argc, argv, [](const std::vector<std::string>& args) {
+    const Cli::Command command = Cli::SplitCommand(args);
+    if (command.name == "pack") return Pack(command.args);
+    const Cli::Arguments arguments(command.args, {});
+    if (command.name == "list") return List(arguments.Operands("list", "ARCHIVE", 1)[0]);
+    if (command.name == "extract") {
+      const std::vector<std::string>& operands = arguments.Operands("extract", "ARCHIVE PATH", 2);
+      return Extract(operands[0], operands[1]);
+    }
+    Cli::UnknownCommand(command.name);
+  });
 }

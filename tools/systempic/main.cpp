@@ -5,12 +5,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/command_line.h"
 #include "script/text/system_picture_layout.h"
 
 namespace {
 
+namespace Cli = ToolCommandLine;
 namespace Layout = TextScript::SystemPicture;
+
+const Cli::Tool kTool = {"systempic", "usage: systempic OUT.svg\n"};
 
 const char kFont[] = "IPAGothic, IPAPGothic, sans-serif";
 
@@ -85,13 +90,8 @@ void DrawMenuButtons(std::ostringstream& svg) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: systempic OUT.svg\n", stderr);
-    return 2;
-  }
+// The whole drawing as SVG text.
+std::string DrawSystemPicture() {
   std::ostringstream svg;
   svg << "<?xml version='1.0' encoding='UTF-8'?>\n"
       << "<svg xmlns='http://www.w3.org/2000/svg' width='" << Layout::kWidth << "' height='" << Layout::kHeight
@@ -103,12 +103,17 @@ int main(int argc, char** argv) {
   DrawWaitIcon(svg);
   DrawMenuButtons(svg);
   svg << "</svg>\n";
-  std::ofstream out(argv[1], std::ios::binary);
-  out << svg.str();
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "systempic: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return svg.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return Cli::Run(kTool, argc, argv, [](const std::vector<std::string>& args) {
+    const std::string path = Cli::Arguments(args, {}).Operands("", "OUT.svg", 1)[0];
+    std::ofstream out(path, std::ios::binary);
+    out << DrawSystemPicture();
+    out.close();
+    return out ? Cli::kExitOk : Cli::Fail(kTool, "cannot write " + path);
+  });
 }

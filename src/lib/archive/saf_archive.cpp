@@ -52,9 +52,6 @@ class SafSource {
 
 namespace {
 
-// The assertion text of an unknown version byte, in code page 932 ("未対応のSAF形式").
-constexpr char kUnsupportedSafFormat[] = "\x96\xA2\x91\xCE\x89\x9E\x82\xCC\x53\x41\x46\x8C\x60\x8E\xAE";
-
 template <typename Archive>
 IArchive* LoadAs(const char16_t* path, uint64_t base, uint64_t extent) {
   Archive* archive = new Archive;
@@ -74,18 +71,17 @@ uint64_t FileSizeOf(const char16_t* path) {
 
 bool IsPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// The archive at [base, base + extent) by its version byte; an unknown one raises the assertion
-// only when `assert_unknown_version` is set.
-IArchive* LoadByVersion(const char16_t* path, uint64_t base, uint64_t extent, bool assert_unknown_version) {
+// The archive at [base, base + extent) by its version byte. Any other version byte means a file
+// that is simply not an archive: null, as for a damaged one, and no assertion, which would reach
+// the player (or a tool's user) as an internal fault.
+IArchive* LoadByVersion(const char16_t* path, uint64_t base, uint64_t extent) {
   SafSource source(path, base, extent);
   uint8_t start[4];
   if (!source.IsOpen() || !source.Read(0, start, sizeof start)) return nullptr;
   switch (start[1]) {
     case 5: return LoadAs<CArchive5>(path, base, extent);
     case 6: return LoadAs<CArchive6>(path, base, extent);
-    default:
-      if (assert_unknown_version) AssertFailed(kUnsupportedSafFormat, "archive", 1787);
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -347,12 +343,12 @@ ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {
 // ---- Factories ----
 
 IArchive* LoadSafArchive(const char16_t* path, uint64_t base, uint64_t extent) {
-  return LoadByVersion(path, base, extent, false);
+  return LoadByVersion(path, base, extent);
 }
 
 IArchive* LoadSafArchive(const char16_t* path) { return LoadSafArchive(path, 0, FileSizeOf(path)); }
 
-IArchive* OpenSafArchive(const char16_t* path) { return LoadByVersion(path, 0, FileSizeOf(path), true); }
+IArchive* OpenSafArchive(const char16_t* path) { return LoadSafArchive(path); }
 
 IArchive* CreateArchive5(const char16_t* path) { return LoadAs<CArchive5>(path, 0, FileSizeOf(path)); }
 

@@ -94,6 +94,6 @@ class CArchive6 : public CSafArchive {
 
 // Loads the archive at [base, base + extent) of the file, or the whole file, by its own version
 // byte; null when it is no archive of either version. For archives inside archives and folders,
-// where a member that is no archive is merely unreadable: only OpenSafArchive raises the assertion.
+// and for OpenSafArchive.
 IArchive* LoadSafArchive(const char16_t* path, uint64_t base, uint64_t extent);
 IArchive* LoadSafArchive(const char16_t* path);

@@ -101,11 +101,15 @@ void XmlNode::AppendChild(std::unique_ptr<XmlNode> child) {
   children.push_back(std::move(child));
 }
 
-std::unique_ptr<XmlNode> ParseXmlDocument(const void* bytes, size_t size, uint32_t flags) {
+std::unique_ptr<XmlNode> ParseXmlDocument(const void* bytes, size_t size, uint32_t flags,
+                                          XmlPosition* error_position) {
   static constexpr XmlParseCallbacks kCallbacks = {
       nullptr, &TreeBuilder::OnText, &TreeBuilder::OnStartElement, &TreeBuilder::OnEndElement, nullptr};
   CMemoryReaderSJIS reader(bytes, size);
   TreeBuilder builder;
-  if (XmlParser::Parse(reader, kCallbacks, &builder, flags) == kXmlSyntaxError) return nullptr;
+  XmlPosition stopped_at;
+  if (XmlParser::Parse(reader, kCallbacks, &builder, flags, &stopped_at) == kXmlSyntaxError) builder.root.reset();
+  // Without a root the parse ran to the end of the input, which is where an element was missing.
+  if (!builder.root && error_position) *error_position = stopped_at;
   return std::move(builder.root);
 }

@@ -38,7 +38,10 @@ class XmlNode {
   CStringW text;                 // text nodes
 };
 
-// Parses Shift-JIS bytes into a tree. Null on a syntax error or when the input holds no element.
+// Parses Shift-JIS bytes into a tree. Null on a syntax error or when the input holds no element;
+// then `error_position`, when given, receives where the input stops being well formed: the
+// offending character, or the end of the input when it ends too early or holds no element.
 // Text outside the root element is dropped; of several top-level elements the last one is the root.
 // The callers pass kXmlTrimText.
-std::unique_ptr<XmlNode> ParseXmlDocument(const void* bytes, size_t size, uint32_t flags);
+std::unique_ptr<XmlNode> ParseXmlDocument(const void* bytes, size_t size, uint32_t flags,
+                                          XmlPosition* error_position = nullptr);

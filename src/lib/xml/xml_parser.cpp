@@ -27,16 +27,19 @@ bool HasOnlyBlanksOrLineFeeds(std::u16string_view text) {
 
 }  // namespace
 
-int XmlParser::Parse(XML::IReader& reader, const XmlParseCallbacks& callbacks, void* context, uint32_t flags) {
+int XmlParser::Parse(XML::IReader& reader, const XmlParseCallbacks& callbacks, void* context, uint32_t flags,
+                     XmlPosition* stop_position) {
   XmlParser parser(reader, callbacks, context, flags);
+  int result = kXmlParsed;
   try {
     parser.Run();
   } catch (const SyntaxError&) {
-    return kXmlSyntaxError;
+    result = kXmlSyntaxError;
   } catch (const Stopped&) {
-    return kXmlStopped;
+    result = kXmlStopped;
   }
-  return kXmlParsed;
+  if (stop_position) *stop_position = parser.m_lastPosition;
+  return result;
 }
 
 XmlParser::XmlParser(XML::IReader& reader, const XmlParseCallbacks& callbacks, void* context, uint32_t flags)
@@ -184,7 +187,7 @@ void XmlParser::ReadDeclaration() {
   } else {
     // Only a DOCTYPE with an internal subset is understood; any other declaration is an error.
     UngetChar(c);
-    if (ReadName() != u"DOCTYPE") throw SyntaxError{};
+    ExpectKeyword(u"DOCTYPE");
     SkipBlanks();
     if (ReadName().empty()) throw SyntaxError{};
     SkipBlanks();
@@ -207,7 +210,7 @@ void XmlParser::ReadComment() {
 }
 
 void XmlParser::ReadCdata() {
-  if (ReadName() != u"CDATA") throw SyntaxError{};
+  ExpectKeyword(u"CDATA");
   Expect(u'[');
   std::u16string text;
   size_t brackets = 0;  // the run of "]" just read
@@ -254,7 +257,7 @@ void XmlParser::ReadInternalSubset() {
       continue;
     }
     UngetChar(c);
-    if (ReadName() != u"ENTITY") throw SyntaxError{};
+    ExpectKeyword(u"ENTITY");
     SkipBlanks();
     std::u16string name = ReadName();
     if (name.empty()) throw SyntaxError{};
@@ -269,37 +272,46 @@ void XmlParser::ReadInternalSubset() {
 }
 
 char16_t XmlParser::GetChar() {
-  char16_t c = TakeChar();
-  if (c == u'\r') {
+  Unit unit = TakeChar();
+  if (unit.c == u'\r') {
     // A CR LF pair reads as one LF, also when the CR was pushed back: it may stand before an LF
     // still unread.
-    char16_t next = TakeChar();
-    if (next == u'\n') {
-      c = u'\n';
+    Unit next = TakeChar();
+    if (next.c == u'\n') {
+      unit.c = u'\n';
     } else {
       m_pushedBack.push_back(next);  // not counted yet, so no line to uncount
     }
   }
-  if (c == u'\n' || c == u'\r') ++m_line;
-  return c;
+  if (unit.c == u'\n' || unit.c == u'\r') ++m_line;
+  m_lastPosition = unit.at;
+  return unit.c;
 }
 
-char16_t XmlParser::TakeChar() {
+XmlParser::Unit XmlParser::TakeChar() {
   if (m_pushedBack.empty()) return ReadFromSource();
-  char16_t c = m_pushedBack.back();
+  Unit unit = m_pushedBack.back();
   m_pushedBack.pop_back();
-  return c;
+  return unit;
 }
 
-char16_t XmlParser::ReadFromSource() {
-  char16_t c = m_reader.NextChar();
-  if (c != 0 && ++m_unitsRead > kXmlMaxInputUnits) throw SyntaxError{};
-  return c;
+XmlParser::Unit XmlParser::ReadFromSource() {
+  const Unit unit{m_reader.NextChar(), m_sourcePosition};
+  if (unit.c == 0) return unit;  // the end stays just after the last character
+  if (++m_unitsRead > kXmlMaxInputUnits) throw SyntaxError{};
+  if (unit.c == u'\r' || (unit.c == u'\n' && !m_sourceAfterCr)) {
+    ++m_sourcePosition.line;
+    m_sourcePosition.column = 1;
+  } else if (unit.c != u'\n') {
+    ++m_sourcePosition.column;
+  }
+  m_sourceAfterCr = unit.c == u'\r';
+  return unit;
 }
 
 void XmlParser::UngetChar(char16_t c) {
   if (c == u'\n' || c == u'\r') --m_line;
-  m_pushedBack.push_back(c);
+  m_pushedBack.push_back({c, m_lastPosition});
 }
 
 void XmlParser::SkipBlanks() {
@@ -312,6 +324,13 @@ void XmlParser::SkipBlanks() {
 
 void XmlParser::Expect(char16_t expected) {
   if (GetChar() != expected) throw SyntaxError{};
+}
+
+void XmlParser::ExpectKeyword(std::u16string_view keyword) {
+  for (char16_t k : keyword) Expect(k);
+  const char16_t c = GetChar();
+  if (IsNameChar(c)) throw SyntaxError{};
+  UngetChar(c);
 }
 
 std::u16string XmlParser::ReadName() {

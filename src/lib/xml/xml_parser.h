@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,15 @@ struct XmlParseCallbacks {
 // remaining lines are joined by one line feed.
 constexpr uint32_t kXmlTrimText = 1;
 
+// A place in the input, line and column counted from 1. A column counts the characters the reader
+// gives (a two-byte Shift-JIS character is one, so is a tab); a CR LF pair, a lone CR and a lone LF
+// each end a line.
+struct XmlPosition {
+  int line = 1;
+  int column = 1;
+  bool operator==(const XmlPosition&) const = default;
+};
+
 // Results of XmlParser::Parse.
 constexpr int kXmlParsed = 0;
 constexpr int kXmlStopped = 1;  // a callback returned false
@@ -50,8 +60,11 @@ constexpr size_t kXmlMaxEntityExpansion = size_t{1} << 24;
 class XmlParser {
  public:
   // Builds a parser, runs it over the reader and returns kXmlParsed, kXmlStopped or kXmlSyntaxError.
-  // Errors raised by a callback pass through.
-  static int Parse(XML::IReader& reader, const XmlParseCallbacks& callbacks, void* context, uint32_t flags);
+  // Errors raised by a callback pass through. `stop_position`, when given, receives the place of
+  // the last character the parse looked at: on a syntax error the one at which the input stops being
+  // well formed; the end of the input (just after its last character) when it ran to the end.
+  static int Parse(XML::IReader& reader, const XmlParseCallbacks& callbacks, void* context, uint32_t flags,
+                   XmlPosition* stop_position = nullptr);
 
   // The line being read, counted from 1; for callbacks.
   int GetLine() const { return m_line; }
@@ -59,6 +72,11 @@ class XmlParser {
  private:
   struct SyntaxError {};
   struct Stopped {};
+  // A character with its place in the input.
+  struct Unit {
+    char16_t c;
+    XmlPosition at;
+  };
 
   XmlParser(XML::IReader& reader, const XmlParseCallbacks& callbacks, void* context, uint32_t flags);
 
@@ -76,13 +94,16 @@ class XmlParser {
   void ReadCdata();
   void ReadInternalSubset();
 
-  // Characters: a CR LF pair reads as one LF; pushed-back characters come first.
+  // Characters: a CR LF pair reads as one LF (at the CR's place); pushed-back characters come first.
   char16_t GetChar();
-  char16_t TakeChar();  // the last pushed-back character, else the source's next
-  char16_t ReadFromSource();
-  void UngetChar(char16_t c);
+  Unit TakeChar();  // the last pushed-back character, else the source's next
+  Unit ReadFromSource();
+  void UngetChar(char16_t c);  // `c` is the character GetChar gave last
   void SkipBlanks();
   void Expect(char16_t c);
+  // The keyword, followed by a character that cannot continue a name; an error at the first
+  // character that differs.
+  void ExpectKeyword(std::u16string_view keyword);
   std::u16string ReadName();
   std::u16string ReadQuotedValue(char16_t quote);
   // After "&": reads the reference up to ";" and appends its value.
@@ -96,7 +117,10 @@ class XmlParser {
   void* m_context;
   bool m_trim;
   int m_line = 1;
-  std::vector<char16_t> m_pushedBack;
+  XmlPosition m_sourcePosition;  // where the source's next character stands
+  bool m_sourceAfterCr = false;  // an LF after a CR ends no further line
+  XmlPosition m_lastPosition;    // of the character GetChar gave last
+  std::vector<Unit> m_pushedBack;
   size_t m_unitsRead = 0;
   size_t m_expansionLeft = kXmlMaxEntityExpansion;
   // Declared entities; the first definition of a name wins, so the five built-ins stay.

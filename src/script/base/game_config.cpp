@@ -111,8 +111,11 @@ std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive) {
   void* bytes = archive ? ReadArchiveText(archive, kConfigXml, nullptr, &size) : nullptr;
   if (bytes == nullptr) TOVI_RAISE(u"config.xml: not found");
   std::unique_ptr<void, decltype(&std::free)> owned(bytes, &std::free);
-  std::unique_ptr<XmlNode> root = ParseXmlDocument(bytes, static_cast<size_t>(size), kXmlTrimText);
-  if (root == nullptr) TOVI_RAISE(u"config.xml: not a well-formed document");
+  XmlPosition error_at;
+  std::unique_ptr<XmlNode> root = ParseXmlDocument(bytes, static_cast<size_t>(size), kXmlTrimText, &error_at);
+  if (root == nullptr) {
+    TOVI_RAISE(u"config.xml(%d:%d): not a well-formed document", error_at.line, error_at.column);
+  }
   return root;
 }
 

@@ -7,8 +7,9 @@
 // start for the `system` section (ReadConfigXml), and by the album, the replay and the backlog each
 // time they open, for their own sections. Element and attribute names are compared exactly. A
 // missing file, a file that does not parse, or a missing section, element or required attribute
-// raises an error object that names what is missing; a value that does not scan leaves its target
-// as it was. Every number must lie in the range its screen can use (places on or near the 800 x 600
+// raises an error object that names what is missing (for a file that does not parse, the line and
+// column, in characters from 1, where it stops being well formed: "config.xml(12:5): not a
+// well-formed document"); a value that does not scan leaves its target as it was. Every number must lie in the range its screen can use (places on or near the 800 x 600
 // screen, sizes up to the screen's, places inside pictures up to 32767 pixels, a count of ending
 // pictures up to 99); one outside it raises an error object that names it and its range.
 #pragma once

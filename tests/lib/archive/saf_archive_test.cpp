@@ -233,19 +233,17 @@ TEST_F(SafArchiveTest, CreateFunctionsReadOnlyTheirOwnVersion) {
   EXPECT_EQ(OpenSafArchive(temp_.Wide("missing.saf").c_str()), nullptr);
 }
 
-TEST_F(SafArchiveTest, UnknownVersionRaisesTheAssertionAndGivesNull) {
-  static std::string reported;
-  static int reported_line = 0;
-  AssertHandler previous = SetAssertHandler([](const char* expression, const char* file, int line) {
-    reported = std::string(expression) + "@" + file;
-    reported_line = line;
-  });
+// A file whose version byte is neither 5 nor 6 is simply not an archive: null, with no internal
+// assertion for the player or a tool's user to see.
+TEST_F(SafArchiveTest, UnknownVersionGivesNullWithoutAnAssertion) {
   std::vector<uint8_t> archive = BuildArchive(Folder(u"", {File(u"a", Bytes("x"))}));
-  archive[1] = 7;
-  EXPECT_EQ(OpenSafArchive(temp_.WriteFile("v7.saf", archive).c_str()), nullptr);
-  SetAssertHandler(previous);
-  EXPECT_EQ(reported, "\x96\xA2\x91\xCE\x89\x9E\x82\xCC" "SAF\x8C\x60\x8E\xAE@archive");
-  EXPECT_EQ(reported_line, 1787);
+  AssertionCounter assertions;
+  for (int version : {0, 4, 7, 0xFF}) {
+    archive[1] = static_cast<uint8_t>(version);
+    EXPECT_EQ(OpenSafArchive(temp_.WriteFile("other.saf", archive).c_str()), nullptr) << version;
+  }
+  EXPECT_EQ(OpenSafArchive(temp_.WriteFile("text.saf", Bytes("<config/>\n")).c_str()), nullptr);
+  EXPECT_EQ(assertions.Count(), 0);
 }
 
 // Hand-made version 5 tables: names padded with blanks, the folder bit, scrambling of short tables.

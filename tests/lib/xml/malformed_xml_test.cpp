@@ -143,4 +143,42 @@ TEST(MalformedXml, HandMadeInputsAreRefused) {
   }
 }
 
+// Where a refused document stops being well formed: the offending character, or the end of the
+// input (just after its last character) when it ends too early or holds no element. Columns count
+// characters, a two-byte Shift-JIS character as one.
+struct PositionCase {
+  const char* name;
+  std::string bytes;
+  XmlPosition expected;
+};
+
+const PositionCase kPositions[] = {
+    {"unquoted value on the first line", "<a b=1/>", {1, 6}},
+    {"empty tag", "<>", {1, 2}},
+    {"after CR LF line ends", "<a>\r\n<b>\r\n  <c d=x/>", {3, 8}},
+    {"after LF line ends", "<a>\n\n<b/ >", {3, 4}},
+    {"after a lone CR", "<a>\r<b c=d/>", {2, 6}},
+    {"after two-byte characters", Sjis(u"<a t=\"あい\" u=x/>"), {1, 13}},
+    {"UTF-8 read as Shift-JIS swallows a quote",
+     "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<c><name first=\"\xE3\x81\x82\" last=\"x\"/></c>", {2, 27}},
+    {"unknown declaration", "<a><!ELEMENT b></a>", {1, 6}},
+    {"CDATA misspelt", "<a><![CDATX[x]]></a>", {1, 11}},
+    {"end of file inside an element", "<a><b>", {1, 7}},
+    {"end of file after two-byte characters", Sjis(u"<a>あい"), {1, 6}},
+    {"end of file after a CR LF", "<a\r\n", {2, 1}},
+    {"NUL byte ends the input", std::string("<a>\0</a>", 8), {1, 4}},
+    {"empty input", "", {1, 1}},
+    {"only a comment", "<!-- c -->\n", {2, 1}},
+};
+
+TEST(MalformedXml, RefusedDocumentsGiveWhereTheyStop) {
+  for (const PositionCase& c : kPositions) {
+    SCOPED_TRACE(c.name);
+    XmlPosition at{-1, -1};
+    EXPECT_EQ(ParseXmlDocument(c.bytes.data(), c.bytes.size(), kXmlTrimText, &at), nullptr);
+    EXPECT_EQ(at.line, c.expected.line);
+    EXPECT_EQ(at.column, c.expected.column);
+  }
+}
+
 }  // namespace

@@ -261,6 +261,35 @@ TEST(GameConfigTest, NumbersOutsideWhatTheirScreensUseAreRefused) {
   }
 }
 
+// A file that does not parse is named with the line and column where it stops being well formed;
+// columns count characters (a two-byte Shift-JIS character is one), a CR LF pair ends one line.
+TEST(GameConfigTest, NotWellFormedFilesSayWhereTheyStop) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"unquoted value on the first line", "<c><system><name first=a/>",
+       u"config.xml(1:24): not a well-formed document"},
+      {"after CR LF line ends", "<c>\r\n<system>\r\n<name first='a' last='b'/>\r\n</system>\r\n<//c>",
+       u"config.xml(5:3): not a well-formed document"},
+      {"after two-byte characters", "<c><system><name first='\x82\xA0\x82\xA2' last=\x82\xA4/>",
+       u"config.xml(1:34): not a well-formed document"},
+      {"cut at the end of a line", "<c><system>\n", u"config.xml(2:1): not a well-formed document"},
+      // Read as Shift-JIS, the last byte of the second name swallows its closing quote, so the value
+      // runs to the line end and the next line's end tag stands inside the start tag.
+      {"UTF-8 file that declares Shift_JIS",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<c>\n  <system>\n    <name first=\"\xE6\x98\xA5\xE6\x97\xA5\" "
+       "last=\"\xE6\x82\xA0\xE7\x9C\x9F\"/>\n  </system>\n</c>\n",
+       u"config.xml(5:5): not a well-formed document"},
+  };
+  for (const Case& c : cases) {
+    ConfigArchive archive(c.xml);
+    EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(archive.Get()); }), c.message) << c.name;
+  }
+}
+
 // Outside data: a damaged or incomplete file raises an error object that names what is missing,
 // or reads without running past anything; never a crash.
 TEST(GameConfigTest, MalformedConfigFiles) {
@@ -272,10 +301,10 @@ TEST(GameConfigTest, MalformedConfigFiles) {
     std::u16string message;  // empty: reads without an error
   };
   const Case system_cases[] = {
-      {"empty file", "", u"config.xml: not a well-formed document"},
-      {"cut inside a tag", "<c><system><name first='a", u"config.xml: not a well-formed document"},
+      {"empty file", "", u"config.xml(1:1): not a well-formed document"},
+      {"cut inside a tag", "<c><system><name first='a", u"config.xml(1:26): not a well-formed document"},
       {"lone lead byte at the end", "<c><system/></c>\x82", u"config.xml: no element system/name"},
-      {"only a comment", "<!-- nothing -->", u"config.xml: not a well-formed document"},
+      {"only a comment", "<!-- nothing -->", u"config.xml(1:17): not a well-formed document"},
       {"no system", "<c><System/></c>", u"config.xml: no element system"},
       {"no name", "<c><system>" + system_rest + "</system></c>", u"config.xml: no element system/name"},
       {"no last name", "<c><system><name first='a'/>" + system_rest + "</system></c>",
@@ -300,7 +329,8 @@ TEST(GameConfigTest, MalformedConfigFiles) {
        "<c><system><name first='a' last='b'/><title menu='99999999999,-99999999999'/><ending credit='0'/>"
        "<chr><pos name='' x='-99999999999'/></chr><chl/></system></c>",
        u"config.xml: menu of system/title is 2147483647, outside -800 to 800"},
-      {"NUL byte inside", std::string("<c><system><name first='a") + '\0' + "b' last='b'/>", u"config.xml: not a well-formed document"},
+      {"NUL byte inside", std::string("<c><system><name first='a") + '\0' + "b' last='b'/>",
+       u"config.xml(1:26): not a well-formed document"},
   };
   for (const Case& c : system_cases) {
     ConfigArchive archive(c.xml);

@@ -56,8 +56,11 @@ int ParseWithStop(const uint8_t* data, size_t size, uint32_t flags, int stop_aft
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   uint32_t flags = data[0] & kXmlTrimText;
-  std::unique_ptr<XmlNode> root = ParseXmlDocument(data + 1, size - 1, flags);
+  XmlPosition at;
+  std::unique_ptr<XmlNode> root = ParseXmlDocument(data + 1, size - 1, flags, &at);
   if (root) WalkTree(root.get());
+  // The place of a refusal lies inside the input, or just after its last character.
+  Check(at.line >= 1 && at.column >= 1 && static_cast<size_t>(at.line) <= size && static_cast<size_t>(at.column) <= size);
   int result = ParseWithStop(data + 1, size - 1, flags, data[0] >> 1);
   Check(result == kXmlParsed || result == kXmlStopped || result == kXmlSyntaxError);
   return 0;
