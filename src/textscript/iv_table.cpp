@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "lib/debug_print.h"
 #include "textscript/lexer.h"
 #include "textscript/script_error.h"
 #include "textscript/script_model.h"
@@ -151,8 +152,11 @@ ScriptStateNode* ScriptStateGroup::JumpIV(int32_t number) {
     label = record->label;
   } else if (const IVJUMPTABLENODE* row = jump_table.At(number)) {
     label = row->label;
+    if (label.IsEmpty()) DebugPrint(u"iv.txt: jump table row %d is empty and no judge record %d holds\n", number, number);
+  } else {
+    DebugPrint(u"iv.txt: no jump table row %d and no judge record %d holds\n", number, number);
   }
-  // A number outside the rows has no label, and so no target.
+  // A number outside the rows has no label, and so no target; the error shows the empty label.
   return FindLabelOrRaise(label.View());
 }
 

@@ -65,7 +65,7 @@ ScriptStateNode* ScriptStateGroup::FindLabel(std::u16string_view label) const {
     if (name == nullptr || !EqualsNoCase(name, label)) continue;
     ScriptStateNode* before = node->Prev();
     if (before == nullptr || before->kind != KIND_PAGE) {
-      throw ScriptError2(static_cast<int32_t>(node->line), u"ラベルの直前にページ区切りがありません");
+      throw ScriptError2(static_cast<int32_t>(node->statement_line), u"ラベルの直前にページ区切りがありません");
     }
     return before;
   }
