@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/debug_print.h"
@@ -11,6 +12,7 @@
 #include "lib/utf16.h"
 #include "textscript/lexer.h"
 #include "textscript/script_model.h"
+#include "textscript/token_description.h"
 #include "textscript/variables.h"
 
 namespace TextScript {
@@ -19,13 +21,19 @@ ScriptStateGroup* g_pCompilingGroup = nullptr;
 
 namespace {
 
-// What may stand at one place of a statement after its opening token.
+// What may stand at one place of a statement after its opening token. The word operands differ only
+// in what a syntax error says was expected.
 enum class Operand : uint8_t {
-  kEnd,      // the line end
-  kWord,     // WORD: a parameter
-  kText,     // TEXT: a parameter
-  kCompare,  // "=", "<" or ">": the operator byte
-  kAssign,   // "=", "+" or "-": the operator byte
+  kEnd,       // the line end
+  kName,      // WORD: a name (a picture, a sound, a scene...)
+  kNumber,    // WORD: a number
+  kLabel,     // WORD: a label
+  kVariable,  // WORD: a variable's name
+  kLetter,    // WORD: a variable's initial
+  kValue,     // WORD: a number or a variable's name
+  kText,      // TEXT: a parameter
+  kCompare,   // "=", "<" or ">": the operator byte
+  kAssign,    // "=", "+" or "-": the operator byte
 };
 
 constexpr int kMaxOperands = 4;
@@ -44,46 +52,46 @@ using enum Operand;
 // Forms with the same opener stand next to each other.
 const StatementForm kStatementForms[] = {
     {TEXT, KIND_MESSAGE, {kEnd}},
-    {SEL, KIND_SEL, {kWord, kText, kEnd}},
+    {SEL, KIND_SEL, {kLabel, kText, kEnd}},
     {RMS, KIND_RMS, {kText, kEnd}},
     {CLM, KIND_CLM, {kText, kEnd}},
-    {GRP, KIND_GRP, {kWord, kEnd}},
-    {GRP, KIND_GRP, {kWord, kWord, kEnd}},
-    {CHR, KIND_CHR, {kWord, kEnd}},
-    {CHL, KIND_CHL, {kWord, kEnd}},
-    {LGR, KIND_LGR, {kWord, kEnd}},
-    {WAV, KIND_WAV, {kWord, kEnd}},
-    {VOI, KIND_VOI, {kWord, kEnd}},
-    {AT, KIND_VOI, {kWord, kEnd}},
-    {S1A, KIND_S1A, {kWord, kEnd}},
-    {S1B, KIND_S1B, {kWord, kEnd}},
+    {GRP, KIND_GRP, {kName, kEnd}},
+    {GRP, KIND_GRP, {kName, kName, kEnd}},
+    {CHR, KIND_CHR, {kName, kEnd}},
+    {CHL, KIND_CHL, {kName, kEnd}},
+    {LGR, KIND_LGR, {kName, kEnd}},
+    {WAV, KIND_WAV, {kName, kEnd}},
+    {VOI, KIND_VOI, {kName, kEnd}},
+    {AT, KIND_VOI, {kName, kEnd}},
+    {S1A, KIND_S1A, {kName, kEnd}},
+    {S1B, KIND_S1B, {kName, kEnd}},
     {S1M, KIND_S1M, {kEnd}},
-    {S2A, KIND_S2A, {kWord, kEnd}},
-    {S2B, KIND_S2B, {kWord, kEnd}},
+    {S2A, KIND_S2A, {kName, kEnd}},
+    {S2B, KIND_S2B, {kName, kEnd}},
     {S2M, KIND_S2M, {kEnd}},
-    {FLS, KIND_FLS, {kWord, kEnd}},
-    {JMP, KIND_JMP, {kWord, kEnd}},
-    {RJP, KIND_RJP, {kWord, kEnd}},
-    {PJP, KIND_PJP, {kWord, kCompare, kWord, kWord, kEnd}, 0b011},
-    {PST, KIND_PST, {kWord, kAssign, kWord, kEnd}, 0b001},
-    {RSP, KIND_RSP, {kWord, kEnd}, 0b001},
-    {RST, KIND_RST, {kWord, kEnd}, 0, true},
-    {RSX, KIND_RSX, {kWord, kEnd}, 0, true},
-    {SFS, KIND_SFS, {kWord, kEnd}},
-    {DGR, KIND_DGR, {kWord, kEnd}},
-    {DON, KIND_DON, {kWord, kEnd}, 0b001},
+    {FLS, KIND_FLS, {kNumber, kEnd}},
+    {JMP, KIND_JMP, {kLabel, kEnd}},
+    {RJP, KIND_RJP, {kLabel, kEnd}},
+    {PJP, KIND_PJP, {kValue, kCompare, kValue, kLabel, kEnd}, 0b011},
+    {PST, KIND_PST, {kVariable, kAssign, kNumber, kEnd}, 0b001},
+    {RSP, KIND_RSP, {kVariable, kEnd}, 0b001},
+    {RST, KIND_RST, {kLetter, kEnd}, 0, true},
+    {RSX, KIND_RSX, {kLetter, kEnd}, 0, true},
+    {SFS, KIND_SFS, {kName, kEnd}},
+    {DGR, KIND_DGR, {kName, kEnd}},
+    {DON, KIND_DON, {kVariable, kEnd}, 0b001},
     {DOF, KIND_DOF, {kEnd}},
     {TOF, KIND_TOF, {kEnd}},
-    {IVG, KIND_IVG, {kWord, kEnd}},
-    {SSL, KIND_SSL, {kWord, kEnd}},
-    {END, KIND_END, {kWord, kEnd}},
+    {IVG, KIND_IVG, {kValue, kEnd}},
+    {SSL, KIND_SSL, {kName, kEnd}},
+    {END, KIND_END, {kName, kEnd}},
     {END, KIND_END, {kEnd}},
-    {END1, KIND_END1, {kWord, kEnd}},
+    {END1, KIND_END1, {kName, kEnd}},
     {END1, KIND_END1, {kEnd}},
-    {END2, KIND_END2, {kWord, kEnd}},
+    {END2, KIND_END2, {kName, kEnd}},
     {END2, KIND_END2, {kEnd}},
     {SED, KIND_SED, {kEnd}},
-    {LAB, KIND_LAB, {kWord, kEnd}},
+    {LAB, KIND_LAB, {kLabel, kEnd}},
 };
 
 // The forms that open with a token: a run of kStatementForms.
@@ -111,7 +119,12 @@ const FormRun& FormsOpenedBy(int32_t token) {
 
 bool Accepts(Operand operand, int32_t token) {
   switch (operand) {
-    case kWord: return token == WORD;
+    case kName:
+    case kNumber:
+    case kLabel:
+    case kVariable:
+    case kLetter:
+    case kValue: return token == WORD;
     case kText: return token == TEXT;
     case kCompare: return token == '=' || token == '<' || token == '>';
     case kAssign: return token == '=' || token == '+' || token == '-';
@@ -120,10 +133,37 @@ bool Accepts(Operand operand, int32_t token) {
   return false;
 }
 
+// What an operand is called where a syntax error says what was expected.
+const char16_t* OperandName(Operand operand) {
+  switch (operand) {
+    case kEnd: return u"end of line";
+    case kName: return u"a name";
+    case kNumber: return u"a number";
+    case kLabel: return u"a label";
+    case kVariable: return u"a variable name";
+    case kLetter: return u"a variable's initial";
+    case kValue: return u"a number or a variable name";
+    case kText: return u"a full-width text";
+    case kCompare: return u"\"=\", \"<\" or \">\"";
+    case kAssign: return u"\"=\", \"+\" or \"-\"";
+  }
+  return u"";
+}
+
+// What may open a line.
+constexpr const char16_t* kStatementOpening = u"a command or a full-width text";
+
 // A line that belongs to a blank run starts with one of these.
 bool OpensBlankLine(int32_t token) { return token == NL || token == SHARPLINE || token == SLASHLINE; }
 
-[[noreturn]] void SyntaxError() { yyerror(u"syntax error"); }
+// "syntax error: expected <expected>, found <the token>" at the line given.
+[[noreturn]] void SyntaxError(int32_t line, std::u16string_view expected, int32_t token, const TokenValue& value) {
+  std::u16string message = u"syntax error: expected ";
+  message += expected;
+  message += u", found ";
+  message += DescribeToken(token, value);
+  yyerror(line, message.c_str());
+}
 
 // The page breaks that the parse of a freshly made group has made, in order, while Compile collects
 // them (so it numbers them without walking every node); null otherwise.
@@ -143,32 +183,56 @@ class Parser {
   }
 
  private:
-  void Advance() { token_ = yylex(&value_, &group_); }
+  // The next token, and the line it starts on: the lexer crosses no line end before a token, and a
+  // text token is followed by its line end pushed back, so the line before reading is the token's.
+  void Advance() {
+    token_line_ = group_.Line();
+    token_ = yylex(&value_, &group_);
+  }
 
   // The longest run of blank lines, then its page break (made with the token after the run read).
   void ParseBlankRun() {
+    const int32_t first_line = token_line_;
     while (OpensBlankLine(token_)) {
       if (token_ != NL) {
+        const int32_t line = token_line_;
         Advance();
-        if (token_ != NL) SyntaxError();
+        if (token_ != NL) SyntaxError(line, OperandName(kEnd), token_, value_);
       }
       Advance();
     }
     std::unique_ptr<ScriptStateNode> page(group_.CreateNode());
     page->kind = KIND_PAGE;
+    page->statement_line = static_cast<uint32_t>(first_line);
     if (g_pageBreaks) g_pageBreaks->push_back(page.get());
     group_.AppendNode(page.release());
   }
 
-  // One statement up to and including its line end, matched against the forms of its opener.
+  // What the candidates accept at this position, each name once, joined with " or ".
+  static std::u16string Expected(const StatementForm* const* candidates, int count, int position) {
+    std::u16string expected;
+    for (int i = 0; i < count; ++i) {
+      const std::u16string_view name = OperandName(candidates[i]->operands[position]);
+      bool named = false;
+      for (int j = 0; j < i; ++j) named = named || OperandName(candidates[j]->operands[position]) == name;
+      if (named) continue;
+      if (!expected.empty()) expected += u" or ";
+      expected += name;
+    }
+    return expected;
+  }
+
+  // One statement up to and including its line end, matched against the forms of its opener. Its
+  // node and its errors carry the line it starts on.
   void ParseStatement() {
+    const int32_t line = token_line_;
     const StatementForm* candidates[2];
     const FormRun& run = FormsOpenedBy(token_);
     int candidate_count = 0;
     for (int i = 0; i < run.count && candidate_count < static_cast<int>(std::size(candidates)); ++i) {
       candidates[candidate_count++] = &kStatementForms[run.first + i];
     }
-    if (candidate_count == 0) SyntaxError();
+    if (candidate_count == 0) SyntaxError(line, kStatementOpening, token_, value_);
 
     // The texts are swapped out of the token value into strings kept from statement to statement:
     // nothing is copied, and every string keeps its storage for the next token that needs it.
@@ -184,8 +248,8 @@ class Parser {
       for (int i = 0; i < candidate_count; ++i) {
         if (Accepts(candidates[i]->operands[position], token_)) candidates[kept++] = candidates[i];
       }
+      if (kept == 0) SyntaxError(line, Expected(candidates, candidate_count, position), token_, value_);
       candidate_count = kept;
-      if (candidate_count == 0) SyntaxError();
       if (token_ == NL) matched = candidates[0];
       else if (token_ == WORD || token_ == TEXT) params[param_count++].swap(value_.text);
       else op = static_cast<uint8_t>(token_);
@@ -194,17 +258,19 @@ class Parser {
     std::unique_ptr<ScriptStateNode> node(group_.CreateNode());
     node->kind = matched->kind;
     node->op = op;
+    node->statement_line = static_cast<uint32_t>(line);
     for (int i = 0; i < param_count; ++i) {
       node->AddParam(MakeExprNode(kExprWord, params[i]));
       if (matched->declared & (1u << i)) DeclareVariable(params[i], 0);
     }
     group_.AppendNode(node.release());
-    if (matched->single_character && params[0].size() != 1) yyerror(u"変数名は１文字にして下さい");
+    if (matched->single_character && params[0].size() != 1) yyerror(line, u"変数名は１文字にして下さい");
     Advance();
   }
 
   ScriptStateGroup& group_;
   int32_t token_ = TOKEN_END;
+  int32_t token_line_ = 1;  // the line the look-ahead token starts on
   TokenValue value_;
   std::u16string params_[kMaxParams];  // the parameters of the statement being read
 };
@@ -228,11 +294,10 @@ int32_t yyparse(ScriptStateGroup* group) {
   return 0;
 }
 
-void yyerror(const char16_t* message) {
+void yyerror(int32_t line, const char16_t* message) {
   const ScriptStateGroup* group = g_pCompilingGroup;
   TOVI_ASSERT(group != nullptr);
   const char16_t* name = group ? group->script_name.GetString() : u"";
-  int32_t line = group ? group->Line() : 0;
   DebugPrint(u"%s(%d): %s\n", name, line, message);
   RaiseError(name, line, 0, u"%s", message);
 }

@@ -8,7 +8,8 @@
 //
 // Each node records the line count at the moment it is made: for a statement, right after its line
 // end (so the line after the statement); for a page break, once the first token after the run has
-// been read (so the line that holds that token).
+// been read (so the line that holds that token). Each node also carries the line its statement
+// starts on (a page break: the run's first line), which its errors name, as compile errors do.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,8 @@ extern ScriptStateGroup* g_pCompilingGroup;
 // thrown (ScriptError2 from the lexer, the error object from yyerror).
 int32_t yyparse(ScriptStateGroup* group);
 
-// Writes "<script>(<line>): <message>" with the compiling group's name and current line to the
-// debug output and throws the error object with them.
-[[noreturn]] void yyerror(const char16_t* message);
+// Writes "<script>(<line>): <message>" with the compiling group's name to the debug output and throws
+// the error object with them. The parser gives the line its statement starts on.
+[[noreturn]] void yyerror(int32_t line, const char16_t* message);
 
 }  // namespace TextScript

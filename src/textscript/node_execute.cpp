@@ -114,10 +114,10 @@ ScriptStateNode* ScriptStateNode::Execute() {
   try {
     return ExecuteBaseKind(*this);
   } catch (ScriptError& error) {
-    error.line = static_cast<int32_t>(line);
+    error.line = static_cast<int32_t>(statement_line);
     throw;
   } catch (ScriptError2& error) {
-    error.line = static_cast<int32_t>(line);
+    error.line = static_cast<int32_t>(statement_line);
     throw;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/debug_print.h"
 #include "textscript/text_util.h"
 
 namespace TextScript {
@@ -65,7 +66,7 @@ ScriptStateNode* ScriptStateGroup::FindLabel(std::u16string_view label) const {
     if (name == nullptr || !EqualsNoCase(name, label)) continue;
     ScriptStateNode* before = node->Prev();
     if (before == nullptr || before->kind != KIND_PAGE) {
-      throw ScriptError2(static_cast<int32_t>(node->line), u"ラベルの直前にページ区切りがありません");
+      throw ScriptError2(static_cast<int32_t>(node->statement_line), u"ラベルの直前にページ区切りがありません");
     }
     return before;
   }
@@ -107,8 +108,11 @@ ScriptStateNode* ScriptStateGroup::JumpIV(int32_t number) {
     label = record->label;
   } else if (const IVJUMPTABLENODE* row = jump_table.At(number)) {
     label = row->label;
+    if (label.IsEmpty()) DebugPrint(u"iv.txt: jump table row %d is empty and no judge record %d holds\n", number, number);
+  } else {
+    DebugPrint(u"iv.txt: no jump table row %d and no judge record %d holds\n", number, number);
   }
-  // A number outside the rows has no label, and so no target.
+  // A number outside the rows has no label, and so no target; the error shows the empty label.
   return FindLabelOrRaise(label.View());
 }
 

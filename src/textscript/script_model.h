@@ -72,14 +72,14 @@ class ScriptStateGroup;
 
 class ScriptStateNode : public CDoubleListNode<ScriptStateNode> {
  public:
-  explicit ScriptStateNode(uint32_t source_line) : line(source_line) {}
+  explicit ScriptStateNode(uint32_t source_line) : line(source_line), statement_line(source_line) {}
   // Frees the parameters and leaves the group.
   ~ScriptStateNode() override;
 
   // Carries out the node; returns the node to run next, or null to end the run. The base carries
   // out the engine's own kinds (node_execute.cpp) and goes on to the next node for every other
   // kind; a host's node overrides it and calls the base for the kinds it leaves to the engine.
-  // A script error raised here leaves it with this node's line.
+  // A script error raised here leaves it with this node's statement line.
   virtual ScriptStateNode* Execute();
 
   // Appends a cell holding the expression (owned from now on); returns the chain's head.
@@ -92,6 +92,10 @@ class ScriptStateNode : public CDoubleListNode<ScriptStateNode> {
   ScriptStateGroup* Group() const;
 
   uint32_t line;               // the source line recorded when the node was made
+  // The line the statement starts on (the first line of a run of blank lines, the end for the end
+  // node), set by the compiler; script errors raised by the node name it. Made outside the compiler,
+  // a node takes the line it is made with.
+  uint32_t statement_line;
   uint8_t kind = KIND_RETURN;  // NodeKind, or a host's own value
   uint8_t op = 0;              // "=", "+", "-", "<" or ">" for PST and PJP, else 0
   uint32_t page = 0;           // 1 to N for page breaks, 0 for every other node
@@ -129,7 +133,7 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   ScriptStateNode* FindPageBreak(uint32_t page) const;
   // The page-break node in front of the first LAB node naming this label (compared without regard
   // to case); null when no LAB node names it. Throws ScriptError2 "ラベルの直前にページ区切りが
-  // ありません" with the LAB node's line when no page break comes directly before it.
+  // ありません" with the LAB node's statement line when no page break comes directly before it.
   ScriptStateNode* FindLabel(std::u16string_view label) const;
   // FindLabel that throws ScriptError2 "ラベルが見つかりません。[<label>]" with line 0 when no LAB
   // node names the label (an empty label names none); the node that jumps puts its own line in.
@@ -149,7 +153,8 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   // The target of an IVG statement: the page break before the label of the first judge record of
   // this number that holds, else of the jump table's row (0 is the first, -1 the last). Throws
   // ScriptError2 (line 0, "ラベルが見つかりません。[<label>]") when the label is not in the
-  // script; a number outside the rows gives the empty label.
+  // script; a number outside the rows gives the empty label. An empty or missing row is named in
+  // the debug output first.
   ScriptStateNode* JumpIV(int32_t number);
 
   CStringW script_name;

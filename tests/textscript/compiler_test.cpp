@@ -124,7 +124,7 @@ TEST_F(Compiler, LabelsMustFollowAPageBreak) {
     group.FindLabel(u"EARLY");
     ADD_FAILURE() << "found";
   } catch (const ScriptError2& error) {
-    EXPECT_EQ(error.line, 3);  // the LAB node's line
+    EXPECT_EQ(error.line, 2);  // the LAB statement's line
     EXPECT_EQ(std::u16string(error.message), u"ラベルの直前にページ区切りがありません");
   }
 }
@@ -162,19 +162,36 @@ struct BrokenSource {
 };
 
 TEST_F(Compiler, BrokenSourcesStopWithNameLineAndText) {
+  // Every error names the line its statement starts on, whatever follows it and however lines end.
   const BrokenSource cases[] = {
-      {u".JMP\n", 2, u"syntax error"},                    // operand missing: found at the line end
-      {u".JMP start", 1, u"syntax error"},                // last statement without a line end
-      {u"あ\n\n.GRP a b c\n", 3, u"syntax error"},        // one word too many
-      {u"word\n", 1, u"syntax error"},                    // a line must open with a command
-      {u"_name\n", 1, u"syntax error"},
-      {u".PST a * 1\n", 1, u"syntax error"},              // no such operator
-      {u".PJP a + b l\n", 1, u"syntax error"},            // "+" only assigns
-      {u".SEL label\n", 2, u"syntax error"},              // the choice's text is missing
-      {u".S1M x\n", 1, u"syntax error"},
-      {u".GRP a\n.\n", 3, u"syntax error"},               // a lone dot: the line end is a plain byte
-      {u"＃heading", 1, u"syntax error"},                 // a heading line needs its line end
-      {u"\n\n.RST ab\n", 4, u"変数名は１文字にして下さい"},  // after the statement's line end
+      {u".JMP\n", 1, u"syntax error: expected a label, found end of line"},
+      {u".JMP start", 1, u"syntax error: expected end of line, found end of file"},
+      {u"あ\n\n.GRP a b c\n", 3, u"syntax error: expected end of line, found \"C\""},
+      {u"word\n", 1, u"syntax error: expected a command or a full-width text, found \"WORD\""},
+      {u"_name\n", 1, u"syntax error: expected a command or a full-width text, found \"_\""},
+      {u"ｱｲｳ\n.GRP a\n", 1,
+       u"syntax error: expected a command or a full-width text, found the half-width character \"ｱ\""},
+      {u".PST a * 1\n", 1, u"syntax error: expected \"=\", \"+\" or \"-\", found \"*\""},
+      {u".PJP a + b l\n", 1, u"syntax error: expected \"=\", \"<\" or \">\", found \"+\""},
+      {u".PJP A ! 1 X\n.GRP a\n", 1, u"syntax error: expected \"=\", \"<\" or \">\", found \"!\""},
+      {u".SEL label\n", 1, u"syntax error: expected a full-width text, found end of line"},
+      {u".SEL A yes\n.SEL B いいえ\n", 1, u"syntax error: expected a full-width text, found \"YES\""},
+      {u".S1M x\n", 1, u"syntax error: expected end of line, found \"X\""},
+      {u".FLS\n.GRP a\n", 1, u"syntax error: expected a number, found end of line"},
+      {u".JMP あいう\n", 1, u"syntax error: expected a label, found the text \"あいう\""},
+      {u".END .GRP\n", 1, u"syntax error: expected a name or end of line, found the command \".GRP\""},
+      {u".GRP a\n.\n.GRP b\n", 2,
+       u"syntax error: expected a command or a full-width text, found \".\" at the end of the line"},
+      {u"＃heading", 1, u"syntax error: expected end of line, found end of file"},
+      // After more lines, followed by more lines; CR LF and lone CR; after a text joined over two
+      // lines; the last line without a line end.
+      {u".GRP a\n.GRP b\n.IVG\n.GRP c\n\n.LAB x\n", 3,
+       u"syntax error: expected a number or a variable name, found end of line"},
+      {u".GRP a\r\n.JMP\r\n.GRP b\r\n", 2, u"syntax error: expected a label, found end of line"},
+      {u".GRP a\r.RST xy\r.GRP b\r", 2, u"変数名は１文字にして下さい"},
+      {u"あ\nい\n.GRP\n.SED\n", 3, u"syntax error: expected a name, found end of line"},
+      {u"あ\n.GRP a\n.JMP", 3, u"syntax error: expected a label, found end of file"},
+      {u"\n\n.RST ab\n.SED\n", 3, u"変数名は１文字にして下さい"},
       {u".GRP a\n.XYZ b\n", 2, u"コマンド名が違います。"},
       {u"あ\n.Grp a\n.nothing\n", 3, u"コマンド名が違います。"},
   };
@@ -206,7 +223,7 @@ TEST_F(Compiler, ErrorsAreWrittenToTheDebugOutput) {
   ScriptStateGroup parse_failure;
   testing::internal::CaptureStderr();
   EXPECT_THROW(CompileSource(parse_failure, ".JMP\n", "a.txt"), ErrorObject);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a.txt(2): syntax error\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a.txt(1): syntax error: expected a label, found end of line\n");
 
   ScriptStateGroup lexer_failure;
   testing::internal::CaptureStderr();
@@ -262,7 +279,14 @@ TEST_F(Compiler, DamagedSourcesCompileOrStopWithALineInsideTheText) {
       EXPECT_EQ(debug, "");
       continue;
     }
-    ++outcomes[Utf8(error->Message)];
+    // A syntax error says what was expected and what was found; such errors count as one outcome.
+    const std::string message = Utf8(error->Message);
+    const bool syntax = message.starts_with("syntax error");
+    if (syntax) {
+      EXPECT_EQ(message.find("syntax error: expected "), 0u) << message;
+      EXPECT_NE(message.find(", found "), std::string::npos) << message;
+    }
+    ++outcomes[syntax ? "syntax error" : message];
     EXPECT_EQ(error->Type, kErrorTypeError);
     EXPECT_EQ(std::u16string(error->Source), u"test.txt");
     // Every line end byte counts at most one line; the error may lie on the line after the last.

@@ -30,7 +30,7 @@ ScriptStateNode* Add(ScriptStateGroup& group, uint8_t kind, std::vector<std::u16
                      uint32_t line = 0) {
   ScriptStateNode* node = group.CreateNode();
   node->kind = kind;
-  if (line) node->line = line;
+  if (line) node->line = node->statement_line = line;
   for (const std::u16string& text : params) node->AddParam(MakeExprNode(kExprWord, text));
   group.AppendNode(node);
   return node;

@@ -49,8 +49,8 @@ TEST_F(BaseKinds, EachKindAsTheTraceShows) {
        "4 RETURN\nrun end\nresult 0, page 0\nvariables: A=1 B=-5\n"},
       {"PST with a variable as the value", u"\n.PST a = b\n", {}, false, false,
        "2 PAGE 1\n3 PST '=' \"A\" \"B\"\n"
-       "error 3: 数値を指定してください。\n"
-       "debug: test.txt(3): Runtime Error: 数値を指定してください。\n"
+       "error 2: 数値を指定してください。\n"
+       "debug: test.txt(2): Runtime Error: 数値を指定してください。\n"
        "variables: A=0\n"},
       {"PJP compares signed values and jumps only when the comparison holds",
        u".PJP left < right yes\n.PST right = 1\n.PJP left < right yes\n.GRP passed\n\n.LAB yes\n"
@@ -88,24 +88,24 @@ TEST_F(BaseKinds, EachKindAsTheTraceShows) {
        "2 JMP \"THERE\"\n  -> page 1\n4 PAGE 1\n5 LAB \"THERE\"\n5 RETURN\nrun end\nresult 0, page 0\nvariables:\n"},
       {"JMP to a missing label", u".GRP a\n.JMP nowhere\n", {}, false, false,
        "2 GRP \"A\"\n3 JMP \"NOWHERE\"\n"
-       "error 3: ラベルが見つかりません。[NOWHERE]\n"
-       "debug: test.txt(3): Runtime Error: ラベルが見つかりません。[NOWHERE]\n"
+       "error 2: ラベルが見つかりません。[NOWHERE]\n"
+       "debug: test.txt(2): Runtime Error: ラベルが見つかりません。[NOWHERE]\n"
        "variables:\n"},
       {"JMP to a label without a page break before it takes the JMP's line", u".JMP here\n.LAB here\n", {}, false,
        false,
        "2 JMP \"HERE\"\n"
-       "error 2: ラベルの直前にページ区切りがありません\n"
-       "debug: test.txt(2): Runtime Error: ラベルの直前にページ区切りがありません\n"
+       "error 1: ラベルの直前にページ区切りがありません\n"
+       "debug: test.txt(1): Runtime Error: ラベルの直前にページ区切りがありません\n"
        "variables:\n"},
       {"two RJP nodes", u".RJP a\n.RJP b\n", {}, false, false,
        "2 RJP \"A\"\n"
-       "error 2: RJP: ジャンプ先を３つ指定してください。\n"
-       "debug: test.txt(2): Runtime Error: RJP: ジャンプ先を３つ指定してください。\n"
+       "error 1: RJP: ジャンプ先を３つ指定してください。\n"
+       "debug: test.txt(1): Runtime Error: RJP: ジャンプ先を３つ指定してください。\n"
        "variables:\n"},
       {"four RJP nodes", u".GRP x\n.RJP a\n.RJP b\n.RJP c\n.RJP d\n", {}, false, false,
        "2 GRP \"X\"\n3 RJP \"A\"\n"
-       "error 3: RJP: ジャンプ先を３つ指定してください。\n"
-       "debug: test.txt(3): Runtime Error: RJP: ジャンプ先を３つ指定してください。\n"
+       "error 2: RJP: ジャンプ先を３つ指定してください。\n"
+       "debug: test.txt(2): Runtime Error: RJP: ジャンプ先を３つ指定してください。\n"
        "variables:\n"},
       {"kinds carried out by the host or nobody go on to the next node",
        u"本文\n.SEL l 選ぶ\n.RMS 注釈\n.DOF\n.SED\n", {}, false, false,
@@ -151,11 +151,53 @@ TEST_F(BaseKinds, TableJumpTakesItsNumberFromAWordOrAVariable) {
   CompileSource(group, Sjis(u".PST route = 7\n.IVG 1\n\n.LAB first\n\n.LAB second\n\n.LAB third\n"));
   EXPECT_NE(RunTraced(group, -1).find("3 IVG \"1\"\n  -> page 3\n"), std::string::npos);
 
-  // A number outside the rows names no label.
-  TraceGroup outside;
-  LoadIV(outside, table);
-  CompileSource(outside, Sjis(u".IVG 20\n"));
-  EXPECT_NE(RunTraced(outside, -1).find("error 2: ラベルが見つかりません。[]\n"), std::string::npos);
+  // An empty row and a number outside the rows name no label; the debug output names the row.
+  struct Empty {
+    const char16_t* source;
+    std::string row_line;
+  };
+  for (const Empty& c : {Empty{u".GRP a\n.IVG 5\n", "iv.txt: jump table row 5 is empty and no judge record 5 holds\n"},
+                         Empty{u".GRP a\n.IVG 20\n", "iv.txt: no jump table row 20 and no judge record 20 holds\n"}}) {
+    SCOPED_TRACE(Utf8(c.source));
+    TraceGroup group;
+    LoadIV(group, table);
+    CompileSource(group, Sjis(c.source));
+    EXPECT_NE(RunTraced(group, -1).find("error 2: ラベルが見つかりません。[]\ndebug: " + c.row_line +
+                                        "test.txt(2): Runtime Error: ラベルが見つかりません。[]\n"),
+              std::string::npos);
+  }
+}
+
+// A runtime error names the line its statement starts on: after more lines and followed by more, with
+// CR LF and lone CR line ends, after a text joined over two lines, and before a last line without a
+// line end (a statement there does not compile).
+TEST_F(BaseKinds, RuntimeErrorsNameTheStatementsOwnLine) {
+  struct Case {
+    std::u16string source;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {u".GRP a\n.GRP b\n.GRP c\n.GRP d\n.PST x = y\n.GRP e\n.GRP f\n", 5},
+      {u".GRP a\n.GRP b\n.GRP c\n.JMP nope\n.GRP e\n", 4},
+      {u".GRP a\n.IVG 25\n.GRP b\n", 2},
+      {u".PJP 1 = 1 nope\n.GRP b\n", 1},
+      {u".GRP a\n.RJP x\n.RJP y\n.GRP b\n", 2},
+      {u".GRP a\r\n.GRP b\r\n.JMP nope\r\n.GRP c\r\n", 3},
+      {u".GRP a\r.JMP nope\r.GRP c\r", 2},
+      {u"あ\nい\n.JMP nope\n.GRP c\n", 3},
+      {u"\n\n.GRP a\n.JMP nope\nおわり", 4},
+      {u".GRP a\n.IVG 25\nおわり", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.source));
+    g_LiveVariables.Clear();
+    TraceGroup group;
+    CompileSource(group, Sjis(c.source));
+    const std::string trace = RunTraced(group, -1);
+    const std::string line = std::to_string(c.line);
+    EXPECT_NE(trace.find("\nerror " + line + ": "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("test.txt(" + line + "): Runtime Error: "), std::string::npos) << trace;
+  }
 }
 
 // Three RJP nodes jump to each of their labels about a third of the time.

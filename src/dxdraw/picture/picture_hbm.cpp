@@ -4,6 +4,8 @@
 //   12 flags: 0x10 the pixels are a zlib stream, 0x20 the rows are stored bottom row first
 //   16 the rows; or, compressed, the stream's size at 16 and the stream from 20
 // Rows hold 16-bit pixels padded to 4 bytes.
+#include "dxdraw/picture/picture_hbm.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_dib.h"
+#include "lib/debug_print.h"
 
 namespace DxDraw {
 namespace {
@@ -47,9 +50,17 @@ void ReverseRows(uint8_t* bits, int32_t rows, size_t stride) {
 
 }  // namespace
 
+bool IsHbmFile(const void* data, size_t size) {
+  return data != nullptr && size >= 3 && std::memcmp(data, "HBM", 3) == 0;
+}
+
+void ReportHbmNotRead(const char16_t* path) {
+  DebugPrint(u"%s: an HBM picture is read only onto a 16-bit surface\n", path ? path : u"");
+}
+
 int32_t DxImage::LoadHbm(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (bit_count_ != 16 || !bytes || size < kHbmHeaderBytes || std::memcmp(bytes, "HBM", 3) != 0) return 0;
+  if (bit_count_ != 16 || size < kHbmHeaderBytes || !IsHbmFile(bytes, size)) return 0;
   const uint32_t width = ReadLittle32(bytes + 4);
   const uint32_t height = ReadLittle32(bytes + 8);
   const uint32_t flags = ReadLittle32(bytes + 12);

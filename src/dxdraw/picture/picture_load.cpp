@@ -6,6 +6,7 @@
 #include "dxdraw/surface/image.h"
 #include "dxdraw/picture/picture_bmp.h"
 #include "dxdraw/picture/picture_dib.h"
+#include "dxdraw/picture/picture_hbm.h"
 #include "dxdraw/picture/picture_png.h"
 #include "lib/archive/archive.h"
 #include "lib/file_util.h"
@@ -43,7 +44,11 @@ int32_t DxImage::Load(IArchive* archive, const char16_t* path) {
     std::unique_ptr<win::BITMAPINFOHEADER, FreeDeleter> dib(DecodePngToDib(bytes, size));
     return dib ? CopyFromDib(dib.get(), nullptr) : 0;
   }
-  if (size >= 3 && std::memcmp(bytes, "HBM", 3) == 0) return LoadHbm(bytes, size);
+  if (IsHbmFile(bytes, size)) {
+    // Such a file on a 32-bit image fails like a missing one; the debug output says why.
+    if (bit_count_ != 16) ReportHbmNotRead(path);
+    return LoadHbm(bytes, size);
+  }
   return 0;
 }
 

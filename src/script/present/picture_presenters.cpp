@@ -6,6 +6,7 @@
 
 #include "dxdraw/picture/picture_bmp.h"
 #include "dxdraw/picture/picture_dib.h"
+#include "dxdraw/picture/picture_hbm.h"
 #include "dxdraw/picture/picture_jpeg.h"
 #include "dxdraw/picture/picture_tiff.h"
 #include "dxdraw/picture/surface_load.h"
@@ -135,6 +136,8 @@ DxDraw::DxSurface* LoadPicture(IArchive* archive, const char16_t* name, bool qui
     if (!surface) RaiseBadPicture(path);
     return surface;
   }
+  // An HBM member of the name is not looked for: the game reads none onto its surfaces.
+  if (ArchiveHasFile(archive, (base + u".hbm").GetString(), &path)) DxDraw::ReportHbmNotRead(path.GetString());
   if (quiet) return nullptr;
   RaiseError(kLoaderSource, kNotFoundLine, 0, u"Script Error: file not found '%s'.", base.GetString());
 }

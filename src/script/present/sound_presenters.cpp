@@ -1,11 +1,14 @@
 #include "script/present/sound_presenters.h"
 
+#include "lib/archive/archive.h"
 #include "lib/cstringw.h"
+#include "lib/debug_print.h"
 #include "script/base/game_data.h"
 #include "script/base/input_map.h"
 #include "script/base/options.h"
 #include "script/base/story_state.h"
 #include "sound/ogg_stream.h"
+#include "sound/sound_channels.h"
 
 SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];
 
@@ -86,5 +89,11 @@ int PlayStreamFile(std::u16string_view path, IArchive* archive, int channel, boo
                    int32_t volume, int32_t pan) {
   std::u16string full(path);
   full += u".ogg";
-  return PlayOggStream(archive, full.c_str(), channel, loop ? 1 : 0, rate, volume, pan);
+  const int id = PlayOggStream(archive, full.c_str(), channel, loop ? 1 : 0, rate, volume, pan);
+  // Nothing plays, as without sound; with sound the debug output says what could not be played.
+  if (id < 0 && IsSoundEnabled()) {
+    const bool missing = archive && !archive->Exists(full.c_str());
+    DebugPrint(missing ? u"sound: no member '%s'\n" : u"sound: '%s' cannot be played\n", full.c_str());
+  }
+  return id;
 }

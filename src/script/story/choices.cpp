@@ -78,10 +78,11 @@ std::u16string ParamString(const ScriptStateNode& node, int index) {
 // The lines of the SEL run that starts at `first`, laid out row by row.
 std::vector<ChoiceLine> LayOutLines(const ScriptStateNode& first) {
   std::vector<ChoiceLine> lines;
+  const ScriptStateNode* first_left_out = nullptr;
   int32_t left_out = 0;
   for (const ScriptStateNode* node = &first; node && node->kind == TextScript::KIND_SEL; node = node->Next()) {
     if (static_cast<int32_t>(lines.size()) == kMaxChoiceRows) {
-      ++left_out;
+      if (left_out++ == 0) first_left_out = node;
       continue;
     }
     ChoiceLine line;
@@ -96,8 +97,11 @@ std::vector<ChoiceLine> LayOutLines(const ScriptStateNode& first) {
                    : win::RECT{line.x + kViewX, top, line.x + kViewX + line.width, top + kHitHeight};
     lines.push_back(std::move(line));
   }
-  if (left_out > 0) {
-    DebugPrint(u"SEL(%d): %d choices after the first %d left out of the menu\n", static_cast<int>(first.line),
+  if (first_left_out) {
+    // Named by the script and the line of the first choice left out.
+    const TextScript::ScriptStateGroup* group = first.Group();
+    DebugPrint(u"%s(%d): SEL: %d choice(s) from here left out of the menu, which holds %d lines\n",
+               group ? group->script_name.GetString() : u"", static_cast<int>(first_left_out->statement_line),
                left_out, kMaxChoiceRows);
   }
   return lines;

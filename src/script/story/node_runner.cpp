@@ -399,10 +399,10 @@ TextScript::ScriptStateNode* ScriptStateNode_App::Execute() {
         return TextScript::ScriptStateNode::Execute();
     }
   } catch (const TextScript::ScriptError& error) {
-    throw TextScript::ScriptError{static_cast<int32_t>(line), error.code};
+    throw TextScript::ScriptError{static_cast<int32_t>(statement_line), error.code};
   } catch (const TextScript::ScriptError2& error) {
     TextScript::ScriptError2 tagged(error);
-    tagged.line = static_cast<int32_t>(line);
+    tagged.line = static_cast<int32_t>(statement_line);
     throw tagged;
   }
 }

@@ -205,6 +205,35 @@ TEST_F(PicturePresentersTest, AMissingPictureIsAQuietNullOrAScriptError) {
   EXPECT_EQ(std::u16string(error.Message), u"Script Error: file not found 'nothing'.");
 }
 
+// An HBM picture is read only onto a 16-bit surface: the loader fails as for a missing picture, and
+// the debug output names the member and the reason.
+TEST_F(PicturePresentersTest, AnHbmPictureIsNamedInTheDebugOutput) {
+  const Bytes hbm = DxDrawTest::MakeHbm(2, 2, 0, Bytes(8, 0x1F));
+  Put("figure.hbm", hbm);
+  Put("stored.png", hbm);
+  Platform::Headless::ResetMessageBoxes();
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load(u"figure", true, true), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "figure.hbm: an HBM picture is read only onto a 16-bit surface\n");
+  EXPECT_FALSE(TextScript::g_PictureHistory.Find(u"figure"));
+
+  testing::internal::CaptureStderr();
+  const ErrorObject missing = ErrorOf([&] { Load(u"figure", false); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "figure.hbm: an HBM picture is read only onto a 16-bit surface\n");
+  EXPECT_EQ(std::u16string(missing.Message), u"Script Error: file not found 'figure'.");
+
+  testing::internal::CaptureStderr();
+  const ErrorObject unread = ErrorOf([&] { Load(u"stored", false); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "stored.png: an HBM picture is read only onto a 16-bit surface\n");
+  EXPECT_EQ(std::u16string(unread.Message), u"LoadSurfaceArchive_Dx: file not found 'stored.png'.\n");
+
+  // A picture simply missing says nothing more.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load(u"nothing", true), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // No picture that fails to decode or to fill its surface comes back: each is a script error.
 TEST_F(PicturePresentersTest, APictureThatDoesNotDecodeIsAScriptError) {
   const Band band = Solid(8, 8, kBlue);

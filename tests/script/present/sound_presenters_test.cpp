@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "lib/act.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
@@ -163,6 +165,29 @@ TEST_F(SoundPresentersTest, MissingSoundsPlayNothing) {
   EXPECT_EQ(GetSoundChannelId(kVoiceChannel), -1);
   EXPECT_EQ(PlayStreamFile(u"bgm/none", g_GameData.sound, -1, false, kNormalStreamRate, 0, 0), -1);
   EXPECT_EQ(PlayStreamFile(u"bgm/town", nullptr, -1, false, kNormalStreamRate, 0, 0), -1);  // not a file path
+}
+
+// With sound on, a sound that cannot play gives one debug line naming its member and why.
+TEST_F(SoundPresentersTest, SoundsThatDoNotPlayAreNamedInTheDebugOutput) {
+  WriteSound("se/broken.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'});
+  struct Case {
+    const char* what;
+    std::function<void()> play;
+    std::string debug;
+  };
+  const Case cases[] = {
+      {"effect", [] { PlaySe(kEffectChannel1, u"none", false); }, "sound: no member 'se/none.ogg'\n"},
+      {"music", [] { PlayBgmOrVoice(kMusicChannel, u"gone", false); }, "sound: no member 'bgm/gone.ogg'\n"},
+      {"voice", [] { PlayBgmOrVoice(kVoiceChannel, u"v404", false); }, "sound: no member 'voice/v404.ogg'\n"},
+      {"no Ogg stream", [] { PlaySe(kEffectChannel2, u"broken", true); }, "sound: 'se/broken.ogg' cannot be played\n"},
+      {"a sound that plays", [] { PlaySe(kEffectChannel1, u"bell", false); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    c.play();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.debug);
+  }
 }
 
 TEST_F(SoundPresentersTest, RealOggReachesTheMixAndEnds) {

@@ -263,10 +263,26 @@ TEST_F(ChoicesTest, AMissingLabelIsAScriptErrorOnTheFirstChoicesLine) {
   } catch (const ErrorObject& error) {
     EXPECT_EQ(error.Type, kErrorTypeError);
     EXPECT_EQ(std::u16string(error.Source), u"story.txt");
-    EXPECT_EQ(error.Line, static_cast<int32_t>(first->line));
+    EXPECT_EQ(error.Line, 2);  // the first SEL statement's own line
     EXPECT_EQ(std::u16string(error.Message), u"ラベルが見つかりません。[NOWHERE]");
   }
   EXPECT_FALSE(ChoiceMenuShown());
+}
+
+TEST_F(ChoicesTest, ChoicesPastTheTenthAreNamedInTheDebugOutput) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back("選択" + std::to_string(i));
+  DuringMenus([this](int frame) {
+    if (frame == 1) ClickAt(RowCentre(0));
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunStory(".PST X = 1\n" + MenuStory(lines)), 0);
+  const std::string debug = testing::internal::GetCapturedStderr();
+  // The eleventh SEL stands on line 12.
+  EXPECT_NE(debug.find("story.txt(12): SEL: 2 choice(s) from here left out of the menu, which holds 10 lines\n"),
+            std::string::npos)
+      << debug;
+  EXPECT_EQ(g_Backlog.Entries().back().text, u"行き先0");
 }
 
 TEST_F(ChoicesTest, AFontChangeRewritesTheLinesAndIsHandedOn) {

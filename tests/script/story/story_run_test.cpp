@@ -64,14 +64,14 @@ TEST_F(StoryRunTest, EveryWayOutLeavesNothingBehind) {
     ExpectNothingLeftBehind();
   }
 
-  // A script error leaves as the error object with the node's line, without a frame.
+  // A script error leaves as the error object with the statement's line, without a frame.
   ClearWatches();
   try {
     RunStory(".WAV town\n一行目。\n.JMP nowhere\n");
     ADD_FAILURE() << "no script error";
   } catch (const ErrorObject& error) {
     EXPECT_EQ(std::u16string(error.Source), u"story.txt");
-    EXPECT_EQ(error.Line, 4);  // the line after the statement, as the compiler records it
+    EXPECT_EQ(error.Line, 3);  // the line the statement stands on
   }
   ExpectNothingLeftBehind();
 
