@@ -7,7 +7,7 @@ namespace {
 
 struct RandomState {
   std::mutex lock;
-  uint32_t seed = 1;
+  uint32_t seed = kSafeRandStartSeed;
 };
 
 // Created on first use, race-free, destroyed at exit.

@@ -7,9 +7,11 @@
 #include "platform/system/win_types.h"
 
 // Thread-safe linear congruential random numbers, 0 to 32767; the seed starts at 1, so the first
-// result of the process is 41.
+// result of an unseeded process is 41.
+constexpr uint32_t kSafeRandStartSeed = 1;
 int SafeRand();
-void SafeSeed(uint32_t seed);  // for tests that need a fixed sequence
+// Sets the seed: once at the game's start (run_environment.h), and by tests that need a fixed sequence.
+void SafeSeed(uint32_t seed);
 
 // Exchanges two non-overlapping blocks of `bytes` bytes.
 void SwapMemory(void* a, void* b, size_t bytes);

@@ -118,7 +118,7 @@ TEST_P(ExampleGame, PlaysEveryPageToTheEndAndBackToTheTitle) {
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
   // No box for a missing picture or a script error: only the closing question.
-  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | 6\n");
+  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | yes\n");
 
   const auto shot = [&](const char* name) {
     std::vector<uint32_t> pixels = ReadPicture(folder.Output() / (std::string(name) + ".png"));

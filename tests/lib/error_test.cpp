@@ -89,7 +89,7 @@ TEST(DebugPrint, LongTextIsCutTo127Units) {
   std::u16string huge(300, u'z');
   DebugPrint(u"%s", huge.c_str());
   std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out, std::string(127, 'z'));
+  EXPECT_EQ(out, std::string(127, 'z') + "\n");  // the cut text still ends its line
 }
 
 }  // namespace

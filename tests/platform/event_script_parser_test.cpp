@@ -95,6 +95,24 @@ TEST_F(EventScriptParserTest, BadLinesNameTheirLineAndReason) {
   }
 }
 
+// The records name an answer by the word that scripts it; a result no word gives stays a number.
+TEST_F(EventScriptParserTest, AnswerWordsNameTheResultsTheyScript) {
+  const struct {
+    const char* word;
+    int result;
+  } cases[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+               {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const auto events = Parse(std::string("0 answer ") + c.word, 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, c.result);
+    EXPECT_EQ(Headless::MessageBoxAnswerName(c.result), c.word);
+  }
+  EXPECT_EQ(Headless::MessageBoxAnswerName(0), "0");
+  EXPECT_EQ(Headless::MessageBoxAnswerName(-1), "-1");
+}
+
 TEST_F(EventScriptParserTest, TimesCommentsAndArguments) {
   const auto events = Parse(
       "\xEF\xBB\xBF# a comment\r\n"

@@ -57,7 +57,7 @@ TEST(Program, PlaysTheDemoHeadlessAndQuitsByTheClosingQuestion) {
 
   // The closing question was asked twice: answered no, then yes.
   const std::string boxes = folder.ReadOutput("messageboxes.txt");
-  EXPECT_EQ(boxes, "終了 | 終了してもよろしいですか？ | 7\n終了 | 終了してもよろしいですか？ | 6\n");
+  EXPECT_EQ(boxes, "終了 | 終了してもよろしいですか？ | no\n終了 | 終了してもよろしいですか？ | yes\n");
 
   EXPECT_EQ(IntegrityCheck(folder.UserFolder() / "save.dat"), "ok");
   const std::string ini = ProgramTest::ReadFileBytes(folder.UserFolder() / "tovi.ini");
@@ -242,11 +242,11 @@ TEST(Program, MissingArgumentFileIsShownWithWhereItIsNamed) {
     std::string box;
   } cases[] = {
       {"in Options", "-W @" + missing, {},
-       "Error | File not found '" + missing + "'\\n" + ini + " の Options=-W @" + missing + " を直してください。 | 1\n"},
-      {"on the command line", "-W", {"@" + missing}, "Error | File not found '" + missing + "' | 1\n"},
+       "Error | File not found '" + missing + "'\\n" + ini + " の Options=-W @" + missing + " を直してください。 | ok\n"},
+      {"on the command line", "-W", {"@" + missing}, "Error | File not found '" + missing + "' | ok\n"},
       // A bare "@" names no file, which cannot be opened either.
-      {"bare in Options", "@ -W", {}, "Error | File not found ''\\n" + ini + " の Options=@ -W を直してください。 | 1\n"},
-      {"bare on the command line", "", {"@", "-W"}, "Error | File not found '' | 1\n"},
+      {"bare in Options", "@ -W", {}, "Error | File not found ''\\n" + ini + " の Options=@ -W を直してください。 | ok\n"},
+      {"bare on the command line", "", {"@", "-W"}, "Error | File not found '' | ok\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,12 +268,14 @@ TEST(Program, SettingsThatCannotBeSavedAreShown) {
   const ProgramTest::RunResult run = folder.Run(kQuitAtTheTitle);
   EXPECT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(folder.ReadOutput("messageboxes.txt"),
-            "終了 | 終了してもよろしいですか？ | 6\n"
-            "エラー | Error: 設定を保存できませんでした。(" + ini.string() + ")\\nIs a directory | 1\n");
+            "終了 | 終了してもよろしいですか？ | yes\n"
+            "エラー | Error: 設定を保存できませんでした。(" + ini.string() + ")\\nIs a directory | ok\n");
   EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
-TEST(Program, SecondInstanceEndsAtOnceWritingNothing) {
+// A headless second instance ends with a code of its own, which a harness does not take for a
+// pass; it writes run.txt and nothing else.
+TEST(Program, SecondInstanceEndsAtOnceWithItsOwnCodeWritingOnlyRunTxt) {
   ProgramFolder folder;
   const std::string lock = (folder.Runtime() / "TOVI.lock").string();
   const int descriptor = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
@@ -281,10 +283,12 @@ TEST(Program, SecondInstanceEndsAtOnceWritingNothing) {
   ASSERT_EQ(flock(descriptor, LOCK_EX | LOCK_NB), 0);
   const ProgramTest::RunResult run = folder.Run("1000 close\n");
   close(descriptor);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.standard_error.find("running already"), std::string::npos) << run.standard_error;
+  EXPECT_EQ(run.exit_code, 4);
+  EXPECT_EQ(run.standard_error, "tovi: the game is running already\n");
   EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Output()));
+  const auto outputs = Snapshot(folder.Output());
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_TRUE(outputs.at("run.txt").starts_with("exit 4\nframes 0\n")) << outputs.at("run.txt");
 }
 
 TEST(Program, TerminationSignalsEndTheGameInOrder) {

@@ -209,8 +209,8 @@ TEST(ScreensAndDialogs, SettingsBacklogManualAndDebugJumpToAnEndingThenRestartKe
   ASSERT_EQ(first.exit_code, 0) << first.standard_error;
   EXPECT_EQ(folder.ReadOutput("dialogs.txt"), kFirstRunDialogs);
   EXPECT_EQ(folder.ReadOutput("messageboxes.txt"),
-            "変数 | 変更しました | 1\n"
-            "終了 | 終了してもよろしいですか？ | 6\n");
+            "変数 | 変更しました | ok\n"
+            "終了 | 終了してもよろしいですか？ | yes\n");
 
   // The options: what was changed and taken by OK; nothing of the cancelled dialogs.
   const std::string ini = IniText(folder);
@@ -232,9 +232,9 @@ TEST(ScreensAndDialogs, SettingsBacklogManualAndDebugJumpToAnEndingThenRestartKe
 
   // The backlog: the voice plays again on the face, stops on a click elsewhere; the page comes back.
   const std::string sound = folder.ReadOutput("sound.txt");
-  EXPECT_TRUE(HasLine(sound, "backlog | 3 | stopped | A001")) << sound;
+  EXPECT_TRUE(HasLine(sound, "backlog | 3 | stopped")) << sound;
   EXPECT_TRUE(HasLine(sound, "replay | 3 | playing | A001")) << sound;
-  EXPECT_TRUE(HasLine(sound, "replay_stopped | 3 | stopped | A001")) << sound;
+  EXPECT_TRUE(HasLine(sound, "replay_stopped | 3 | stopped")) << sound;
   const auto voiced = Shot(folder, "voiced");
   EXPECT_GT(DifferentPixels(Shot(folder, "backlog"), voiced, 0, 0, 800, 600), 0);
   EXPECT_EQ(DifferentPixels(Shot(folder, "back_from_backlog"), voiced, 0, 0, kWindowRight, 600), 0);
@@ -303,7 +303,7 @@ TEST(ScreensAndDialogs, ManualFromTheMenuInsideTheStoryAndBackToTheTitleFromIt) 
   const std::string sound = folder.ReadOutput("sound.txt");
   EXPECT_TRUE(HasLine(sound, "manual | 0 | playing | BGM03")) << sound;
   EXPECT_TRUE(HasLine(sound, "title | 0 | playing | BGM01")) << sound;
-  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | 6\n");
+  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | yes\n");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::vector<uint32_t> Shot(const ProgramFolder& folder, const std::string& name)
   return ReadPicture(folder.Output() / (name + ".png"));
 }
 
-constexpr char kClosingQuestion[] = "終了 | 終了してもよろしいですか？ | 6\n";
+constexpr char kClosingQuestion[] = "終了 | 終了してもよろしいですか？ | yes\n";
 
 TEST(SlotLoads, QuickSaveThatDoesNotReadIsToldAndThePageStays) {
   ProgramFolder folder;
@@ -58,7 +58,7 @@ TEST(SlotLoads, QuickSaveThatDoesNotReadIsToldAndThePageStays) {
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(folder.ReadOutput("messageboxes.txt"),
             std::string("エラー | セーブデータを読み込むことができませんでした。\\n"
-                        "セーブファイル「save.dat」の 91 番のデータが壊れています。 | 1\n") +
+                        "セーブファイル「save.dat」の 91 番のデータが壊れています。 | ok\n") +
                 kClosingQuestion);
   // The question was over the page; after the box the page is as it was (the buttons and the page
   // cursor aside).
@@ -81,7 +81,7 @@ TEST(SlotLoads, SlotWhosePageIsGoneIsToldAndTheTitleShowsAgain) {
       "11100 answer yes\n");
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(folder.ReadOutput("messageboxes.txt"),
-            std::string("エラー | 再開できるページが見つかりません | 1\n") + kClosingQuestion);
+            std::string("エラー | 再開できるページが見つかりません | ok\n") + kClosingQuestion);
   const auto title = ReadPicture(folder.Data() / "script/data/title/title.png");
   EXPECT_EQ(DifferentPixels(Shot(folder, "title_again"), title, 0, 0, 480, 600), 0);
   EXPECT_EQ(ProgramTest::IntegrityCheck(folder.UserFolder() / "save.dat"), "ok");

@@ -116,7 +116,7 @@ TEST(StorySession, ChoicesSelectionEndingSaveQuickSaveLoadAndQuit) {
   EXPECT_NE(folder.ReadOutput("run.txt").find("exit 0\n"), std::string::npos);
 
   // No box but the closing question; the dialog saved to slot 1 and loaded it.
-  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | 6\n");
+  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | yes\n");
   EXPECT_EQ(folder.ReadOutput("dialogs.txt"),
             "110 open \"セーブ\"\n110 select 1021 0\n110 text 1023 \"浜辺の約束\"\n110 press 1\n110 end 0\n"
             "110 open \"ロード\"\n110 select 1021 0\n110 press 1\n110 end 0\n");
@@ -197,9 +197,9 @@ TEST(StorySession, MissingPictureMidStoryShowsItsBoxAndPlaysOn) {
   EXPECT_EQ(run.exit_code, 0) << run.standard_error;
   // BGA1000 itself, then as a layer of BGA1100.
   EXPECT_EQ(folder.ReadOutput("messageboxes.txt"),
-            "エラー | GRP:画像ファイル BGA1000 がありません。 | 1\n"
-            "エラー | GRP:画像ファイル BGA1000 がありません。 | 1\n"
-            "終了 | 終了してもよろしいですか？ | 6\n");
+            "エラー | GRP:画像ファイル BGA1000 がありません。 | ok\n"
+            "エラー | GRP:画像ファイル BGA1000 がありません。 | ok\n"
+            "終了 | 終了してもよろしいですか？ | yes\n");
   EXPECT_EQ(ProgramTest::Snapshot(folder.Data()), data_before);
   EXPECT_EQ(ProgramTest::IntegrityCheck(folder.UserFolder() / "save.dat"), "ok");
 }

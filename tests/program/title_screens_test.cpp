@@ -147,7 +147,7 @@ TEST(TitleScreens, SeenPictureSceneAndPrologue) {
             "+0 answer yes\n";
   const ProgramTest::RunResult run = folder.Run(events);
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | 6\n");
+  EXPECT_EQ(folder.ReadOutput("messageboxes.txt"), "終了 | 終了してもよろしいですか？ | yes\n");
 
   // The seen thumbnail lights under the cursor and opens its pictures in turn: EVA0000, EVA0100
   // (its second layer over the first), EVA0000 again; a right click goes back to the page.

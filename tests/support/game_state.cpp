@@ -1,3 +1,4 @@
+#include "lib/misc_util.h"
 #include "script/app/commands.h"
 #include "script/app/menus.h"
 #include "script/base/frame.h"
@@ -53,6 +54,8 @@ void ResetGameState() {
   SetStoryRunningTest(nullptr);
   g_ShellHooks = ShellHooks{};
   ResetRequestedExitCode();
+  // The random jumps' generator, which a start seeds.
+  SafeSeed(kSafeRandStartSeed);
 }
 
 }  // namespace TestSupport

@@ -517,6 +517,13 @@ void SetEventTarget(win::HWND window) { State().target = window; }
 
 void SetShotHandler(std::function<void(const std::string& name)> handler) { State().shot = std::move(handler); }
 
+std::string MessageBoxAnswerName(int result) {
+  for (const AnswerName& answer : kAnswers) {
+    if (answer.result == result) return answer.name;
+  }
+  return std::to_string(result);
+}
+
 bool ParseEventScript(std::string_view text, uint32_t start, std::vector<ScriptedEvent>* events, std::string* error) {
   std::vector<ScriptedEvent> parsed;
   uint32_t previous = 0;  // script time of the previous line

@@ -74,6 +74,10 @@ void SetShotHandler(std::function<void(const std::string& name)> handler);
 // the script begins). False on the first bad line, with `error` "events:LINE: reason".
 bool ParseEventScript(std::string_view text, uint32_t start, std::vector<ScriptedEvent>* events, std::string* error);
 
+// The word of `answer` lines for a message box result (IDYES: "yes", IDNO: "no", IDOK: "ok", ...);
+// the number itself for any other result.
+std::string MessageBoxAnswerName(int result);
+
 // Adds events to the script (kept in order of `at`, equal times in the order given).
 void ScriptEvents(const std::vector<ScriptedEvent>& events);
 // Delivers every event due at the current virtual time; the number delivered.

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "lib/act.h"
 #include "lib/debug_print.h"
+#include "lib/misc_util.h"
 #include "platform/audio/audio_device.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/framebuffer_presenter.h"
@@ -51,7 +54,9 @@ uint32_t g_last_event = 0;    // virtual time of the last event
 uint32_t g_audio_rate = 44100;
 uint64_t g_audio_frames = 0;  // audio frames mixed so far
 RunRecord g_record;
-bool g_started = false;  // the outputs began: the program holds its instance lock
+bool g_started = false;          // the outputs began: the program holds its instance lock
+bool g_second_instance = false;  // a headless run found another instance running: run.txt only
+bool g_write_failed = false;     // a shot, a frame or a record could not be written
 win::HWND g_window = nullptr;
 std::vector<std::string> g_menu_lines;  // menu.txt: the window's menu at each shot
 std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels and the master volume at each shot
@@ -59,6 +64,39 @@ std::vector<std::string> g_sound_lines;  // sound.txt: the sound channels and th
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// A shot, a frame or a record that could not be written: named on standard error (and in debug.txt
+// while that is written), and the run ends with at least kExitFailure.
+void WriteFailed(const std::filesystem::path& path) {
+  g_write_failed = true;
+  Platform::DebugOutput((u"tovi: " + Platform::Utf8ToUtf16(path.string()) + u" could not be written\n").c_str());
+}
+
+// Writes the lines to the file, each with a line end; false when any part of it is not written.
+bool WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) file << line << "\n";
+  file.close();
+  return !file.fail();
+}
+
+void WriteRecord(const std::string& name, const std::vector<std::string>& lines) {
+  if (!WriteLines(g_settings.output / name, lines)) WriteFailed(g_settings.output / name);
+}
+
+// A seed of TOVI_SEED: a decimal number from 0 to 4294967295, nothing else.
+bool ParseSeed(const std::string& text, uint32_t* seed) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *seed);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+// The desktop's seed: the wall clock, so that each start plays its own random jumps.
+uint32_t ClockSeed() {
+  const auto now = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  return static_cast<uint32_t>(now ^ (now >> 32));
 }
 
 int64_t MonotonicNanoseconds() {
@@ -113,7 +151,7 @@ class RecordingTarget : public Platform::PresentTarget {
         g_record.presented % g_settings.frame_every == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(g_record.presented));
-      WritePng(g_settings.output / name, framebuffer_.Pixels());
+      if (!WritePng(g_settings.output / name, framebuffer_.Pixels())) WriteFailed(g_settings.output / name);
     }
   }
   bool CopyRect(const win::RECT& rect, const Platform::BitmapDC& source) override {
@@ -189,13 +227,16 @@ void RecordMenu(const std::string& name, win::HMENU menu) {
   }
 }
 
-// The four channels as "NAME | CHANNEL | playing|stopped | the name last started there", then
-// "NAME | master | HUNDREDTHS OF A DECIBEL".
+// The four channels as "NAME | CHANNEL | playing | SOUND" while the channel plays what the story
+// started there under SOUND, else "NAME | CHANNEL | stopped"; then "NAME | master | HUNDREDTHS OF A
+// DECIBEL".
 void RecordSound(const std::string& name) {
   for (uint32_t channel = 0; channel < kSoundChannelCount; ++channel) {
     const bool playing = IsSoundEnabled() && GetSoundState(GetSoundChannelId(static_cast<int>(channel))) == 1;
-    g_sound_lines.push_back(name + " | " + std::to_string(channel) + " | " + (playing ? "playing" : "stopped") +
-                            " | " + OneLine(g_SoundChannelRecords[channel].name));
+    std::string line = name + " | " + std::to_string(channel) + " | " + (playing ? "playing" : "stopped");
+    const std::u16string sound = PlayingSoundName(channel);
+    if (playing && !sound.empty()) line += " | " + OneLine(sound);
+    g_sound_lines.push_back(line);
   }
   g_sound_lines.push_back(name + " | master | " + std::to_string(GetMasterVolume()));
 }
@@ -204,30 +245,40 @@ void WriteShot(const std::string& name) {
   if (g_settings.output.empty()) return;
   if (g_window) RecordMenu(name, win::GetMenu(g_window));
   RecordSound(name);
-  if (!WritePng(g_settings.output / (name + ".png"), g_target.Pixels().Pixels()))
-    DebugPrint(u"Shot %hs: not written\n", name.c_str());
+  const std::filesystem::path path = g_settings.output / (name + ".png");
+  if (!WritePng(path, g_target.Pixels().Pixels())) WriteFailed(path);
 }
 
-void WriteOutputs(int exit_code) {
-  if (g_settings.output.empty() || !g_started) return;
-  if (g_settings.headless) {
-    std::ofstream boxes(g_settings.output / "messageboxes.txt", std::ios::binary | std::ios::trunc);
-    for (const auto& box : Platform::Headless::MessageBoxTranscript())
-      boxes << OneLine(box.caption) << " | " << OneLine(box.text) << " | " << box.answer << "\n";
-    std::ofstream dialogs(g_settings.output / "dialogs.txt", std::ios::binary | std::ios::trunc);
-    for (const std::string& line : Platform::Headless::DialogTranscript()) dialogs << line << "\n";
-    std::ofstream menu(g_settings.output / "menu.txt", std::ios::binary | std::ios::trunc);
-    for (const std::string& line : g_menu_lines) menu << line << "\n";
-    std::ofstream sound(g_settings.output / "sound.txt", std::ios::binary | std::ios::trunc);
-    for (const std::string& line : g_sound_lines) sound << line << "\n";
+// The records of a headless run, the end of the debug copy, then run.txt with the exit code of the
+// whole run, which a record that could not be written makes at least kExitFailure. Returns that code.
+int WriteOutputs(int exit_code) {
+  if (g_settings.output.empty() || !(g_started || g_second_instance)) {
+    Platform::CopyDebugOutputTo(nullptr);
+    return exit_code;
   }
+  if (g_settings.headless && g_started) {
+    std::vector<std::string> boxes;
+    for (const auto& box : Platform::Headless::MessageBoxTranscript())
+      boxes.push_back(OneLine(box.caption) + " | " + OneLine(box.text) + " | " +
+                      Platform::Headless::MessageBoxAnswerName(box.answer));
+    WriteRecord("messageboxes.txt", boxes);
+    WriteRecord("dialogs.txt", Platform::Headless::DialogTranscript());
+    WriteRecord("menu.txt", g_menu_lines);
+    WriteRecord("sound.txt", g_sound_lines);
+  }
+  if (!Platform::CopyDebugOutputTo(nullptr)) WriteFailed(g_settings.output / "debug.txt");
+  if (g_second_instance) {
+    std::error_code error;
+    std::filesystem::create_directories(g_settings.output, error);
+  }
+  if (g_write_failed) exit_code = std::max(exit_code, kExitFailure);
   const RunRecord record = CurrentRunRecord();
-  std::ofstream run(g_settings.output / "run.txt", std::ios::binary | std::ios::trunc);
-  run << "exit " << exit_code << "\n"
-      << "frames " << record.frames << "\n"
-      << "presented " << record.presented << "\n"
-      << "virtual_ms " << record.virtual_ms << "\n"
-      << "first_present_ns " << record.first_present_ns << "\n";
+  WriteRecord("run.txt", {"exit " + std::to_string(exit_code), "frames " + std::to_string(record.frames),
+                          "presented " + std::to_string(record.presented),
+                          "virtual_ms " + std::to_string(record.virtual_ms),
+                          "first_present_ns " + std::to_string(record.first_present_ns)});
+  // A run.txt that could not be written is named on standard error only.
+  return g_write_failed ? std::max(exit_code, kExitFailure) : exit_code;
 }
 
 // Reads the environment and starts the back end; an exit code when the run cannot start, else -1.
@@ -239,6 +290,18 @@ int Prepare() {
     std::fprintf(stderr, "tovi: TOVI_PLATFORM must be desktop or headless, not \"%s\"\n", platform.c_str());
     return kExitFailure;
   }
+  // The random jumps: headless runs repeat themselves, the desktop's starts differ.
+  uint32_t seed = kSafeRandStartSeed;
+  if (g_settings.headless) {
+    const std::string text = Environment("TOVI_SEED");
+    if (!text.empty() && !ParseSeed(text, &seed)) {
+      std::fprintf(stderr, "tovi: TOVI_SEED must be a number from 0 to 4294967295, not \"%s\"\n", text.c_str());
+      return kExitFailure;
+    }
+  } else {
+    seed = ClockSeed();
+  }
+  SafeSeed(seed);
   // Made absolute now: the start-up makes the program's folder the current one before anything is written.
   const std::string output = Environment("TOVI_OUTPUT");
   if (!output.empty()) {
@@ -294,8 +357,15 @@ void BeginRunOutputs() {
     std::error_code error;
     std::filesystem::create_directories(g_settings.output, error);
     if (!Platform::CopyDebugOutputTo((g_settings.output / "debug.txt").c_str()))
-      DebugPrint(u"TOVI_OUTPUT: %hs cannot be written\n", g_settings.output.c_str());
+      WriteFailed(g_settings.output / "debug.txt");
   }
+}
+
+int EndSecondInstance() {
+  std::fputs("tovi: the game is running already\n", stderr);
+  if (!g_settings.headless) return kExitNormal;
+  g_second_instance = true;
+  return kExitSecondInstance;
 }
 
 void AttachRunWindow(win::HWND window) {
@@ -330,10 +400,9 @@ int RunWithEnvironment(int (*program)()) {
   Platform::InstallTerminationHandlers();
   const int refused = Prepare();
   if (refused >= 0) return refused;
-  const int code = program();
+  int code = program();
   SetInactiveIdle(nullptr);
-  WriteOutputs(code);
-  Platform::CopyDebugOutputTo(nullptr);
+  code = WriteOutputs(code);
   if (!g_settings.headless) Platform::Desktop::Stop();
   return code;
 }

@@ -7,6 +7,11 @@
 //                     each shot), "sound.txt" (the sound channels and the master volume at each
 //                     shot), "debug.txt" and "run.txt"
 //   TOVI_FRAME_EVERY  every n-th presented frame is written to the output folder (0: none)
+//   TOVI_SEED         headless: the seed of the random jumps, 0 to 4294967295 (not a number: exit 1);
+//                     unset, 1. The desktop seeds them from the clock.
+//
+// A shot, a frame or a record that cannot be written is named on standard error and the run ends
+// with at least exit code 1.
 //
 // Headless, each frame moves the virtual clock on 17 ms after the drawing, mixes that much audio and
 // runs one sound service pass (the service thread does not run). 60 virtual seconds after the last
@@ -25,6 +30,7 @@ class PresentTarget;
 
 constexpr int kExitBadEvents = 2;  // the event script has a bad line
 constexpr int kExitTimeOut = 3;    // nothing happened for 60 virtual seconds after the last event
+constexpr int kExitSecondInstance = 4;  // headless: another instance of the game is running
 constexpr uint32_t kHeadlessFrameMs = 17;
 constexpr uint32_t kEventTimeOutMs = 60000;
 
@@ -39,6 +45,10 @@ bool IsHeadlessRun();
 // thread (before InitSound), the main window (event target, event script, presentation), the target
 // that the screen presents into, and the per-frame tasks (after InitACT).
 void BeginRunOutputs();
+// The instance lock is held by another instance: a line on standard error. The desktop ends with
+// kExitNormal; a headless run with kExitSecondInstance, which run.txt also gives when the output
+// folder can take it (nothing else is written). Returns the exit code.
+int EndSecondInstance();
 void PrepareRunSound(uint32_t samples_per_second);
 void AttachRunWindow(win::HWND window);
 Platform::PresentTarget* RunPresentTarget(win::HWND window);

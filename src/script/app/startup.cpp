@@ -1,7 +1,6 @@
 #include "script/app/startup.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -501,10 +500,7 @@ int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
 int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_line, int32_t show) {
   std::string lock_error;
   const Platform::InstanceLockResult lock = Platform::AcquireInstanceLock("TOVI", &lock_error);
-  if (lock == Platform::InstanceLockResult::Held) {
-    std::fputs("tovi: the game is running already\n", stderr);
-    return kExitNormal;
-  }
+  if (lock == Platform::InstanceLockResult::Held) return EndSecondInstance();
   BeginRunOutputs();
   if (lock == Platform::InstanceLockResult::Failed) DebugPrint(u"Instance lock: %hs\n", lock_error.c_str());
   SetAppInstance(instance);

@@ -25,7 +25,7 @@ extern DxDraw::DxScreenSurface32* g_pScreen;
 extern std::vector<std::u16string> g_FontList;
 
 // Exit codes.
-constexpr int kExitNormal = 0;   // a normal end, a quit, a second instance
+constexpr int kExitNormal = 0;   // a normal end, a quit, a second instance on the desktop
 constexpr int kExitFailure = 1;  // a start-up failure or an error that ended the game
 
 // The exit code that the run asks for beyond the normal ones (1 after a reported failure, 3 after

@@ -29,6 +29,17 @@ std::u16string Path(std::u16string_view folder, const char16_t* name) {
   return path;
 }
 
+// What the presenters last started on each channel: the engine's play id (-1: none) and the name.
+struct StartedSound {
+  int id = -1;
+  std::u16string name;
+};
+StartedSound g_started[kSoundChannelCount];
+
+void NoteStarted(uint32_t channel, int id, const char16_t* name) {
+  if (channel < kSoundChannelCount) g_started[channel] = StartedSound{id, name ? name : u""};
+}
+
 }  // namespace
 
 void ClearSoundChannelNames() {
@@ -44,6 +55,13 @@ int32_t ChannelVolumeFromOptions(uint32_t channel) {
     default:
       return g_Options.bEnableSe ? PercentToVolume(g_Options.nSeVolume) / 10 : 0;
   }
+}
+
+std::u16string PlayingSoundName(uint32_t channel) {
+  if (channel >= kSoundChannelCount) return {};
+  const StartedSound& started = g_started[channel];
+  const int id = GetSoundChannelId(static_cast<int>(channel));
+  return started.id != -1 && id == started.id && GetSoundState(id) == 1 ? started.name : std::u16string();
 }
 
 bool ChannelPlays(uint32_t channel, const char16_t* name) {
@@ -75,14 +93,16 @@ void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced) {
     record.name = name ? name : u"";
   }
   const bool music = channel == kMusicChannel;
-  PlayStreamFile(Path(music ? u"bgm/" : u"voice/", name), g_GameData.sound, static_cast<int>(channel), music,
-                 kNormalStreamRate, SoundVolumeToDecibels(volume), 0);
+  const int id = PlayStreamFile(Path(music ? u"bgm/" : u"voice/", name), g_GameData.sound, static_cast<int>(channel),
+                                music, kNormalStreamRate, SoundVolumeToDecibels(volume), 0);
+  NoteStarted(channel, id, name);
 }
 
 void PlaySe(uint32_t channel, const char16_t* name, bool loop) {
   StopSoundChannel(static_cast<int>(channel));
-  PlayStreamFile(Path(u"se/", name), g_GameData.sound, static_cast<int>(channel), loop, kNormalStreamRate,
-                 SoundVolumeToDecibels(ChannelVolumeFromOptions(kEffectChannel1)), 0);
+  const int id = PlayStreamFile(Path(u"se/", name), g_GameData.sound, static_cast<int>(channel), loop,
+                                kNormalStreamRate, SoundVolumeToDecibels(ChannelVolumeFromOptions(kEffectChannel1)), 0);
+  NoteStarted(channel, id, name);
 }
 
 int PlayStreamFile(std::u16string_view path, IArchive* archive, int channel, bool loop, uint32_t rate,

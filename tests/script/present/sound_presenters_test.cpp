@@ -202,6 +202,32 @@ TEST_F(SoundPresentersTest, RealOggReachesTheMixAndEnds) {
   EXPECT_GT(AudibleBytes(), 1000u);
 }
 
+// What each channel plays is named while it plays: music, a voice and the effects, under the name
+// they were started with; nothing once a sound has ended or stopped, or for a stream started
+// without a name.
+TEST_F(SoundPresentersTest, EachChannelNamesWhatItPlaysWhileItPlays) {
+  PlayBgmOrVoice(kMusicChannel, u"town", false);
+  PlayBgmOrVoice(kVoiceChannel, u"v001", true);
+  PlaySe(kEffectChannel1, u"bell", true);
+  PlaySe(kEffectChannel2, u"bell", false);
+  EXPECT_EQ(PlayingSoundName(kMusicChannel), u"town");
+  EXPECT_EQ(PlayingSoundName(kVoiceChannel), u"v001");
+  EXPECT_EQ(PlayingSoundName(kEffectChannel1), u"bell");
+  EXPECT_EQ(PlayingSoundName(kEffectChannel2), u"bell");
+  EXPECT_EQ(PlayingSoundName(kSoundChannelCount), u"");
+
+  const int voice = GetSoundChannelId(kVoiceChannel);
+  for (int frame = 0; frame < 100 && IsSoundPlaying(voice); ++frame) YieldFrame();
+  ASSERT_FALSE(IsSoundPlaying(voice));
+  EXPECT_EQ(PlayingSoundName(kVoiceChannel), u"");
+  EXPECT_EQ(PlayingSoundName(kEffectChannel2), u"");   // the effect played once has ended too
+  EXPECT_EQ(PlayingSoundName(kEffectChannel1), u"bell");  // the looping one goes on
+  StopSoundChannel(kEffectChannel1);
+  EXPECT_EQ(PlayingSoundName(kEffectChannel1), u"");
+  ASSERT_GE(PlayStreamFile(u"se/bell", g_GameData.sound, kEffectChannel1, false, kNormalStreamRate, 0, 0), 0);
+  EXPECT_EQ(PlayingSoundName(kEffectChannel1), u"");
+}
+
 TEST_F(SoundPresentersTest, PlayStreamFileAddsTheExtension) {
   const int id = PlayStreamFile(u"se/bell", g_GameData.sound, kEffectChannel2, false, kNormalStreamRate,
                                 SoundVolumeToDecibels(128), 0);
