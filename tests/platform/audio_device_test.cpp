@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/audio/audio_device.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/injected_failure.h"
+#include "platform/window/window.h"
 
 using namespace Platform;
 
@@ -462,6 +465,24 @@ TEST_F(HeldOutputTest, GameCallsRunBesideTheMixOnTheOutputsThread) {
   EXPECT_LT(play, kFrames * 2);
   buffer->GetStatus(&status);
   EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+}
+
+TEST(AudioDevice, SdlOutputKeepsAFailedMixForTheMessagePump) {
+  Headless::ResetAudio();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<Audio::AudioOutput> output = Audio::CreateSdlAudioOutput();
+  std::promise<void> failed;
+  std::atomic<bool> once{false};
+  ASSERT_TRUE(output->Open(Pcm(2, 22050, 16), [&](uint8_t*, uint32_t) {
+    if (once.exchange(true)) return;
+    failed.set_value();
+    throw std::runtime_error("mix failed");
+  }));
+  ASSERT_EQ(failed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  output->Close();  // the callback in progress has kept its exception once this returns
+  win::MSG msg{};
+  EXPECT_THROW(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE), std::runtime_error);
+  EXPECT_EQ(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE), 0);  // rethrown once
 }
 
 }  // namespace
