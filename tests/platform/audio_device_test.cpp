@@ -134,6 +134,53 @@ TEST_F(AudioDeviceTest, LowerRateInterpolatesBetweenFramesAndHigherSkipsThem) {
   EXPECT_EQ(Sample(out, 4), 5);
   EXPECT_EQ(PlayCursor(twice), 0u);  // six frames: round to the start
   EXPECT_EQ(twice->SetFrequency(DSBFREQUENCY_MAX + 1), DSERR_INVALIDPARAM);
+  twice->Stop();
+
+  // At any rate a cursor moves as frame by frame: each output frame adds the rate to the phase, and
+  // every whole output rate in it is a frame; a sound played once stops at its end.
+  struct Case {
+    uint32_t frames;
+    uint32_t frequency;
+    bool looping;
+    std::vector<uint32_t> blocks;
+  } cases[] = {
+      {5, 32000, false, {3, 1, 7}},  // ends inside the third block
+      {4, 22050, false, {4, 4, 2}},  // ends with the second block
+      {3, 200000, true, {1, 100, 1024}},  // a loop shorter than a block's step
+      {700, 11025, true, {1024, 333}},
+      {64, 48000, false, {17, 17, 17, 17}},
+  };
+  for (const Case& c : cases) {
+    IDirectSoundBuffer* buffer = MonoBuffer(std::vector<int16_t>(c.frames, 1000), 22050);
+    ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, c.looping ? DSBPLAY_LOOPING : 0), DS_OK);
+    uint32_t frame = 0, phase = 0;
+    bool playing = true;
+    for (uint32_t block : c.blocks) {
+      std::vector<uint8_t> out = Headless::AdvanceAudio(block);
+      for (uint32_t i = 0; i < block; ++i) {
+        if (!playing) {
+          EXPECT_EQ(Sample(out, i * 2), 0) << c.frequency << " after the end";
+          continue;
+        }
+        phase += c.frequency;
+        while (phase >= 44100 && playing) {
+          phase -= 44100;
+          if (++frame < c.frames) continue;
+          frame = 0;
+          if (!c.looping) {
+            playing = false;
+            phase = 0;
+          }
+        }
+      }
+      EXPECT_EQ(PlayCursor(buffer), frame * 2) << c.frequency;
+      uint32_t status = 0;
+      buffer->GetStatus(&status);
+      EXPECT_EQ((status & DSBSTATUS_PLAYING) != 0, playing) << c.frequency;
+    }
+    buffer->Stop();
+  }
 }
 
 // The power of the component at `frequency` in `signal` (the Goertzel recurrence).

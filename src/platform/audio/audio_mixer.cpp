@@ -1,7 +1,9 @@
 #include "platform/audio/audio_mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace Platform::Audio {
 namespace {
@@ -19,20 +21,19 @@ int64_t GainOf(int32_t hundredths_db) {
 bool Plays(const Voice& voice) { return voice.playing && !voice.lost && voice.Frames() != 0; }
 
 // The frames a block of `frames` output frames reads of a voice: the points around every frame it
-// passes. A loop shorter than that is taken whole; a sound that ends reads silence past its end.
+// passes, a loop repeated as often as it comes round. A sound that ends reads silence past its end.
 uint32_t WindowFrames(const Voice& voice, uint32_t output_rate, uint32_t frames) {
   const uint64_t passed = (uint64_t{voice.phase} + uint64_t{frames} * voice.frequency) / output_rate;
-  const uint64_t total = voice.Frames();
-  if (voice.looping) return static_cast<uint32_t>(std::min(passed + kPoints, total));
-  return static_cast<uint32_t>(std::min(passed, total - voice.frame) + kPoints);
+  if (voice.looping) return static_cast<uint32_t>(passed + kPoints);
+  return static_cast<uint32_t>(std::min<uint64_t>(passed, voice.Frames() - voice.frame) + kPoints);
 }
 
 // Decodes `frames` frames from frame `from` on into samples of 16-bit range, channel by channel.
-void Decode(const Voice& voice, uint32_t from, uint32_t frames, int32_t* out) {
+void Decode(const Voice& voice, uint32_t from, uint32_t frames, float* out) {
   const uint8_t* in = voice.samples.data() + size_t{from} * voice.format.nBlockAlign;
   const size_t count = size_t{frames} * voice.format.nChannels;
   if (voice.format.wBitsPerSample == 8) {
-    for (size_t i = 0; i < count; ++i) out[i] = (static_cast<int32_t>(in[i]) - 128) * 256;
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>((in[i] - 128) * 256);
   } else {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(in[i * 2] | (in[i * 2 + 1] << 8));
   }
@@ -40,7 +41,7 @@ void Decode(const Voice& voice, uint32_t from, uint32_t frames, int32_t* out) {
 
 // Decodes `frames` frames of the voice from `first` on, which may lie before its start or past its
 // end: a loop wraps around, a sound played once has silence there.
-void CopyFrames(const Voice& voice, int64_t first, uint32_t frames, int32_t* out) {
+void CopyFrames(const Voice& voice, int64_t first, uint32_t frames, float* out) {
   const int64_t total = voice.Frames();
   const uint32_t channels = voice.format.nChannels;
   while (frames > 0) {
@@ -48,9 +49,9 @@ void CopyFrames(const Voice& voice, int64_t first, uint32_t frames, int32_t* out
     uint32_t run = frames;
     if (at < 0) {
       run = static_cast<uint32_t>(std::min<int64_t>(frames, -at));
-      std::fill_n(out, size_t{run} * channels, 0);
+      std::fill_n(out, size_t{run} * channels, 0.0f);
     } else if (at >= total) {
-      std::fill_n(out, size_t{run} * channels, 0);
+      std::fill_n(out, size_t{run} * channels, 0.0f);
     } else {
       run = static_cast<uint32_t>(std::min<int64_t>(frames, total - at));
       Decode(voice, static_cast<uint32_t>(at), run, out);
@@ -61,16 +62,122 @@ void CopyFrames(const Voice& voice, int64_t first, uint32_t frames, int32_t* out
   }
 }
 
-// The value at `t` (0 to 1) between `current` and `next` on the cubic through the four points
-// (Catmull-Rom): it keeps the images of a sound played at another rate far below it, where
-// repeating frames leaves them loud.
-int32_t Interpolate(int32_t before, int32_t current, int32_t next, int32_t after, float t) {
-  const float b = static_cast<float>(before);
-  const float c = static_cast<float>(current);
-  const float n = static_cast<float>(next);
-  const float a = static_cast<float>(after);
-  const float value = c + 0.5f * t * (n - b + t * (2 * b - 5 * c + 4 * n - a + t * (3 * (c - n) + a - b)));
-  return static_cast<int32_t>(value + (value < 0 ? -0.5f : 0.5f));
+// Four floats in one vector register (SSE on x86-64), through the compiler's vector extension.
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load4(const float* at) {
+  Float4 value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+// Each lane rounded to the nearest without a branch: past 1.5 * 2^23 a float's units are whole
+// numbers, so the addition rounds, and the low bits then hold the value (any mix of 16-bit samples
+// fits).
+Int4 Rounded(Float4 value) {
+  constexpr float kRounder = 12582912.0f;
+  constexpr Float4 kRounders{kRounder, kRounder, kRounder, kRounder};
+  return std::bit_cast<Int4>(value + kRounders) - std::bit_cast<Int4>(kRounders);
+}
+
+// The weights of the four points (the frame before the current one, the current, the next, the one
+// after) for values between the current frame and the next, on the cubic through them (Catmull-Rom):
+// it keeps the images of a sound played at another rate far below it, where repeating frames leaves
+// them loud. A table by steps of 1/1024 of a frame, made at compile time: computing the weights for
+// each output frame would make a long chain of dependent operations per frame.
+constexpr uint32_t kWeightSteps = 1024;
+
+struct WeightTable {
+  Float4 at[kWeightSteps + 1];
+};
+
+constexpr WeightTable MakeWeightTable() {
+  WeightTable table{};
+  for (uint32_t i = 0; i <= kWeightSteps; ++i) {
+    const float t = static_cast<float>(i) / kWeightSteps;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    table.at[i] = Float4{0.5f * (2 * t2 - t - t3), 0.5f * (2 - 5 * t2 + 3 * t3), 0.5f * (t + 4 * t2 - 3 * t3),
+                         0.5f * (t3 - t2)};
+  }
+  return table;
+}
+
+constexpr WeightTable kWeights = MakeWeightTable();
+
+// The output frames of one voice in a block.
+struct Run {
+  const float* before;  // the frame before the first output frame's (the window starts there)
+  uint32_t frames;  // output frames
+  uint64_t position;  // of the first output frame, in frames after `before`'s next, 32.32 fixed point
+  uint64_t step;  // each output frame moves on by this many frames, rounded down
+  int64_t left;  // gains in 16.16 fixed point
+  int64_t right;
+};
+
+// Adds the voice's frames (`kChannels` channels) into `out` (`kOutChannels` channels), each output
+// frame at a whole frame or between two. The position steps in fixed point, with no branch between
+// one output frame and the next; the step is rounded down, so the position never runs ahead of the
+// exact one (it stays within the window) and falls behind by less than 2^-22 of a frame in a block
+// of 1024 frames. Rates in a ratio of powers of two, the output's own among them, step exactly.
+template <uint32_t kChannels, uint32_t kOutChannels>
+void AddFrames(Run run, int64_t* out) noexcept {
+  // The gains for frames between two, in floating point, in the lanes of the left and right output.
+  const Float4 gains{static_cast<float>(run.left) / (1 << kGainShift), static_cast<float>(run.right) / (1 << kGainShift),
+                     0, 0};
+  constexpr uint32_t kStepShift = 32 - std::countr_zero(kWeightSteps);
+  // The weights, for the step of the table they were taken for: a rate in a simple ratio to the
+  // output's comes back to few steps. Stereo frames take each weight twice, for both channels.
+  uint64_t weights_step = kWeightSteps + 1;  // none yet
+  Float4 weights{};
+  Float4 first_pair{};
+  Float4 second_pair{};
+  uint64_t position = run.position;
+  for (uint32_t i = 0; i < run.frames; ++i, out += kOutChannels, position += run.step) {
+    const float* before = run.before + (position >> 32) * kChannels;
+    const uint64_t fraction = position & 0xFFFFFFFFu;
+    if (fraction == 0) {
+      // A whole frame: its samples as they are, with the gains in fixed point.
+      const float* current = before + kChannels;
+      const int64_t l = static_cast<int32_t>(current[0]);
+      const int64_t r = static_cast<int32_t>(current[kChannels - 1]);
+      if constexpr (kOutChannels == 2) {
+        out[0] += l * run.left >> kGainShift;
+        out[1] += r * run.right >> kGainShift;
+      } else {
+        out[0] += ((l * run.left >> kGainShift) + (r * run.right >> kGainShift)) / 2;
+      }
+      continue;
+    }
+    const uint64_t step = (fraction + (uint64_t{1} << (kStepShift - 1))) >> kStepShift;
+    if (step != weights_step) {
+      weights_step = step;
+      weights = kWeights.at[step];
+      first_pair = Float4{weights[0], weights[0], weights[1], weights[1]};
+      second_pair = Float4{weights[2], weights[2], weights[3], weights[3]};
+    }
+    // The left and right values in lanes 0 and 1, gained and rounded.
+    Float4 values;
+    if constexpr (kChannels == 1) {
+      const Float4 terms = Load4(before) * weights;
+      const Float4 halves = terms + Float4{terms[2], terms[3], 0, 0};
+      const float value = halves[0] + halves[1];
+      values = Float4{value, value, 0, 0};
+    } else {
+      const Float4 terms = Load4(before) * first_pair + Load4(before + 4) * second_pair;
+      values = terms + Float4{terms[2], terms[3], 0, 0};
+    }
+    const Float4 gained = values * gains;
+    if constexpr (kOutChannels == 2) {
+      const Int4 rounded = Rounded(gained);
+      out[0] += rounded[0];
+      out[1] += rounded[1];
+    } else {
+      out[0] += Rounded(Float4{0.5f * (gained[0] + gained[1]), 0, 0, 0})[0];
+    }
+  }
 }
 
 void StoreSample(uint8_t* out, uint16_t bits, int64_t value) {
@@ -144,49 +251,39 @@ void Mixer::Mix(uint8_t* output) noexcept {
 }
 
 void Mixer::MixVoice(Taken& voice) noexcept {
-  const uint32_t out_channels = m_format.nChannels;
-  const uint32_t rate = m_format.nSamplesPerSec;
+  const uint64_t rate = m_format.nSamplesPerSec;
+  const uint64_t frequency = voice.frequency;
+  const uint64_t start = voice.phase;
+
+  // Where the block leaves the voice. Each output frame moves it on by `frequency` in units of the
+  // output rate; a sound played once stops after the output frame that passes its last frame.
+  const uint64_t to_end = uint64_t{voice.total_frames - voice.frame} * rate;
+  const uint64_t end_after = to_end > start ? (to_end - start + frequency - 1) / frequency : 1;
+  const bool ends = !voice.looping && end_after <= m_frames;
+  if (ends) {
+    voice.frame = 0;
+    voice.phase = 0;
+    voice.playing = false;
+  } else {
+    const uint64_t moved = start + m_frames * frequency;
+    voice.frame = static_cast<uint32_t>((voice.frame + moved / rate) % voice.total_frames);
+    voice.phase = static_cast<uint32_t>(moved % rate);
+  }
+
+  // (A phase of whole frames, left of a higher output rate, moves the cursor on as it always did;
+  // the samples are read from the cursor's frame, which keeps them within the window.)
   const int64_t gain = GainOf(voice.volume);
-  const int64_t left = gain * GainOf(std::min(0, -voice.pan)) >> kGainShift;
-  const int64_t right = gain * GainOf(std::min(0, voice.pan)) >> kGainShift;
-  const uint32_t last_channel = voice.channels - 1;  // the right channel, or the only one
-  const int32_t* window = m_windows.data() + voice.window;
-  // The frame at `index` of the window; a loop taken whole repeats.
-  auto frame_at = [&](uint32_t index) {
-    return window + size_t{index < voice.window_frames ? index : index % voice.window_frames} * voice.channels;
-  };
-  uint32_t passed = 0;  // frames passed in this block: the cursor's frame is at window index passed + 1
-  for (uint32_t i = 0; i < m_frames && voice.playing; ++i) {
-    const int32_t* current = frame_at(passed + 1);
-    int32_t l = current[0];
-    int32_t r = current[last_channel];
-    if (voice.phase != 0) {
-      const float t = static_cast<float>(voice.phase) / static_cast<float>(rate);
-      const int32_t* before = frame_at(passed);
-      const int32_t* next = frame_at(passed + 2);
-      const int32_t* after = frame_at(passed + 3);
-      l = Interpolate(before[0], l, next[0], after[0], t);
-      r = Interpolate(before[last_channel], r, next[last_channel], after[last_channel], t);
-    }
-    int64_t* out = &m_sum[size_t{i} * out_channels];
-    if (out_channels == 2) {
-      out[0] += l * left >> kGainShift;
-      out[1] += r * right >> kGainShift;
-    } else {
-      out[0] += ((l * left >> kGainShift) + (r * right >> kGainShift)) / 2;
-    }
-    voice.phase += voice.frequency;
-    while (voice.phase >= rate && voice.playing) {
-      voice.phase -= rate;
-      ++passed;
-      if (++voice.frame >= voice.total_frames) {
-        voice.frame = 0;
-        if (!voice.looping) {
-          voice.playing = false;
-          voice.phase = 0;
-        }
-      }
-    }
+  const Run run{m_windows.data() + voice.window,
+                ends ? static_cast<uint32_t>(end_after) : m_frames,
+                ((start % rate) << 32) / rate,
+                (frequency << 32) / rate,
+                gain * GainOf(std::min(0, -voice.pan)) >> kGainShift,
+                gain * GainOf(std::min(0, voice.pan)) >> kGainShift};
+  const bool stereo_out = m_format.nChannels == 2;
+  if (voice.channels == 2) {
+    stereo_out ? AddFrames<2, 2>(run, m_sum.data()) : AddFrames<2, 1>(run, m_sum.data());
+  } else {
+    stereo_out ? AddFrames<1, 2>(run, m_sum.data()) : AddFrames<1, 1>(run, m_sum.data());
   }
 }
 

@@ -77,7 +77,7 @@ class Mixer {
   int32_t m_masterVolume = 0;
   uint32_t m_frames = 0;
   std::vector<Taken> m_taken;
-  std::vector<int32_t> m_windows;
+  std::vector<float> m_windows;
   std::vector<int64_t> m_sum;
   size_t m_neededVoices = 0;
   size_t m_neededSamples = 0;
