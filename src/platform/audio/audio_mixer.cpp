@@ -128,12 +128,6 @@ void AddFrames(Run run, int64_t* out) noexcept {
   const Float4 gains{static_cast<float>(run.left) / (1 << kGainShift), static_cast<float>(run.right) / (1 << kGainShift),
                      0, 0};
   constexpr uint32_t kStepShift = 32 - std::countr_zero(kWeightSteps);
-  // The weights, for the step of the table they were taken for: a rate in a simple ratio to the
-  // output's comes back to few steps. Stereo frames take each weight twice, for both channels.
-  uint64_t weights_step = kWeightSteps + 1;  // none yet
-  Float4 weights{};
-  Float4 first_pair{};
-  Float4 second_pair{};
   uint64_t position = run.position;
   for (uint32_t i = 0; i < run.frames; ++i, out += kOutChannels, position += run.step) {
     const float* before = run.before + (position >> 32) * kChannels;
@@ -151,14 +145,8 @@ void AddFrames(Run run, int64_t* out) noexcept {
       }
       continue;
     }
-    const uint64_t step = (fraction + (uint64_t{1} << (kStepShift - 1))) >> kStepShift;
-    if (step != weights_step) {
-      weights_step = step;
-      weights = kWeights.at[step];
-      first_pair = Float4{weights[0], weights[0], weights[1], weights[1]};
-      second_pair = Float4{weights[2], weights[2], weights[3], weights[3]};
-    }
-    // The left and right values in lanes 0 and 1, gained and rounded.
+    const Float4 weights = kWeights.at[(fraction + (uint64_t{1} << (kStepShift - 1))) >> kStepShift];
+    // The left and right values in lanes 0 and 1, gained, then rounded to the nearest.
     Float4 values;
     if constexpr (kChannels == 1) {
       const Float4 terms = Load4(before) * weights;
@@ -166,6 +154,9 @@ void AddFrames(Run run, int64_t* out) noexcept {
       const float value = halves[0] + halves[1];
       values = Float4{value, value, 0, 0};
     } else {
+      // Stereo frames take each weight twice, for both channels.
+      const Float4 first_pair{weights[0], weights[0], weights[1], weights[1]};
+      const Float4 second_pair{weights[2], weights[2], weights[3], weights[3]};
       const Float4 terms = Load4(before) * first_pair + Load4(before + 4) * second_pair;
       values = terms + Float4{terms[2], terms[3], 0, 0};
     }
