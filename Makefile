@@ -53,6 +53,7 @@ bench: setup
 	$(RELEASE_DIR)-bench/bench/textscript/bench_textscript $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/textscript.csv
 	$(RELEASE_DIR)-bench/bench/script/bench_script $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/script.csv
 	$(RELEASE_DIR)-bench/bench/program/bench_program $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/program.csv
+	$(RELEASE_DIR)-bench/bench/platform/bench_platform $(BENCH_ARGS) --benchmark_out=$(RELEASE_DIR)-bench/platform.csv
 	@awk -f bench/ratio_table.awk $(RELEASE_DIR)-bench/raster.csv $(RELEASE_DIR)-bench/dxdraw.csv \
 		$(RELEASE_DIR)-bench/textscript.csv $(RELEASE_DIR)-bench/script.csv $(RELEASE_DIR)-bench/program.csv
 

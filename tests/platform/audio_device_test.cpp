@@ -2,12 +2,19 @@
 // lost buffers and injected failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <numbers>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/audio/audio_device.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/injected_failure.h"
+#include "platform/window/window.h"
 
 using namespace Platform;
 
@@ -106,14 +113,17 @@ TEST_F(AudioDeviceTest, StoppedBufferKeepsItsCursorAndIsSilent) {
   EXPECT_EQ(buffer->SetCurrentPosition(8), DSERR_INVALIDPARAM);
 }
 
-TEST_F(AudioDeviceTest, LowerRateRepeatsFramesAndHigherSkipsThem) {
+TEST_F(AudioDeviceTest, LowerRateInterpolatesBetweenFramesAndHigherSkipsThem) {
   IDirectSoundBuffer* half = MonoBuffer({10, 20, 30}, 22050);
   half->Play(0, 0, DSBPLAY_LOOPING);
   std::vector<uint8_t> out = Headless::AdvanceAudio(4);
+  // Whole frames as they are; halfway, the curve through the neighbours (the last frame comes
+  // before the first in a loop).
   EXPECT_EQ(Sample(out, 0), 10);
-  EXPECT_EQ(Sample(out, 2), 10);
+  EXPECT_EQ(Sample(out, 2), 13);
   EXPECT_EQ(Sample(out, 4), 20);
-  EXPECT_EQ(Sample(out, 6), 20);
+  EXPECT_EQ(Sample(out, 6), 27);
+  EXPECT_EQ(PlayCursor(half), 4u);  // two frames for four output frames
   half->Stop();
   IDirectSoundBuffer* twice = MonoBuffer({1, 2, 3, 4, 5, 6}, 44100);
   ASSERT_EQ(twice->SetFrequency(88200), DS_OK);
@@ -122,7 +132,101 @@ TEST_F(AudioDeviceTest, LowerRateRepeatsFramesAndHigherSkipsThem) {
   EXPECT_EQ(Sample(out, 0), 1);
   EXPECT_EQ(Sample(out, 2), 3);
   EXPECT_EQ(Sample(out, 4), 5);
+  EXPECT_EQ(PlayCursor(twice), 0u);  // six frames: round to the start
   EXPECT_EQ(twice->SetFrequency(DSBFREQUENCY_MAX + 1), DSERR_INVALIDPARAM);
+  twice->Stop();
+
+  // At any rate a cursor moves as frame by frame: each output frame adds the rate to the phase, and
+  // every whole output rate in it is a frame; a sound played once stops at its end.
+  struct Case {
+    uint32_t frames;
+    uint32_t frequency;
+    bool looping;
+    std::vector<uint32_t> blocks;
+  } cases[] = {
+      {5, 32000, false, {3, 1, 7}},  // ends inside the third block
+      {4, 22050, false, {4, 4, 2}},  // ends with the second block
+      {3, 200000, true, {1, 100, 1024}},  // a loop shorter than a block's step
+      {700, 11025, true, {1024, 333}},
+      {64, 48000, false, {17, 17, 17, 17}},
+  };
+  for (const Case& c : cases) {
+    IDirectSoundBuffer* buffer = MonoBuffer(std::vector<int16_t>(c.frames, 1000), 22050);
+    ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, c.looping ? DSBPLAY_LOOPING : 0), DS_OK);
+    uint32_t frame = 0, phase = 0;
+    bool playing = true;
+    for (uint32_t block : c.blocks) {
+      std::vector<uint8_t> out = Headless::AdvanceAudio(block);
+      for (uint32_t i = 0; i < block; ++i) {
+        if (!playing) {
+          EXPECT_EQ(Sample(out, i * 2), 0) << c.frequency << " after the end";
+          continue;
+        }
+        phase += c.frequency;
+        while (phase >= 44100 && playing) {
+          phase -= 44100;
+          if (++frame < c.frames) continue;
+          frame = 0;
+          if (!c.looping) {
+            playing = false;
+            phase = 0;
+          }
+        }
+      }
+      EXPECT_EQ(PlayCursor(buffer), frame * 2) << c.frequency;
+      uint32_t status = 0;
+      buffer->GetStatus(&status);
+      EXPECT_EQ((status & DSBSTATUS_PLAYING) != 0, playing) << c.frequency;
+    }
+    buffer->Stop();
+  }
+}
+
+// The power of the component at `frequency` in `signal` (the Goertzel recurrence).
+double PowerAt(const std::vector<double>& signal, double frequency, double rate) {
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+  double previous = 0, before = 0;
+  for (double x : signal) {
+    const double current = x + coefficient * previous - before;
+    before = previous;
+    previous = current;
+  }
+  return previous * previous + before * before - coefficient * previous * before;
+}
+
+TEST_F(AudioDeviceTest, ResampledToneKeepsItsImagesFarBelowIt) {
+  // A 1 kHz tone looped over whole periods, mixed to 44,100 Hz for a whole number of loops, so that
+  // the tone and every image fall on a bin of the 10 Hz analysis.
+  struct Case {
+    uint32_t rate;
+    uint32_t loop_frames;
+  } cases[] = {{22050, 441}, {32000, 320}};
+  constexpr double kOutputRate = 44100;
+  constexpr uint32_t kAnalysed = 4410;
+  constexpr double kAmplitude = 16000;
+  for (const Case& c : cases) {
+    std::vector<int16_t> tone(c.loop_frames);
+    for (uint32_t i = 0; i < c.loop_frames; ++i)
+      tone[i] = static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * std::numbers::pi * 1000 * i / c.rate)));
+    IDirectSoundBuffer* buffer = MonoBuffer(tone, c.rate);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    std::vector<uint8_t> out = Headless::AdvanceAudio(kAnalysed);
+    buffer->Stop();
+    std::vector<double> left(kAnalysed);
+    for (uint32_t i = 0; i < kAnalysed; ++i) left[i] = Sample(out, i * 2);
+
+    const double tone_power = PowerAt(left, 1000, kOutputRate);
+    // The tone keeps its level: a DFT bin of a sine holds (amplitude * N / 2) squared.
+    EXPECT_NEAR(std::sqrt(tone_power) / (kAmplitude * kAnalysed / 2), 1.0, 0.02) << c.rate;
+    double strongest = 0, strongest_at = 0;
+    for (double frequency = 10; frequency < kOutputRate / 2; frequency += 10) {
+      if (frequency == 1000) continue;
+      const double power = PowerAt(left, frequency, kOutputRate);
+      if (power > strongest) strongest = power, strongest_at = frequency;
+    }
+    EXPECT_LT(10 * std::log10(strongest / tone_power), -40.0) << c.rate << " Hz, strongest at " << strongest_at;
+  }
 }
 
 TEST_F(AudioDeviceTest, VolumePanAndMasterVolumeScaleTheMix) {
@@ -296,6 +400,136 @@ TEST(AudioDevice, SdlOutputOpensOnTheDummyDriverAndCloses) {
   primary->Release();
   device->Release();
   EXPECT_FALSE(Headless::AudioDeviceExists());
+}
+
+// An output the test drives in place of a device's thread: it keeps the render function of its
+// latest opening. When reopened, it first renders one late block of the previous opening, as a
+// device's callback in progress does while the format changes.
+struct HeldOutputState {
+  Audio::RenderFunction render;
+  WAVEFORMATEX format{};
+  std::vector<uint8_t> late_block;
+};
+HeldOutputState g_held;
+
+class HeldOutput : public Audio::AudioOutput {
+ public:
+  bool Open(const WAVEFORMATEX& format, Audio::RenderFunction render) override {
+    if (g_held.render) {
+      constexpr uint32_t kLateFrames = 64;
+      g_held.late_block = std::vector<uint8_t>(size_t{kLateFrames} * g_held.format.nBlockAlign, 0xEE);
+      g_held.render(g_held.late_block.data(), kLateFrames);
+    }
+    g_held.render = std::move(render);
+    g_held.format = format;
+    return true;
+  }
+  void Close() override { g_held.render = nullptr; }
+};
+
+std::unique_ptr<Audio::AudioOutput> MakeHeldOutput() { return std::make_unique<HeldOutput>(); }
+
+class HeldOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_held = {};
+    SetAudioOutputFactory(&MakeHeldOutput);
+    ASSERT_EQ(DirectSoundCreate(&device_), DS_OK);
+    SetAudioOutputFactory(nullptr);
+    DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, &primary_), DS_OK);
+  }
+  void TearDown() override {
+    if (buffer_) buffer_->Release();
+    primary_->Release();
+    device_->Release();
+    g_held = {};
+  }
+
+  // A looping mono 16-bit buffer of `frames` frames of `value`, playing.
+  IDirectSoundBuffer* PlayingBuffer(uint32_t frames, int16_t value) {
+    WAVEFORMATEX format = Pcm(1, 22050, 16);
+    DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_CTRLVOLUME, frames * 2, 0, &format};
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer_), DS_OK);
+    void* part = nullptr;
+    uint32_t bytes = 0;
+    EXPECT_EQ(buffer_->Lock(0, 0, &part, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    for (uint32_t i = 0; i < frames; ++i) std::memcpy(static_cast<uint8_t*>(part) + i * 2, &value, 2);
+    EXPECT_EQ(buffer_->Unlock(part, bytes, nullptr, 0), DS_OK);
+    EXPECT_EQ(buffer_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    return buffer_;
+  }
+
+  IDirectSound* device_ = nullptr;
+  IDirectSoundBuffer* primary_ = nullptr;
+  IDirectSoundBuffer* buffer_ = nullptr;
+};
+
+TEST_F(HeldOutputTest, BlockOfTheOutputsFormerFormatIsMixedInThatFormat) {
+  PlayingBuffer(16, 1000);
+  const WAVEFORMATEX mono8 = Pcm(1, 22050, 8);
+  ASSERT_EQ(primary_->SetFormat(&mono8), DS_OK);
+  const WAVEFORMATEX stereo16 = Pcm(2, 22050, 16);
+  ASSERT_EQ(primary_->SetFormat(&stereo16), DS_OK);
+  // The late block of the 8-bit mono opening holds 8-bit mono frames, and no more.
+  ASSERT_EQ(g_held.late_block.size(), 64u);
+  for (uint8_t value : g_held.late_block) EXPECT_EQ(value, 128 + (1000 >> 8));
+}
+
+TEST_F(HeldOutputTest, GameCallsRunBesideTheMixOnTheOutputsThread) {
+  constexpr uint32_t kFrames = 512;
+  IDirectSoundBuffer* buffer = PlayingBuffer(kFrames, 0);
+  const Audio::RenderFunction render = g_held.render;
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> blocks{0};
+  std::thread output_thread([&] {
+    std::vector<uint8_t> block(size_t{256} * g_held.format.nBlockAlign);
+    for (; !done.load(); ++blocks) render(block.data(), 256);
+  });
+  // Until both sides have run a while, whichever is faster.
+  for (uint32_t round = 0; round < 300 || blocks.load() < 300; ++round) {
+    uint32_t play = 0, write = 0;
+    ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
+    void *part1 = nullptr, *part2 = nullptr;
+    uint32_t bytes1 = 0, bytes2 = 0;
+    ASSERT_EQ(buffer->Lock(write, 256, &part1, &bytes1, &part2, &bytes2, 0), DS_OK);
+    std::memset(part1, static_cast<int>(round), bytes1);
+    if (part2) std::memset(part2, static_cast<int>(round), bytes2);
+    ASSERT_EQ(buffer->Unlock(part1, bytes1, part2, bytes2), DS_OK);
+    ASSERT_EQ(buffer->SetVolume(-static_cast<int32_t>(round % 1000)), DS_OK);
+    if (round % 50 == 0) {
+      ASSERT_EQ(buffer->SetCurrentPosition(round % kFrames * 2), DS_OK);
+    }
+    if (round % 70 == 0) {
+      buffer->Stop();
+      ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    }
+  }
+  done = true;
+  output_thread.join();
+  uint32_t play = 0, status = 0;
+  ASSERT_EQ(buffer->GetCurrentPosition(&play, nullptr), DS_OK);
+  EXPECT_LT(play, kFrames * 2);
+  buffer->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+}
+
+TEST(AudioDevice, SdlOutputKeepsAFailedMixForTheMessagePump) {
+  Headless::ResetAudio();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<Audio::AudioOutput> output = Audio::CreateSdlAudioOutput();
+  std::promise<void> failed;
+  std::atomic<bool> once{false};
+  ASSERT_TRUE(output->Open(Pcm(2, 22050, 16), [&](uint8_t*, uint32_t) {
+    if (once.exchange(true)) return;
+    failed.set_value();
+    throw std::runtime_error("mix failed");
+  }));
+  ASSERT_EQ(failed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  output->Close();  // the callback in progress has kept its exception once this returns
+  win::MSG msg{};
+  EXPECT_THROW(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE), std::runtime_error);
+  EXPECT_EQ(win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE), 0);  // rethrown once
 }
 
 }  // namespace

@@ -16,18 +16,37 @@ using Audio::Voice;
 
 constexpr WAVEFORMATEX kDefaultOutput{WAVE_FORMAT_PCM, 2, 22050, 22050 * 4, 4, 16, 0};
 
-// What the buffers of one device share with the mixer. The mutex guards everything here and
-// every voice; the output's callback takes it for each block.
+// What the buffers of one device share with the mixer. The mutex guards everything here but the
+// mixer, and every voice; a block holds it only to copy what it needs and to move the cursors.
 struct DeviceState {
   std::mutex mutex;
   WAVEFORMATEX output_format = kDefaultOutput;
   int32_t master_volume = 0;
   std::vector<Voice*> voices;
+  uint64_t next_voice_id = 1;
   std::unique_ptr<Audio::AudioOutput> output;  // null: the headless output
+  std::mutex mixing;  // one block at a time; taken before `mutex`
+  Audio::Mixer mixer;
 
-  void Render(uint8_t* out, uint32_t frames) {
+  // Mixes `frames` frames of `format`, the format the output taking them was opened for (a block
+  // of a former opening can still come while the format changes).
+  void Render(uint8_t* out, uint32_t frames, const WAVEFORMATEX& format) {
+    std::lock_guard<std::mutex> one_block(mixing);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (mixer.Take(voices, format, master_volume, frames)) break;
+      }
+      mixer.Grow();
+    }
+    mixer.Mix(out);
     std::lock_guard<std::mutex> guard(mutex);
-    Audio::MixVoices(voices, output_format, master_volume, out, frames);
+    mixer.Return(voices);
+  }
+
+  // The render function of an output opened for `format`.
+  Audio::RenderFunction RenderFor(const WAVEFORMATEX& format) {
+    return [this, format](uint8_t* out, uint32_t frames) { Render(out, frames, format); };
   }
 };
 
@@ -68,6 +87,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     m_voice.frequency = format.nSamplesPerSec;
     m_voice.samples.assign(bytes, Silence());
     std::lock_guard<std::mutex> guard(m_device->mutex);
+    m_voice.id = m_device->next_voice_id++;
     m_device->voices.push_back(&m_voice);
   }
 
@@ -114,6 +134,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     if (play >= m_voice.samples.size()) return DSERR_INVALIDPARAM;
     m_voice.frame = play / m_voice.format.nBlockAlign;
     m_voice.phase = 0;
+    ++m_voice.cursor_changes;
     return DS_OK;
   }
 
@@ -135,10 +156,11 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
     const uint32_t first = std::min(bytes, size - offset);
     if (first < bytes && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
-    *part1 = m_voice.samples.data() + offset;
+    if (m_writable.empty()) m_writable = m_voice.samples;
+    *part1 = m_writable.data() + offset;
     *bytes1 = first;
     if (first < bytes) {
-      *part2 = m_voice.samples.data();
+      *part2 = m_writable.data();
       *bytes2 = bytes - first;
     }
     return DS_OK;
@@ -147,7 +169,10 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
   win::HRESULT Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) override {
     if (m_primary) return DSERR_INVALIDCALL;
     std::lock_guard<std::mutex> guard(m_device->mutex);
-    return Inside(part1, bytes1) && (!part2 || Inside(part2, bytes2)) ? DS_OK : DSERR_INVALIDPARAM;
+    if (!Inside(part1, bytes1) || (part2 && !Inside(part2, bytes2))) return DSERR_INVALIDPARAM;
+    Publish(part1, bytes1);
+    if (part2) Publish(part2, bytes2);
+    return DS_OK;
   }
 
   win::HRESULT Play(uint32_t, uint32_t, uint32_t flags) override {
@@ -159,6 +184,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     if (m_voice.lost) return DSERR_BUFFERLOST;
     m_voice.playing = true;
     m_voice.looping = (flags & DSBPLAY_LOOPING) != 0;
+    ++m_voice.playing_changes;
     return DS_OK;
   }
 
@@ -166,6 +192,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     std::lock_guard<std::mutex> guard(m_device->mutex);
     m_primaryPlaying = false;
     m_voice.playing = false;
+    ++m_voice.playing_changes;
     return DS_OK;
   }
 
@@ -210,34 +237,44 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
       m_device->output_format.cbSize = 0;
     }
     // The output is reopened outside the lock: closing waits for a callback that may want it.
-    if (m_device->output) {
-      DeviceState* state = m_device.get();
-      if (!m_device->output->Open(*format, [state](uint8_t* out, uint32_t frames) { state->Render(out, frames); }))
-        return DSERR_GENERIC;
-    }
+    if (m_device->output && !m_device->output->Open(*format, m_device->RenderFor(*format))) return DSERR_GENERIC;
     return DS_OK;
   }
 
   win::HRESULT Restore() override {
     std::lock_guard<std::mutex> guard(m_device->mutex);
-    if (m_voice.lost) std::fill(m_voice.samples.begin(), m_voice.samples.end(), Silence());
+    if (m_voice.lost) {
+      std::fill(m_voice.samples.begin(), m_voice.samples.end(), Silence());
+      std::fill(m_writable.begin(), m_writable.end(), Silence());
+    }
     m_voice.lost = false;
     return DS_OK;
   }
 
  private:
   uint8_t Silence() const { return m_voice.format.wBitsPerSample == 8 ? 0x80 : 0; }
+  // Whether the range lies in the bytes Lock hands out.
   bool Inside(const void* part, uint32_t bytes) const {
+    if (m_writable.empty()) return false;
     const uint8_t* p = static_cast<const uint8_t*>(part);
-    const uint8_t* begin = m_voice.samples.data();
-    return p >= begin && p <= begin + m_voice.samples.size() &&
-           bytes <= static_cast<size_t>(begin + m_voice.samples.size() - p);
+    const uint8_t* begin = m_writable.data();
+    return p >= begin && p <= begin + m_writable.size() &&
+           bytes <= static_cast<size_t>(begin + m_writable.size() - p);
+  }
+  // Hands a range the game wrote to the mixer.
+  void Publish(const void* part, uint32_t bytes) {
+    const size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(part) - m_writable.data());
+    std::copy_n(m_writable.begin() + static_cast<std::ptrdiff_t>(offset), bytes,
+                m_voice.samples.begin() + static_cast<std::ptrdiff_t>(offset));
   }
 
   std::shared_ptr<DeviceState> m_device;
   const bool m_primary;
   bool m_primaryPlaying = false;
   Voice m_voice;
+  // The bytes Lock hands out, made at the first Lock: the game writes them while the mixer reads
+  // its own, and Unlock copies what was written across under the lock.
+  std::vector<uint8_t> m_writable;
 };
 
 class SoundDevice final : public IDirectSound, RefCounted {
@@ -305,8 +342,7 @@ win::HRESULT DirectSoundCreate(IDirectSound** device) {
   }
   if (make_output) {
     state->output = make_output();
-    DeviceState* raw = state.get();
-    if (!state->output->Open(state->output_format, [raw](uint8_t* out, uint32_t frames) { raw->Render(out, frames); })) {
+    if (!state->output->Open(state->output_format, state->RenderFor(state->output_format))) {
       state->output.reset();
       std::lock_guard<std::mutex> guard(Globals().lock);
       Globals().device.reset();
@@ -337,9 +373,13 @@ void ResetAudio() {
 std::vector<uint8_t> AdvanceAudio(uint32_t frames) {
   std::shared_ptr<DeviceState> device = CurrentDevice();
   if (!device) return {};
-  std::lock_guard<std::mutex> guard(device->mutex);
-  std::vector<uint8_t> out(static_cast<size_t>(frames) * device->output_format.nBlockAlign);
-  Audio::MixVoices(device->voices, device->output_format, device->master_volume, out.data(), frames);
+  WAVEFORMATEX format;
+  {
+    std::lock_guard<std::mutex> guard(device->mutex);
+    format = device->output_format;
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(frames) * format.nBlockAlign);
+  device->Render(out.data(), frames, format);
   return out;
 }
 

@@ -1,7 +1,14 @@
 // The software mixer behind the audio device: the state of one buffer's samples and cursor, and
 // the mixing of the playing buffers into an output block.
+//
+// A block is mixed in three steps so that the device's lock is held only for copies: under the
+// lock the mixer takes the state of the playing voices and the frames the block will read; it mixes
+// without the lock; under the lock again it moves the cursors on. The game may change a voice in
+// between: a cursor it set, or a Play or Stop, wins over the mix, as if it came just after the
+// block. The mixer's buffers grow at the first blocks and are reused after that.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +27,9 @@ struct Voice {
   uint32_t phase = 0;  // fraction of a frame, in units of the output rate
   int32_t volume = 0;  // hundredths of a decibel
   int32_t pan = 0;
+  uint64_t id = 0;  // unique among the voices of a device, so that a mix finds its voice again
+  uint32_t cursor_changes = 0;  // counts the cursors the game set
+  uint32_t playing_changes = 0;  // counts the game's Play and Stop
 
   uint32_t Frames() const { return static_cast<uint32_t>(samples.size() / format.nBlockAlign); }
 };
@@ -28,9 +38,50 @@ struct Voice {
 // consistent block size and a playable rate.
 bool IsMixableFormat(const WAVEFORMATEX& format);
 
-// Mixes the playing, not lost voices into `frames` frames of `output_format` at `output`, moving
-// their cursors; a voice that is not looping stops at its end.
-void MixVoices(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_format, int32_t master_volume,
-               uint8_t* output, uint32_t frames);
+// Mixes the playing, not lost voices into blocks of an output format. One block at a time.
+class Mixer {
+ public:
+  // Under the device's lock: takes what a block of `frames` frames of `output_format` needs of
+  // `voices`. False, taking nothing, when the mixer's buffers must first Grow (without the lock).
+  [[nodiscard]] bool Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_format,
+                          int32_t master_volume, uint32_t frames);
+  void Grow();
+  // Without the lock: mixes the block taken into `output`.
+  void Mix(uint8_t* output) noexcept;
+  // Under the lock: moves on the cursors of the voices that still live; a voice that is not
+  // looping stops at its end.
+  void Return(const std::vector<Voice*>& voices) const;
+
+ private:
+  // A voice as the block found it, then as the block leaves it.
+  struct Taken {
+    uint64_t id;
+    uint32_t cursor_changes;
+    uint32_t playing_changes;
+    uint32_t frame;
+    uint32_t phase;
+    uint32_t frequency;
+    uint32_t total_frames;
+    bool playing;
+    bool looping;
+    int32_t volume;
+    int32_t pan;
+    uint32_t channels;
+    size_t window;  // where its frames start in m_windows: decoded, from the frame before `frame` on
+    uint32_t window_frames;
+  };
+
+  void MixVoice(Taken& voice) noexcept;
+
+  WAVEFORMATEX m_format{};
+  int32_t m_masterVolume = 0;
+  uint32_t m_frames = 0;
+  std::vector<Taken> m_taken;
+  std::vector<float> m_windows;
+  std::vector<int64_t> m_sum;
+  size_t m_neededVoices = 0;
+  size_t m_neededSamples = 0;
+  size_t m_neededSum = 0;
+};
 
 }  // namespace Platform::Audio

@@ -10,7 +10,7 @@
 namespace Platform::Audio {
 
 // Fills `frames` frames of the output format at the given address. Runs on the output's thread;
-// it must not throw.
+// the output keeps what it throws for the message pump to rethrow, and plays the block as silence.
 using RenderFunction = std::function<void(uint8_t* output, uint32_t frames)>;
 
 class AudioOutput {

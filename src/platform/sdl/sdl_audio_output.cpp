@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#include <exception>
+
+#include "platform/window/window_backend.h"
+
 namespace Platform::Audio {
 namespace {
 
@@ -28,6 +32,7 @@ class SdlAudioOutput : public AudioOutput {
     SDL_AudioSpec obtained{};
     m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (m_device == 0) return false;
+    m_silence = obtained.silence;
     SDL_PauseAudioDevice(m_device, 0);
     return true;
   }
@@ -44,18 +49,21 @@ class SdlAudioOutput : public AudioOutput {
   }
 
  private:
-  // SDL's thread: no exception may leave it, so a failed render gives silence.
+  // SDL's thread: no exception may leave it. A failed render gives a block of silence, and its
+  // exception is kept for the message pump, which rethrows it in the game's own loop.
   static void Callback(void* userdata, Uint8* stream, int length) {
     auto* self = static_cast<SdlAudioOutput*>(userdata);
     try {
       self->m_render(stream, static_cast<uint32_t>(length) / self->m_blockAlign);
     } catch (...) {
-      SDL_memset(stream, 0, static_cast<size_t>(length));
+      SDL_memset(stream, self->m_silence, static_cast<size_t>(length));
+      KeepCallbackException(std::current_exception());
     }
   }
 
   RenderFunction m_render;
   uint32_t m_blockAlign = 4;
+  Uint8 m_silence = 0;
   SDL_AudioDeviceID m_device = 0;
   bool m_subsystem = false;
 };

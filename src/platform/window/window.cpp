@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,12 +66,23 @@ struct WindowSystem {
   HWND focus = nullptr;
   int menu_bar_draws = 0;
   Platform::WindowBackend* backend = nullptr;
-  std::exception_ptr callback_error;  // kept by a toolkit callback, for the next PeekMessageW
 };
 
 WindowSystem& System() {
   static WindowSystem system;
   return system;
+}
+
+// The exception kept by a toolkit callback for the next PeekMessageW. Under a lock of its own: the
+// audio output keeps one from its own thread.
+struct KeptException {
+  std::mutex lock;
+  std::exception_ptr error;
+};
+
+KeptException& Kept() {
+  static KeptException kept;
+  return kept;
 }
 
 WindowRecord* Find(HWND window) {
@@ -639,9 +651,12 @@ WindowBackend* GetWindowBackend() { return System().backend; }
 
 void KeepCallbackException(std::exception_ptr error) noexcept {
   if (!error) return;
-  if (!System().callback_error) {
-    System().callback_error = std::move(error);
-    return;
+  {
+    std::lock_guard<std::mutex> guard(Kept().lock);
+    if (!Kept().error) {
+      Kept().error = std::move(error);
+      return;
+    }
   }
   try {
     try {
@@ -655,7 +670,10 @@ void KeepCallbackException(std::exception_ptr error) noexcept {
   }
 }
 
-std::exception_ptr TakeCallbackException() noexcept { return std::exchange(System().callback_error, nullptr); }
+std::exception_ptr TakeCallbackException() noexcept {
+  std::lock_guard<std::mutex> guard(Kept().lock);
+  return std::exchange(Kept().error, nullptr);
+}
 
 bool GetWindowInfo(win::HWND window, WindowInfo* info) {
   WindowRecord* record = Find(window);
@@ -697,6 +715,7 @@ void ResetWindows() {
   WindowBackend* backend = System().backend;
   System() = WindowSystem{};
   System().backend = backend;
+  TakeCallbackException();
 }
 
 int WindowCount() { return static_cast<int>(System().windows.size()); }

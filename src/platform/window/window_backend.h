@@ -31,7 +31,7 @@ class WindowBackend {
 // An exception raised in a toolkit callback must not pass through the toolkit's frames, nor be lost:
 // the callback keeps it, and PeekMessageW rethrows it after the toolkit's turn, in the system's own
 // loop (a dialog's loop ends its dialog with it). The first one is kept until it is rethrown; one
-// raised meanwhile is written to the debug output.
+// raised meanwhile is written to the debug output. Safe from any thread (the audio output's too).
 void KeepCallbackException(std::exception_ptr error) noexcept;
 // The kept exception, forgotten here (null when none).
 std::exception_ptr TakeCallbackException() noexcept;
