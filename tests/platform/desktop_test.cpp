@@ -312,6 +312,46 @@ TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
   EXPECT_EQ(Headless::MessageBoxTranscript()[0].caption, u"stopped");
 }
 
+// Enter presses the style's default button (a number past the buttons is the first); Alt+Enter,
+// the game window's full-screen key, presses none, and the box is then closed.
+TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndAltEnterNone) {
+  using Key = QtDrive::BoxKey;
+  const Key enter{Qt::Key_Return, 0};
+  const Key keypad_enter{Qt::Key_Enter, Qt::KeypadModifier};
+  const Key alt_enter{Qt::Key_Return, Qt::AltModifier};
+  const Key alt_keypad_enter{Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier};
+  struct Case {
+    uint32_t style;
+    Key key;
+    int result;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, enter, IDYES},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, enter, IDNO},
+      {MB_YESNO | MB_DEFBUTTON2, keypad_enter, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, enter, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, enter, IDRETRY},
+      {MB_OKCANCEL | MB_DEFBUTTON3, enter, IDOK},
+      {MB_OKCANCEL, alt_enter, IDCANCEL},
+      {MB_YESNOCANCEL, alt_keypad_enter, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, alt_enter, IDIGNORE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << ", key " << c.key.key << " " << c.key.modifiers);
+    QtDrive::ResetMessageBoxes();
+    QtDrive::TypeIntoMessageBox({c.key});
+    EXPECT_EQ(MessageBox(window_, u"終了してもよろしいですか？", u"終了", c.style), c.result);
+    EXPECT_EQ(QtDrive::ShownMessageBoxes().size(), 1u);
+  }
+
+  // Off the toolkit's thread the box cannot be shown: it gets its default answer.
+  int answer = 0;
+  testing::internal::CaptureStderr();
+  std::thread([&] { answer = MessageBox(nullptr, u"text", u"caption", MB_YESNO | MB_DEFBUTTON2); }).join();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, IDNO);
+}
+
 TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {
   QtDrive::Resize(window_, 1600, 900);
   ASSERT_EQ(QtDrive::WindowSize(window_), (win::SIZE{1600, 900}));

@@ -89,6 +89,8 @@ uint32_t StyleIconOf(QMessageBox::Icon icon) {
 class ShowWatch : public QObject {
  public:
   std::deque<int> presses;
+  std::vector<BoxKey> keys;
+  bool typing = false;
   std::vector<ShownMessageBox> shown;
   void (*on_dialog)(win::HWND) = nullptr;
 
@@ -98,7 +100,15 @@ class ShowWatch : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     if (auto* box = qobject_cast<QMessageBox*>(object)) {
-      if (!presses.empty()) {
+      if (typing) {
+        typing = false;
+        QPointer<QMessageBox> guard(box);
+        QTimer::singleShot(0, box, [this, guard] {
+          Platform::Guarded([&] {
+            if (guard) Type(guard);
+          });
+        });
+      } else if (!presses.empty()) {
         const int result = presses.front();
         presses.pop_front();
         QPointer<QMessageBox> guard(box);
@@ -123,24 +133,42 @@ class ShowWatch : public QObject {
   // Records what the box shows and presses the scripted button (closes the box when the result
   // is not one of its buttons).
   void Answer(QMessageBox* box, int result) {
-    ShownMessageBox seen;
-    seen.caption = FromQString(box->windowTitle());
-    seen.text = FromQString(box->text());
-    seen.icon = StyleIconOf(box->icon());
+    Record(box);
     QAbstractButton* pressed = nullptr;
     for (const Button& known : kButtons) {
-      if (QAbstractButton* button = box->button(known.toolkit)) {
-        seen.buttons.push_back(known.result);
-        seen.button_texts.push_back(FromQString(button->text()));
-        if (known.result == result) pressed = button;
-      }
+      if (known.result == result) pressed = box->button(known.toolkit);
     }
-    shown.push_back(std::move(seen));
     if (pressed) {
       QTest::mouseClick(pressed, Qt::LeftButton);
     } else {
       box->close();
     }
+  }
+
+  // Records the box and sends the keys to the widget that has its focus, then closes it if open.
+  void Type(QMessageBox* box) {
+    Record(box);
+    QPointer<QMessageBox> guard(box);
+    for (const BoxKey& key : std::exchange(keys, {})) {
+      if (!guard || !guard->isVisible()) return;
+      QWidget* focus = guard->focusWidget() ? guard->focusWidget() : guard.data();
+      QTest::keyClick(focus, static_cast<Qt::Key>(key.key), Qt::KeyboardModifiers(key.modifiers));
+    }
+    if (guard && guard->isVisible()) guard->close();
+  }
+
+  void Record(QMessageBox* box) {
+    ShownMessageBox seen;
+    seen.caption = FromQString(box->windowTitle());
+    seen.text = FromQString(box->text());
+    seen.icon = StyleIconOf(box->icon());
+    for (const Button& known : kButtons) {
+      if (QAbstractButton* button = box->button(known.toolkit)) {
+        seen.buttons.push_back(known.result);
+        seen.button_texts.push_back(FromQString(button->text()));
+      }
+    }
+    shown.push_back(std::move(seen));
   }
 };
 
@@ -306,10 +334,18 @@ void PressMessageBoxButtons(std::vector<int> results) {
   Watch().Install();
 }
 
+void TypeIntoMessageBox(std::vector<BoxKey> keys) {
+  Watch().keys = std::move(keys);
+  Watch().typing = true;
+  Watch().Install();
+}
+
 std::vector<ShownMessageBox> ShownMessageBoxes() { return Watch().shown; }
 
 void ResetMessageBoxes() {
   Watch().presses.clear();
+  Watch().keys.clear();
+  Watch().typing = false;
   Watch().shown.clear();
 }
 

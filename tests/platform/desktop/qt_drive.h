@@ -59,7 +59,15 @@ struct ShownMessageBox {
 // The next boxes, once shown, are answered by pressing the button of these results in order (a
 // result the box has no button for closes the box instead); boxes past the list wait for the user.
 void PressMessageBoxButtons(std::vector<int> results);
-// The boxes answered through PressMessageBoxButtons since the last reset.
+// The next box, once shown, gets these key presses at its focused widget (the toolkit's key and
+// keyboard modifiers), as the user typing them; a box still open after them is closed. Boxes past
+// it wait for the user, or for PressMessageBoxButtons.
+struct BoxKey {
+  int32_t key = 0;
+  uint32_t modifiers = 0;
+};
+void TypeIntoMessageBox(std::vector<BoxKey> keys);
+// The boxes answered through PressMessageBoxButtons or TypeIntoMessageBox since the last reset.
 std::vector<ShownMessageBox> ShownMessageBoxes();
 void ResetMessageBoxes();
 
