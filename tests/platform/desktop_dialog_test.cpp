@@ -206,6 +206,31 @@ TEST_F(DesktopDialogTest, TheCloseBoxAndEscapeCancelAndADoubleClickChooses) {
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), 1);
 }
 
+// Alt+Enter, the game window's full-screen key, presses no button of a dialog, wherever the focus
+// is: not the default one from the list or the edit, not a focused button.
+TEST_F(DesktopDialogTest, AltEnterPressesNoButton) {
+  struct Case {
+    int32_t control;
+    int32_t key;
+  };
+  static const Case cases[] = {
+      {1021, Qt::Key_Return}, {1023, Qt::Key_Return}, {1023, Qt::Key_Enter}, {win::IDOK, Qt::Key_Return}};
+  static const Case* now = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "control " << c.control << ", key " << c.key);
+    g_log.clear();
+    now = &c;
+    QtDrive::PressMessageBoxButtons({IDYES});
+    QtDrive::OnNextDialogShown([](win::HWND dialog) {
+      QtDrive::PressKey(dialog, now->control, now->key, Qt::AltModifier);
+      QtDrive::CloseBox(dialog);
+    });
+    EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
+    for (const std::string& line : g_log) EXPECT_NE(line.substr(0, 2), "1:") << line;
+    EXPECT_TRUE(QtDrive::ShownMessageBoxes().empty());
+  }
+}
+
 // An exception raised in a toolkit callback while a dialog runs ends the dialog and leaves
 // DialogBoxParamW, as one from its procedure does; it is not rethrown again by a later pump.
 TEST_F(DesktopDialogTest, AnExceptionInAToolkitCallbackEndsTheDialogWithIt) {

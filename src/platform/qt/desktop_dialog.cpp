@@ -190,8 +190,12 @@ class ToolkitDialog : public QDialog {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+      const auto* key_event = static_cast<QKeyEvent*>(event);
+      const int key = key_event->key();
+      const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+      // Alt+Enter is the game window's full-screen key: in a dialog it presses nothing.
+      if (enter && (key_event->modifiers() & Qt::AltModifier)) return true;
+      if (enter || key == Qt::Key_Escape) {
         // Ours, not the toolkit's default-button handling: Enter leaves the focus where it is.
         DialogAction action;
         action.kind = DialogAction::Kind::Key;

@@ -442,11 +442,11 @@ void Commit(win::HWND dialog, int32_t id, const std::u16string& text) {
   QCoreApplication::sendEvent(widget, &event);
 }
 
-void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key) {
+void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifiers) {
   QWidget* widget = Widget(dialog, id);
   if (!widget) return;
   widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, static_cast<Qt::Key>(toolkit_key));
+  QTest::keyClick(widget, static_cast<Qt::Key>(toolkit_key), Qt::KeyboardModifiers(modifiers));
 }
 
 bool ControlWidgetChecked(win::HWND dialog, int32_t id) {
