@@ -231,6 +231,32 @@ TEST_F(DesktopDialogTest, AltEnterPressesNoButton) {
   }
 }
 
+// A click that activates the game window while a dialog or a box is open gives the activation,
+// and with it the keyboard, back to the dialog or the box.
+bool g_stayed_active = false;
+
+TEST_F(DesktopDialogTest, AnOpenDialogOrBoxKeepsTheKeyboard) {
+  g_stayed_active = false;
+  QtDrive::OnNextDialogShown([](win::HWND dialog) {
+    QtDrive::ActivateByDisplay(win::GetParent(dialog));
+    g_stayed_active = QtDrive::DialogActive(dialog);
+    QtDrive::PressKey(dialog, 1021, Qt::Key_Escape);
+  });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
+  EXPECT_TRUE(g_stayed_active) << "the dialog";
+
+  g_stayed_active = false;
+  static win::HWND game = nullptr;
+  game = window_;
+  QtDrive::OnNextMessageBoxShown([] {
+    QtDrive::ActivateByDisplay(game);
+    g_stayed_active = QtDrive::MessageBoxActive();
+  });
+  QtDrive::PressMessageBoxButtons({IDNO});
+  EXPECT_EQ(MessageBox(window_, u"終了してもよろしいですか？", u"終了", MB_YESNO), IDNO);
+  EXPECT_TRUE(g_stayed_active) << "the box";
+}
+
 // An exception raised in a toolkit callback while a dialog runs ends the dialog and leaves
 // DialogBoxParamW, as one from its procedure does; it is not rethrown again by a later pump.
 TEST_F(DesktopDialogTest, AnExceptionInAToolkitCallbackEndsTheDialogWithIt) {

@@ -174,7 +174,16 @@ class GameWidget : public QWidget {
     QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange) Guarded([&] { OnActivation(isActiveWindow()); });
+    if (event->type() == QEvent::ActivationChange) {
+      // While a dialog or a box is open the keyboard stays with it: the window, activated by a
+      // click, gives the activation back (the toolkit sends no keys to a window it blocks).
+      QWidget* modal = QApplication::activeModalWidget();
+      if (isActiveWindow() && modal && modal->window() != window()) {
+        modal->raise();
+        modal->activateWindow();
+      }
+      Guarded([&] { OnActivation(isActiveWindow()); });
+    }
     QWidget::changeEvent(event);
   }
   void closeEvent(QCloseEvent* event) override {

@@ -93,6 +93,7 @@ class ShowWatch : public QObject {
   bool typing = false;
   std::vector<ShownMessageBox> shown;
   void (*on_dialog)(win::HWND) = nullptr;
+  void (*on_box)() = nullptr;
 
   void Install() { QCoreApplication::instance()->installEventFilter(this); }
 
@@ -100,24 +101,25 @@ class ShowWatch : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     if (auto* box = qobject_cast<QMessageBox*>(object)) {
+      // The waiting handler runs first, then the box is answered (or left to the user).
+      std::function<void(QMessageBox*)> answer;
       if (typing) {
         typing = false;
-        QPointer<QMessageBox> guard(box);
-        QTimer::singleShot(0, box, [this, guard] {
-          Platform::Guarded([&] {
-            if (guard) Type(guard);
-          });
-        });
+        answer = [this](QMessageBox* shown) { Type(shown); };
       } else if (!presses.empty()) {
         const int result = presses.front();
         presses.pop_front();
-        QPointer<QMessageBox> guard(box);
-        QTimer::singleShot(0, box, [this, guard, result] {
-          Platform::Guarded([&] {
-            if (guard) Answer(guard, result);
-          });
-        });
+        answer = [this, result](QMessageBox* shown) { Answer(shown, result); };
       }
+      auto run = std::exchange(on_box, nullptr);
+      if (!run && !answer) return false;
+      QPointer<QMessageBox> guard(box);
+      QTimer::singleShot(0, box, [guard, run, answer] {
+        Platform::Guarded([&] {
+          if (run) run();
+          if (guard && answer) answer(guard);
+        });
+      });
       return false;
     }
     const std::vector<win::HWND> open = Platform::OpenDialogs();
@@ -300,6 +302,22 @@ void Activate(win::HWND window, bool active) {
   }
 }
 
+void ActivateByDisplay(win::HWND window) {
+  QWidget* widget = FindGameWidget(window);
+  if (!widget || !widget->windowHandle()) return;
+  widget->windowHandle()->requestActivate();
+  // The activation, then whatever it sets off.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+bool DialogActive(win::HWND dialog) {
+  QWidget* shown = DialogWidget(dialog);
+  return shown && QApplication::activeWindow() == shown;
+}
+
+bool MessageBoxActive() { return qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr; }
+
 bool MenuBarVisible(win::HWND window) { return MenuBarHeight(window) > 0; }
 
 int32_t MenuBarHeight(win::HWND window) {
@@ -346,7 +364,13 @@ void ResetMessageBoxes() {
   Watch().presses.clear();
   Watch().keys.clear();
   Watch().typing = false;
+  Watch().on_box = nullptr;
   Watch().shown.clear();
+}
+
+void OnNextMessageBoxShown(void (*run)()) {
+  Watch().on_box = run;
+  Watch().Install();
 }
 
 void OnNextDialogShown(void (*run)(win::HWND dialog)) {

@@ -37,6 +37,12 @@ void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t
 void Wheel(win::HWND window, int32_t delta);
 void Close(win::HWND window);
 void Activate(win::HWND window, bool active);
+// The display makes the toolkit window the active one, as a click on it does under a window
+// manager, and the toolkit's events that follow are processed.
+void ActivateByDisplay(win::HWND window);
+// Whether the toolkit's active window is the dialog, or a message box.
+bool DialogActive(win::HWND dialog);
+bool MessageBoxActive();
 
 // The menu bar above the picture: shown while the window has a menu; its top-level titles; an
 // item's state in the bar (bit 1 enabled, bit 2 checked; -1 when missing); choosing an item as the
@@ -71,6 +77,8 @@ void TypeIntoMessageBox(std::vector<BoxKey> keys);
 std::vector<ShownMessageBox> ShownMessageBoxes();
 void ResetMessageBoxes();
 
+// Calls `run` once after the next message box has been shown, before it is answered.
+void OnNextMessageBoxShown(void (*run)());
 // Calls `run` once with the dialog after the next dialog has been shown.
 void OnNextDialogShown(void (*run)(win::HWND dialog));
 bool DialogShown(win::HWND dialog);
