@@ -257,6 +257,60 @@ TEST_F(DesktopDialogTest, AnOpenDialogOrBoxKeepsTheKeyboard) {
   EXPECT_TRUE(g_stayed_active) << "the box";
 }
 
+// An edit whose limit counts code page 932 bytes holds its widget to them too: a commit, typing
+// and a paste of full-width text stop where the bytes run out, and the record takes what shows.
+const std::u16string kKana20 = u"あいうえおかきくけこさしすせそたちつてと";
+std::vector<std::u16string> g_texts;
+
+win::INT_PTR CommentsProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM) {
+  if (message == win::WM_INITDIALOG) {
+    for (int32_t id : {1061, 1062, 1063}) win::SendDlgItemMessageW(dialog, id, win::EM_LIMITTEXT, 32, 0);
+    return 1;
+  }
+  if (message == win::WM_COMMAND && win::LOWORD(wparam) == win::IDOK) {
+    for (int32_t id : {1061, 1062, 1063}) {
+      char16_t text[64] = {};
+      win::GetDlgItemTextW(dialog, id, text, 64);
+      g_texts.push_back(text);
+    }
+    win::EndDialog(dialog, 1);
+  }
+  return 1;
+}
+
+TEST_F(DesktopDialogTest, ACodePageEditTakesNoMoreBytesThanItsLimit) {
+  using Kind = ControlKind;
+  DialogTemplate dialog;
+  dialog.id = 114;
+  dialog.title = u"コメント";
+  dialog.width = 300;
+  dialog.height = 120;
+  dialog.controls = {
+      {1061, Kind::Edit, u"", {8, 8, 290, 28}, ES_CP932LIMIT | win::WS_TABSTOP},
+      {1062, Kind::Edit, u"", {8, 34, 290, 54}, ES_CP932LIMIT | win::WS_TABSTOP},
+      {1063, Kind::Edit, u"", {8, 60, 290, 80}, ES_CP932LIMIT | win::WS_TABSTOP},
+      {win::IDOK, Kind::PushButton, u"OK", {200, 90, 290, 112}, BS_DEFPUSHBUTTON | win::WS_TABSTOP},
+  };
+  RegisterDialogTemplate(dialog);
+  g_texts.clear();
+  static std::vector<std::u16string> shown;
+  shown.clear();
+  QtDrive::OnNextDialogShown([](win::HWND opened) {
+    using namespace QtDrive;
+    Compose(opened, 1061, u"あい");
+    Commit(opened, 1061, kKana20);
+    TypeText(opened, 1062, u"ab" + kKana20);
+    Paste(opened, 1063, u"x" + kKana20);
+    for (int32_t id : {1061, 1062, 1063}) shown.push_back(ControlWidgetText(opened, id));
+    ClickControl(opened, win::IDOK);
+  });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(114), window_, CommentsProc, 0), 1);
+  const std::vector<std::u16string> expected = {kKana20.substr(0, 16), u"ab" + kKana20.substr(0, 15),
+                                                u"x" + kKana20.substr(0, 15)};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(g_texts, expected);
+}
+
 // An exception raised in a toolkit callback while a dialog runs ends the dialog and leaves
 // DialogBoxParamW, as one from its procedure does; it is not rethrown again by a later pump.
 TEST_F(DesktopDialogTest, AnExceptionInAToolkitCallbackEndsTheDialogWithIt) {

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
@@ -464,6 +466,14 @@ void Commit(win::HWND dialog, int32_t id, const std::u16string& text) {
   QInputMethodEvent event;
   event.setCommitString(ToQString(text));
   QCoreApplication::sendEvent(widget, &event);
+}
+
+void Paste(win::HWND dialog, int32_t id, const std::u16string& text) {
+  auto* edit = qobject_cast<QLineEdit*>(Widget(dialog, id));
+  if (!edit) return;
+  edit->setFocus(Qt::MouseFocusReason);
+  QGuiApplication::clipboard()->setText(ToQString(text));
+  edit->paste();
 }
 
 void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifiers) {

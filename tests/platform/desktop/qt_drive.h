@@ -96,6 +96,8 @@ void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row);
 // Input method events on an edit: text being composed, then the committed text.
 void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit);
 void Commit(win::HWND dialog, int32_t id, const std::u16string& text);
+// Pastes the text into the edit's widget from the clipboard, as the user would.
+void Paste(win::HWND dialog, int32_t id, const std::u16string& text);
 // A key press on the control's widget (the toolkit's key code and keyboard modifiers; arrows and
 // page keys move a slider).
 void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifiers = 0);
