@@ -206,6 +206,111 @@ TEST_F(DesktopDialogTest, TheCloseBoxAndEscapeCancelAndADoubleClickChooses) {
   EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), 1);
 }
 
+// Alt+Enter, the game window's full-screen key, presses no button of a dialog, wherever the focus
+// is: not the default one from the list or the edit, not a focused button.
+TEST_F(DesktopDialogTest, AltEnterPressesNoButton) {
+  struct Case {
+    int32_t control;
+    int32_t key;
+  };
+  static const Case cases[] = {
+      {1021, Qt::Key_Return}, {1023, Qt::Key_Return}, {1023, Qt::Key_Enter}, {win::IDOK, Qt::Key_Return}};
+  static const Case* now = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "control " << c.control << ", key " << c.key);
+    g_log.clear();
+    now = &c;
+    QtDrive::PressMessageBoxButtons({IDYES});
+    QtDrive::OnNextDialogShown([](win::HWND dialog) {
+      QtDrive::PressKey(dialog, now->control, now->key, Qt::AltModifier);
+      QtDrive::CloseBox(dialog);
+    });
+    EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
+    for (const std::string& line : g_log) EXPECT_NE(line.substr(0, 2), "1:") << line;
+    EXPECT_TRUE(QtDrive::ShownMessageBoxes().empty());
+  }
+}
+
+// A click that activates the game window while a dialog or a box is open gives the activation,
+// and with it the keyboard, back to the dialog or the box.
+bool g_stayed_active = false;
+
+TEST_F(DesktopDialogTest, AnOpenDialogOrBoxKeepsTheKeyboard) {
+  g_stayed_active = false;
+  QtDrive::OnNextDialogShown([](win::HWND dialog) {
+    QtDrive::ActivateByDisplay(win::GetParent(dialog));
+    g_stayed_active = QtDrive::DialogActive(dialog);
+    QtDrive::PressKey(dialog, 1021, Qt::Key_Escape);
+  });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(110), window_, SlotProc, 0), -1);
+  EXPECT_TRUE(g_stayed_active) << "the dialog";
+
+  g_stayed_active = false;
+  static win::HWND game = nullptr;
+  game = window_;
+  QtDrive::OnNextMessageBoxShown([] {
+    QtDrive::ActivateByDisplay(game);
+    g_stayed_active = QtDrive::MessageBoxActive();
+  });
+  QtDrive::PressMessageBoxButtons({IDNO});
+  EXPECT_EQ(MessageBox(window_, u"終了してもよろしいですか？", u"終了", MB_YESNO), IDNO);
+  EXPECT_TRUE(g_stayed_active) << "the box";
+}
+
+// An edit whose limit counts code page 932 bytes holds its widget to them too: a commit, typing
+// and a paste of full-width text stop where the bytes run out, and the record takes what shows.
+const std::u16string kKana20 = u"あいうえおかきくけこさしすせそたちつてと";
+std::vector<std::u16string> g_texts;
+
+win::INT_PTR CommentsProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM) {
+  if (message == win::WM_INITDIALOG) {
+    for (int32_t id : {1061, 1062, 1063}) win::SendDlgItemMessageW(dialog, id, win::EM_LIMITTEXT, 32, 0);
+    return 1;
+  }
+  if (message == win::WM_COMMAND && win::LOWORD(wparam) == win::IDOK) {
+    for (int32_t id : {1061, 1062, 1063}) {
+      char16_t text[64] = {};
+      win::GetDlgItemTextW(dialog, id, text, 64);
+      g_texts.push_back(text);
+    }
+    win::EndDialog(dialog, 1);
+  }
+  return 1;
+}
+
+TEST_F(DesktopDialogTest, ACodePageEditTakesNoMoreBytesThanItsLimit) {
+  using Kind = ControlKind;
+  DialogTemplate dialog;
+  dialog.id = 114;
+  dialog.title = u"コメント";
+  dialog.width = 300;
+  dialog.height = 120;
+  dialog.controls = {
+      {1061, Kind::Edit, u"", {8, 8, 290, 28}, ES_CP932LIMIT | win::WS_TABSTOP},
+      {1062, Kind::Edit, u"", {8, 34, 290, 54}, ES_CP932LIMIT | win::WS_TABSTOP},
+      {1063, Kind::Edit, u"", {8, 60, 290, 80}, ES_CP932LIMIT | win::WS_TABSTOP},
+      {win::IDOK, Kind::PushButton, u"OK", {200, 90, 290, 112}, BS_DEFPUSHBUTTON | win::WS_TABSTOP},
+  };
+  RegisterDialogTemplate(dialog);
+  g_texts.clear();
+  static std::vector<std::u16string> shown;
+  shown.clear();
+  QtDrive::OnNextDialogShown([](win::HWND opened) {
+    using namespace QtDrive;
+    Compose(opened, 1061, u"あい");
+    Commit(opened, 1061, kKana20);
+    TypeText(opened, 1062, u"ab" + kKana20);
+    Paste(opened, 1063, u"x" + kKana20);
+    for (int32_t id : {1061, 1062, 1063}) shown.push_back(ControlWidgetText(opened, id));
+    ClickControl(opened, win::IDOK);
+  });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(114), window_, CommentsProc, 0), 1);
+  const std::vector<std::u16string> expected = {kKana20.substr(0, 16), u"ab" + kKana20.substr(0, 15),
+                                                u"x" + kKana20.substr(0, 15)};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(g_texts, expected);
+}
+
 // An exception raised in a toolkit callback while a dialog runs ends the dialog and leaves
 // DialogBoxParamW, as one from its procedure does; it is not rethrown again by a later pump.
 TEST_F(DesktopDialogTest, AnExceptionInAToolkitCallbackEndsTheDialogWithIt) {

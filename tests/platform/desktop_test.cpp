@@ -1,9 +1,15 @@
 #include "platform/desktop/qt_drive.h"
 #include "platform/qt/desktop.h"
+#include "platform/qt/display_probe.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +23,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "platform/window/window_backend.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -92,13 +99,15 @@ class DesktopTest : public testing::Test {
   win::HWND window_ = nullptr;
 };
 
-// The display check made before the toolkit starts, which ends the process when it finds none.
+// The display check made before the toolkit starts, which ends the process when it finds none. The
+// servers at ":0", ":1", "wayland-0" and "wayland-1" answer here, none at ":97" or "wayland-97".
 TEST(DesktopDisplay, APlatformStartsOnlyWhereItsDisplayIsNamed) {
   struct Case {
     const char* platforms;
     const char* x_display;
     const char* wayland_display;
     bool available;
+    bool wayland_plugin = true;
   };
   const Case cases[] = {
       // The default takes either display.
@@ -121,12 +130,59 @@ TEST(DesktopDisplay, APlatformStartsOnlyWhereItsDisplayIsNamed) {
       {"minimal", "", "", true},
       {"vnc:size=800x600", "", "", true},
       {"xcb;offscreen", "", "", true},
+      // A display named where no server answers is no display.
+      {"", ":97", "", false},
+      {"xcb", ":97", "", false},
+      {"", "", "wayland-97", false},
+      {"wayland", "", "wayland-97", false},
+      {"", ":97", "wayland-0", true},
+      {"wayland;xcb", ":1", "wayland-97", true},
+      {"xcb;offscreen", ":97", "", true},
+      // Nor is a Wayland display without the toolkit's plugin for it.
+      {"", "", "wayland-0", false, false},
+      {"wayland", "", "wayland-0", false, false},
+      {"", ":0", "wayland-0", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.platforms + "\" DISPLAY=\"" + c.x_display + "\" WAYLAND_DISPLAY=\"" +
-                 c.wayland_display + "\"");
-    EXPECT_EQ(Desktop::DisplayAvailable(c.platforms, c.x_display, c.wayland_display), c.available);
+                 c.wayland_display + "\"" + (c.wayland_plugin ? "" : " without the Wayland plugin"));
+    Desktop::DisplayProbe probe;
+    probe.x_server = [](std::string_view display) { return display == ":0" || display == ":1"; };
+    probe.wayland_server = [](std::string_view display) { return display == "wayland-0" || display == "wayland-1"; };
+    probe.plugin = [&c](std::string_view name) { return name == "xcb" || (name == "wayland" && c.wayland_plugin); };
+    EXPECT_EQ(Desktop::DisplayAvailable(c.platforms, c.x_display, c.wayland_display, probe), c.available);
   }
+}
+
+// The probes themselves: an X display number with no server, a Wayland socket that is there or
+// not (by name under the runtime folder or by path), and the toolkit's plugins.
+TEST(DesktopDisplay, ProbesConnectToTheServersAndLookForThePlugins) {
+  EXPECT_FALSE(Desktop::XServerAnswers(":97"));
+  EXPECT_FALSE(Desktop::DisplayAvailable("xcb", ":97", ""));
+  EXPECT_FALSE(Desktop::DisplayAvailable("", ":97", ""));
+
+  TestSupport::TempFolder runtime;
+  const std::string folder = runtime.Path().string();
+  EXPECT_FALSE(Desktop::WaylandServerAnswers("wayland-5", folder));
+  std::ofstream(runtime.Path() / "wayland-6") << "not a socket";
+  EXPECT_FALSE(Desktop::WaylandServerAnswers("wayland-6", folder));
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = folder + "/wayland-7";
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::copy(path.begin(), path.end(), address.sun_path);
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  EXPECT_TRUE(Desktop::WaylandServerAnswers("wayland-7", folder));
+  EXPECT_TRUE(Desktop::WaylandServerAnswers(path, ""));
+  EXPECT_FALSE(Desktop::WaylandServerAnswers("wayland-7", ""));  // a name needs the runtime folder
+  EXPECT_FALSE(Desktop::WaylandServerAnswers("", folder));
+  close(server);
+
+  EXPECT_TRUE(Desktop::ToolkitHasPlatformPlugin("offscreen"));  // the tests' own platform
+  EXPECT_FALSE(Desktop::ToolkitHasPlatformPlugin("nosuchplatform"));
 }
 
 TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
@@ -310,6 +366,46 @@ TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
   EXPECT_EQ(MessageBox(nullptr, u"after", u"stopped", MB_OK), IDOK);
   ASSERT_EQ(Headless::MessageBoxTranscript().size(), 1u);
   EXPECT_EQ(Headless::MessageBoxTranscript()[0].caption, u"stopped");
+}
+
+// Enter presses the style's default button (a number past the buttons is the first); Alt+Enter,
+// the game window's full-screen key, presses none, and the box is then closed.
+TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndAltEnterNone) {
+  using Key = QtDrive::BoxKey;
+  const Key enter{Qt::Key_Return, 0};
+  const Key keypad_enter{Qt::Key_Enter, Qt::KeypadModifier};
+  const Key alt_enter{Qt::Key_Return, Qt::AltModifier};
+  const Key alt_keypad_enter{Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier};
+  struct Case {
+    uint32_t style;
+    Key key;
+    int result;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, enter, IDYES},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, enter, IDNO},
+      {MB_YESNO | MB_DEFBUTTON2, keypad_enter, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, enter, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, enter, IDRETRY},
+      {MB_OKCANCEL | MB_DEFBUTTON3, enter, IDOK},
+      {MB_OKCANCEL, alt_enter, IDCANCEL},
+      {MB_YESNOCANCEL, alt_keypad_enter, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, alt_enter, IDIGNORE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << ", key " << c.key.key << " " << c.key.modifiers);
+    QtDrive::ResetMessageBoxes();
+    QtDrive::TypeIntoMessageBox({c.key});
+    EXPECT_EQ(MessageBox(window_, u"終了してもよろしいですか？", u"終了", c.style), c.result);
+    EXPECT_EQ(QtDrive::ShownMessageBoxes().size(), 1u);
+  }
+
+  // Off the toolkit's thread the box cannot be shown: it gets its default answer.
+  int answer = 0;
+  testing::internal::CaptureStderr();
+  std::thread([&] { answer = MessageBox(nullptr, u"text", u"caption", MB_YESNO | MB_DEFBUTTON2); }).join();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, IDNO);
 }
 
 TEST_F(DesktopTest, MouseIsMappedBackThroughTheLetterbox) {

@@ -281,6 +281,68 @@ TEST_F(DialogControlsTest, InputMethodCommitsFollowTheTextUpToTheLimitAndCodeSet
             transcript.end());
 }
 
+// An edit's limit counts UTF-16 units, or code page 932 bytes (a full-width character two) for
+// ES_CP932LIMIT: what was typed goes in a character at a time while it fits, wherever it was typed;
+// text set by code longer than the limit stays whole and can be shortened but does not grow.
+TEST(EditLimit, TypedTextGoesInAsFarAsTheLimitCountsRoom) {
+  const std::u16string kana20 = u"あいうえおかきくけこさしすせそたちつてと";
+  const std::u16string kana15 = kana20.substr(0, 15);
+  const std::u16string kana16 = kana20.substr(0, 16);
+  constexpr uint32_t bytes = Platform::ES_CP932LIMIT;
+  struct Case {
+    const char* what;
+    std::u16string old;
+    std::u16string typed;
+    int32_t limit;
+    uint32_t style;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"20 full-width into 32 bytes", u"", kana20, 32, bytes, kana16},
+      {"a half-width one first", u"", u"a" + kana16, 32, bytes, u"a" + kana15},
+      {"committed after half-width text", u"ab", u"ab" + kana16, 32, bytes, u"ab" + kana15},
+      {"32 half-width kana fit", u"", u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐ", 32, bytes,
+       u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐ"},
+      {"typed in the middle", kana15, u"あいxyzうえおかきくけこさしすせそ", 32, bytes, u"あいxyうえおかきくけこさしすせそ"},
+      {"a full-width one into one byte of room", u"abc" + kana15.substr(0, 14), u"abc" + kana15.substr(0, 14) + u"たx",
+       32, bytes, u"abc" + kana15.substr(0, 14)},
+      {"longer text set by code stays", kana20, kana20, 32, bytes, kana20},
+      {"and can be shortened", kana20, kana20.substr(1), 32, bytes, kana20.substr(1)},
+      {"but does not grow", kana20, kana20 + u"x", 32, bytes, kana20},
+      {"units: full-width counts one", u"", kana20, 32, 0, kana20},
+      {"units: 20 into 16", u"", kana20, 16, 0, kana16},
+      {"units: a pair kept whole or not at all", u"ab", u"ab\U0001F600", 3, 0, u"ab"},
+      {"units: a number edit alike", u"", u"123456", 4, Platform::ES_NUMBER, u"1234"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Platform::EditedText(c.old, c.typed, c.limit, c.style), c.expected) << c.what;
+  }
+}
+
+// The headless edit of ES_CP932LIMIT takes typing and commits up to its limit in bytes.
+TEST_F(DialogControlsTest, ACodePageEditTakesTypingAndCommitsUpToItsBytes) {
+  Platform::DialogTemplate dialog = SettingsDialog();
+  for (auto& control : dialog.controls) {
+    if (control.id == 1061) control.style |= Platform::ES_CP932LIMIT;
+  }
+  Platform::RegisterDialogTemplate(dialog);
+  struct Probe {
+    static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+      if (message == WM_INITDIALOG) SendDlgItemMessageW(dialog, 1061, EM_LIMITTEXT, 8, 0);
+      if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+        char16_t text[16] = {};
+        GetDlgItemTextW(dialog, 1061, text, 16);
+        g_log.push_back("name " + std::to_string(std::u16string(text) == u"a山田太"));
+      }
+      return SettingsProc(dialog, message, wparam, lparam);
+    }
+  };
+  // 1 + 2 bytes typed, then a commit of 2 + 2 + 2 + 1 bytes of which the first 4 fit.
+  Hold(kSettingsId, {Text(1061, u"a山"), Ime(1061, u"田太郎b"), Press(IDOK)});
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, Probe::Proc, 0), IDOK);
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "name 1"), g_log.end());
+}
+
 TEST_F(DialogControlsTest, ADialogRunFromAnotherTakesItsOwnActionsAndGivesTheFocusBack) {
   Hold(kSettingsId, {Press(1074), Press(IDOK)});
   Hold(kListId, {KeyOn(1071, DialogAction::Key::Escape)});

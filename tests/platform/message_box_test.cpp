@@ -49,6 +49,31 @@ TEST_F(MessageBoxTest, ScriptedAnswersComeFirstThenTheFirstButton) {
   EXPECT_EQ(Headless::MessageBoxTranscript().at(0).text, u"");
 }
 
+// A box nobody answers takes its default button, which the transcript shows; a default past the
+// box's buttons is the first. Without a back end it is the same answer.
+TEST_F(MessageBoxTest, AnUnansweredBoxTakesItsDefaultButton) {
+  struct Case {
+    uint32_t style;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_OK | MB_DEFBUTTON2, IDOK},
+      {MB_YESNO | MB_DEFBUTTON3, IDYES},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageBox(nullptr, u"text", u"caption", c.style), c.answer) << c.style;
+    EXPECT_EQ(Headless::MessageBoxTranscript().back().answer, c.answer) << c.style;
+  }
+  SetMessageBoxHandler(nullptr);
+  for (const auto& c : cases) EXPECT_EQ(MessageBox(nullptr, u"text", u"caption", c.style), c.answer) << c.style;
+}
+
 TEST_F(MessageBoxTest, AnInstalledHandlerShowsTheBoxesUntilRemoved) {
   std::u16string seen;
   SetMessageBoxHandler([&seen](win::HWND, const std::u16string& text, const std::u16string& caption, uint32_t) {

@@ -314,6 +314,9 @@ TEST(Program, DesktopWithoutADisplaySaysSoAndEndsWithOne) {
       {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"QT_QPA_PLATFORM", kUnset}},
       // X11 asked for by name, with only a Wayland display about.
       {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-9"}, {"QT_QPA_PLATFORM", "xcb"}},
+      // A stale DISPLAY that names no running server, and a Wayland display with no server.
+      {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", kUnset}, {"QT_QPA_PLATFORM", kUnset}},
+      {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", "wayland-97"}, {"QT_QPA_PLATFORM", kUnset}},
   };
   for (const auto& environment : cases) {
     SCOPED_TRACE(environment.at("QT_QPA_PLATFORM") == kUnset ? "default platform" : environment.at("QT_QPA_PLATFORM"));

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "platform/system/win_types.h"
 #include "platform/window/window.h"
@@ -27,15 +25,9 @@ struct Options {
 };
 
 // False when the toolkit cannot start: no display for its platform (found before the toolkit starts,
-// which would end the process without one; see DisplayAvailable). Starting twice keeps the first
+// which would end the process without one: display_probe.h). Starting twice keeps the first
 // start. While started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
 [[nodiscard]] bool Start(const Options& options);
-// Whether the toolkit's platform finds a display. `platforms` is the toolkit's platform variable
-// (QT_QPA_PLATFORM): names tried in order, split by ';', each with optional ":arguments"; empty is
-// the default, which takes X11 or Wayland. X11 ("xcb") needs `x_display` (DISPLAY), Wayland
-// ("wayland...") `wayland_display` (WAYLAND_DISPLAY); any other platform (offscreen, a frame
-// buffer, VNC) needs neither.
-[[nodiscard]] bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display);
 // Back to the back end installed before the start (the headless one, or none); the toolkit
 // windows go, the window records stay.
 void Stop();

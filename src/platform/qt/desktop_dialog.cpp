@@ -16,11 +16,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -43,6 +45,40 @@ std::u16string FromQString(const QString& text) {
 
 // A control's caption with the system's mnemonic marker, which the toolkit shares.
 QString Caption(const std::u16string& text) { return ToQString(text); }
+
+// An edit's rules, held for every change of its text (typing, a paste, an input method's commit)
+// before the change shows: digits only for ES_NUMBER, and the limit as the dialog layer counts
+// it (EditedText), so that the edit shows what its record takes. Text set by code passes whole.
+class EditRules : public QValidator {
+ public:
+  explicit EditRules(QObject* parent) : QValidator(parent) {}
+
+  void Follow(const ControlView& view) {
+    limit_ = view.limit;
+    style_ = view.style;
+  }
+  void SetByCode(const QString& text) { before_ = FromQString(text); }
+
+  State validate(QString& input, int& position) const override {
+    const std::u16string typed = FromQString(input);
+    if ((style_ & ES_NUMBER) && !std::all_of(typed.begin(), typed.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+      return Invalid;
+    }
+    const std::u16string kept = EditedText(before_, typed, limit_, style_);
+    if (kept != typed) {
+      // What did not fit was typed just before the cursor.
+      position = std::max(0, position - static_cast<int>(typed.size() - kept.size()));
+      input = ToQString(kept);
+    }
+    before_ = kept;
+    return Acceptable;
+  }
+
+ private:
+  int32_t limit_ = 0;
+  uint32_t style_ = 0;
+  mutable std::u16string before_;  // the text as last taken
+};
 
 class ToolkitDialog;
 
@@ -124,9 +160,12 @@ class ToolkitDialog : public QDialog {
       case ControlKind::Edit: {
         auto* edit = static_cast<QLineEdit*>(widget);
         const QString text = ToQString(view.text);
-        // The limit holds typing only: longer text set by code shows whole.
-        edit->setMaxLength(std::max<int>(view.limit, static_cast<int>(text.size())));
-        if (edit->text() != text) edit->setText(text);
+        auto* rules = static_cast<EditRules*>(const_cast<QValidator*>(edit->validator()));
+        rules->Follow(view);
+        if (edit->text() != text) {
+          rules->SetByCode(text);
+          edit->setText(text);
+        }
         break;
       }
       case ControlKind::ListBox: {
@@ -190,8 +229,12 @@ class ToolkitDialog : public QDialog {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+      const auto* key_event = static_cast<QKeyEvent*>(event);
+      const int key = key_event->key();
+      const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+      // Alt+Enter is the game window's full-screen key: in a dialog it presses nothing.
+      if (enter && (key_event->modifiers() & Qt::AltModifier)) return true;
+      if (enter || key == Qt::Key_Escape) {
         // Ours, not the toolkit's default-button handling: Enter leaves the focus where it is.
         DialogAction action;
         action.kind = DialogAction::Kind::Key;
@@ -296,9 +339,8 @@ class ToolkitDialog : public QDialog {
       }
       case ControlKind::Edit: {
         auto* edit = new QLineEdit(this);
-        if (view.style & ES_NUMBER) {
-          edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-        }
+        edit->setMaxLength(std::numeric_limits<int>::max());  // EditRules holds the limit
+        edit->setValidator(new EditRules(edit));
         // textEdited carries committed text only: what an input method composes is not in it.
         QObject::connect(edit, &QLineEdit::textEdited, this, [act](const QString& text) {
           Guarded([&] { act(DialogAction::Kind::Text, -1, FromQString(text)); });

@@ -1,8 +1,8 @@
 // The desktop view of the dialog layer (dialog.h): each open dialog is a toolkit dialog built from
 // its controls, over its owner's window. The toolkit's signals only post DialogActions; the dialog
 // loop carries them out. Enter and Escape are taken by the view (never by the toolkit's default
-// buttons), the close box is cancel, and an edit takes only text that the input method has
-// committed. Main thread only.
+// buttons; Alt+Enter, the game window's full-screen key, presses nothing), the close box is
+// cancel, and an edit takes only text that the input method has committed. Main thread only.
 #pragma once
 
 #include <cstdint>

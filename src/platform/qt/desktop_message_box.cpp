@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -18,23 +20,28 @@
 namespace Platform::Desktop {
 namespace {
 
-struct Button {
-  QMessageBox::StandardButton toolkit;
-  int result;
-};
-
-// The buttons of each button set, first to last.
-std::vector<Button> ButtonsOf(uint32_t style) {
-  switch (style & 0xF) {
-    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-      return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-    default: return {{QMessageBox::Ok, IDOK}};
+QMessageBox::StandardButton ToolkitButton(int result) {
+  switch (result) {
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::Ok;
   }
 }
+
+// Alt+Enter is the game window's full-screen key: in a box it presses nothing (the toolkit's
+// buttons would take Enter whatever the modifiers).
+class AltEnterFilter : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::AltModifier);
+  }
+};
 
 QMessageBox::Icon IconOf(uint32_t style) {
   switch (style & 0xF0) {
@@ -53,19 +60,22 @@ QString ToQString(const std::u16string& text) {
 }  // namespace
 
 int ShowMessageBox(QWidget* owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
-  const std::vector<Button> buttons = ButtonsOf(style);
+  const std::vector<int> buttons = MessageBoxButtons(style);
   QCoreApplication* application = QCoreApplication::instance();
   if (!application || QThread::currentThread() != application->thread()) {
     DebugOutput((caption + u": " + text + u"\n").c_str());
-    return buttons.front().result;
+    return DefaultMessageBoxAnswer(style);
   }
   QMessageBox box(IconOf(style), ToQString(caption), ToQString(text), QMessageBox::NoButton, owner);
-  for (const Button& button : buttons) box.addButton(button.toolkit);
-  int closed = buttons.back().result;
-  for (const Button& button : buttons) {
-    if (button.result == IDCANCEL) closed = IDCANCEL;
+  AltEnterFilter alt_enter;
+  box.installEventFilter(&alt_enter);
+  for (int result : buttons) box.addButton(ToolkitButton(result))->installEventFilter(&alt_enter);
+  box.setDefaultButton(ToolkitButton(buttons[DefaultMessageBoxButton(style)]));
+  int closed = buttons.back();
+  for (int result : buttons) {
+    if (result == IDCANCEL) closed = IDCANCEL;
   }
-  box.setEscapeButton(box.button(closed == IDCANCEL ? QMessageBox::Cancel : buttons.back().toolkit));
+  box.setEscapeButton(box.button(ToolkitButton(closed)));
   // SIGINT or SIGTERM ends the box with IDCANCEL.
   bool terminated = false;
   QTimer watch;
@@ -80,8 +90,8 @@ int ShowMessageBox(QWidget* owner, const std::u16string& text, const std::u16str
   box.exec();
   if (terminated || TerminationRequested()) return IDCANCEL;
   QAbstractButton* pressed = box.clickedButton();
-  for (const Button& button : buttons) {
-    if (pressed && box.standardButton(pressed) == button.toolkit) return button.result;
+  for (int result : buttons) {
+    if (pressed && box.standardButton(pressed) == ToolkitButton(result)) return result;
   }
   return closed;
 }

@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -31,6 +30,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
 #include "platform/qt/desktop_message_box.h"
+#include "platform/qt/display_probe.h"
 #include "platform/qt/key_map.h"
 #include "platform/system/clock.h"
 #include "platform/window/dialog.h"
@@ -174,7 +174,16 @@ class GameWidget : public QWidget {
     QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange) Guarded([&] { OnActivation(isActiveWindow()); });
+    if (event->type() == QEvent::ActivationChange) {
+      // While a dialog or a box is open the keyboard stays with it: the window, activated by a
+      // click, gives the activation back (the toolkit sends no keys to a window it blocks).
+      QWidget* modal = QApplication::activeModalWidget();
+      if (isActiveWindow() && modal && modal->window() != window()) {
+        modal->raise();
+        modal->activateWindow();
+      }
+      Guarded([&] { OnActivation(isActiveWindow()); });
+    }
     QWidget::changeEvent(event);
   }
   void closeEvent(QCloseEvent* event) override {
@@ -455,27 +464,6 @@ QWidget* FindGameWidget(win::HWND window) { return FindWidget(window); }
 const QImage* PresentedPicture(win::HWND window) {
   GameWidget* widget = FindWidget(window);
   return widget ? &widget->Picture() : nullptr;
-}
-
-bool DisplayAvailable(std::string_view platforms, std::string_view x_display, std::string_view wayland_display) {
-  bool named = false;
-  while (!platforms.empty()) {
-    const size_t end = std::min(platforms.find(';'), platforms.size());
-    std::string name(platforms.substr(0, std::min(platforms.find(':'), end)));
-    platforms.remove_prefix(std::min(end + 1, platforms.size()));
-    if (name.empty()) continue;
-    named = true;
-    // The toolkit matches platform names without regard to case.
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name.starts_with("xcb")) {
-      if (!x_display.empty()) return true;
-    } else if (name.starts_with("wayland")) {
-      if (!wayland_display.empty()) return true;
-    } else {
-      return true;
-    }
-  }
-  return !named && (!x_display.empty() || !wayland_display.empty());
 }
 
 bool Start(const Options& options) {

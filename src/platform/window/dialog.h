@@ -12,7 +12,7 @@
 //    LBN_SELCHANGE / CBN_SELCHANGE (also for the item already selected); a double click (lists
 //    only) then sends LBN_DBLCLK.
 //  - Text: the edit gets the focus, then takes the committed text, EN_CHANGE. Its limit (in UTF-16
-//    units) stops only typing past it: what is deleted always goes, what is typed goes in as far as
+//    units, or code page 932 bytes for ES_CP932LIMIT: EditedText) stops only typing past it: what is deleted always goes, what is typed goes in as far as
 //    the limit leaves room, so a longer text set by code can be shortened but does not grow.
 //    Text still being composed by an input method never counts.
 //  - Focus: the control gets the focus (EN_SETFOCUS / EN_KILLFOCUS for edits).
@@ -144,7 +144,8 @@ constexpr int32_t CB_ERR = -1;
 
 // Edit messages.
 constexpr uint32_t EM_SETSEL = 0x00B1;
-constexpr uint32_t EM_LIMITTEXT = 0x00C5;  // wParam: the most UTF-16 units (0: the default 30000)
+// wParam: the most UTF-16 units, or bytes for ES_CP932LIMIT (0: the default 30000).
+constexpr uint32_t EM_LIMITTEXT = 0x00C5;
 
 // Button messages (check boxes and radio buttons).
 constexpr uint32_t BM_GETCHECK = 0x00F0;
@@ -214,7 +215,7 @@ struct ControlView {
   std::u16string text;                // caption, edit text, or the drop-down's chosen item
   std::vector<std::u16string> items;  // ListBox, DropDownList
   int32_t selection = -1;
-  int32_t limit = 0;        // Edit: the most UTF-16 units
+  int32_t limit = 0;        // Edit: the most UTF-16 units (code page 932 bytes for ES_CP932LIMIT)
   bool checked = false;     // CheckBox, RadioButton
   int32_t minimum = 0;      // Trackbar: the range; UpDown: the lower and upper ends
   int32_t maximum = 0;
@@ -224,6 +225,12 @@ struct ControlView {
   const BitmapDC* image = nullptr;  // Picture
 };
 bool GetControlView(win::HWND control, ControlView* view);
+// The text of an edit of style `style` after the user turned `old` into `typed` (typing, a paste, an
+// input method's commit), under its limit: what was removed goes, and what was typed goes in, a
+// character at a time, only as far as the limit leaves room. So a text longer than the limit (set
+// by code) shows whole and can be shortened, but never grows. The limit counts UTF-16 units (a
+// surrogate pair is kept whole or not at all), or code page 932 bytes for ES_CP932LIMIT.
+std::u16string EditedText(const std::u16string& old, const std::u16string& typed, int32_t limit, uint32_t style);
 // The dialog's open dialogs, innermost last, and a dialog's template id and controls in template
 // order (destroyed ones left out).
 std::vector<win::HWND> OpenDialogs();

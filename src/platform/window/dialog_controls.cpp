@@ -2,6 +2,7 @@
 // up-downs, edits, buttons, pictures), and the dialog item functions that reach them.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/system/text_codec.h"
 #include "platform/window/dialog_parts.h"
@@ -67,28 +68,6 @@ LRESULT CopyItem(const ControlState& control, WPARAM index, LPARAM buffer) {
 }
 
 }  // namespace
-
-// The edit's text after the user turned `old` into `typed`, under a limit of `limit` UTF-16 units:
-// what was removed goes, and what was typed goes in only as far as the limit leaves room. So a text
-// longer than the limit (set by code) shows whole and can be shortened, but never grows. Half of a
-// surrogate pair is never kept.
-std::u16string EditedText(const std::u16string& old, const std::u16string& typed, int32_t limit) {
-  if (limit <= 0 || typed.size() <= static_cast<size_t>(limit)) return typed;
-  // The part that changed lies between the beginning and the end the two texts share; a shared
-  // part that would split a pair gives the half back to the change.
-  const size_t shorter = std::min(old.size(), typed.size());
-  size_t head = 0;
-  while (head < shorter && old[head] == typed[head]) ++head;
-  if (head > 0 && IsHighSurrogate(old[head - 1])) --head;
-  size_t tail = 0;
-  while (tail < shorter - head && old[old.size() - 1 - tail] == typed[typed.size() - 1 - tail]) ++tail;
-  if (tail > 0 && IsLowSurrogate(old[old.size() - tail])) --tail;
-  const size_t kept = head + tail;
-  const size_t room = static_cast<size_t>(limit) > kept ? static_cast<size_t>(limit) - kept : 0;
-  size_t inserted = std::min(typed.size() - kept, room);
-  if (inserted > 0 && inserted < typed.size() - kept && IsHighSurrogate(typed[head + inserted - 1])) --inserted;
-  return typed.substr(0, head + inserted) + typed.substr(typed.size() - tail);
-}
 
 void SendCommand(HWND dialog, int32_t id, uint16_t code, HWND control) {
   SendMessageW(dialog, WM_COMMAND, static_cast<WPARAM>((static_cast<uint32_t>(code) << 16) | (static_cast<uint32_t>(id) & 0xFFFF)),
@@ -393,6 +372,44 @@ bool GetControlView(HWND control, ControlView* view) {
   view->position = state->position;
   view->page = state->page;
   return true;
+}
+
+namespace {
+
+// What a piece of an edit's text counts against its limit.
+size_t LimitSize(std::u16string_view text, uint32_t style) {
+  return (style & ES_CP932LIMIT) ? Utf16ToCp932(text).size() : text.size();
+}
+
+}  // namespace
+
+std::u16string EditedText(const std::u16string& old, const std::u16string& typed, int32_t limit, uint32_t style) {
+  if (limit <= 0 || LimitSize(typed, style) <= static_cast<size_t>(limit)) return typed;
+  // The part that changed lies between the beginning and the end the two texts share; a shared
+  // part that would split a pair gives the half back to the change.
+  const size_t shorter = std::min(old.size(), typed.size());
+  size_t head = 0;
+  while (head < shorter && old[head] == typed[head]) ++head;
+  if (head > 0 && IsHighSurrogate(old[head - 1])) --head;
+  size_t tail = 0;
+  while (tail < shorter - head && old[old.size() - 1 - tail] == typed[typed.size() - 1 - tail]) ++tail;
+  if (tail > 0 && IsLowSurrogate(old[old.size() - tail])) --tail;
+  const std::u16string_view whole(typed);
+  const size_t kept = LimitSize(whole.substr(0, head), style) + LimitSize(whole.substr(typed.size() - tail), style);
+  const size_t room = static_cast<size_t>(limit) > kept ? static_cast<size_t>(limit) - kept : 0;
+  // What was typed goes in a character at a time while it fits.
+  const std::u16string_view inserted = whole.substr(head, typed.size() - head - tail);
+  size_t taken = 0;
+  size_t used = 0;
+  while (taken < inserted.size()) {
+    size_t next = taken;
+    ReadCodePoint(inserted, &next);
+    const size_t size = LimitSize(inserted.substr(taken, next - taken), style);
+    if (used + size > room) break;
+    used += size;
+    taken = next;
+  }
+  return typed.substr(0, head + taken) + typed.substr(typed.size() - tail);
 }
 
 }  // namespace Platform

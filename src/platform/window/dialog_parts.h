@@ -90,8 +90,6 @@ inline bool TakesFocus(const ControlState& control) {
 
 // Control models (dialog_controls.cpp).
 LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPARAM lparam);
-// The edit's text after the user turned `old` into `typed`, under a limit of `limit` UTF-16 units.
-std::u16string EditedText(const std::u16string& old, const std::u16string& typed, int32_t limit);
 void SendCommand(HWND dialog, int32_t id, uint16_t code, HWND control);
 int32_t Clamp(int64_t value, int32_t a, int32_t b);
 // The control an up-down works on: the one before it in the template's order.

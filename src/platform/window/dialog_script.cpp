@@ -155,7 +155,8 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
       ControlState* live = FindControl(control);
       if (!live) return {};
       live->text =
-          EditedText(live->text, action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit);
+          EditedText(live->text, action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit,
+                     live->source.style);
       NotifyView(window, control);
       SendCommand(window, action.control, EN_CHANGE, control);
       return {};

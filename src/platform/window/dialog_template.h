@@ -18,7 +18,7 @@ enum class ControlKind {
   PushButton,   // BS_DEFPUSHBUTTON in the style makes it the default button
   CheckBox,
   RadioButton,  // WS_GROUP on the first button of a group
-  Edit,         // single line; ES_NUMBER accepts digits only
+  Edit,         // single line; ES_NUMBER accepts digits only; ES_CP932LIMIT: see below
   ListBox,
   DropDownList,  // a combo box whose list is chosen from, not typed into
   Trackbar,      // TBS_VERT for a vertical one
@@ -29,6 +29,9 @@ enum class ControlKind {
 // WS_TABSTOP).
 constexpr uint32_t BS_DEFPUSHBUTTON = 0x0001;
 constexpr uint32_t ES_NUMBER = 0x2000;
+// Our own: the edit's limit counts code page 932 bytes (a full-width character two), as the edit
+// of a code-page window does, for text kept in a code-page field of that many bytes.
+constexpr uint32_t ES_CP932LIMIT = 0x4000;
 constexpr uint32_t TBS_VERT = 0x0002;
 
 struct ControlTemplate {

@@ -32,15 +32,25 @@ struct FinishBox {
 
 }  // namespace
 
+std::vector<int> MessageBoxButtons(uint32_t style) {
+  switch (style & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
+size_t DefaultMessageBoxButton(uint32_t style) {
+  const size_t index = (style & 0xF00) >> 8;
+  return index < MessageBoxButtons(style).size() ? index : 0;
+}
+
 int DefaultMessageBoxAnswer(uint32_t style) {
   if (TerminationRequested()) return IDCANCEL;
-  switch (style & 0xF) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
-    default: return IDOK;
-  }
+  return MessageBoxButtons(style)[DefaultMessageBoxButton(style)];
 }
 
 int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, uint32_t style) {

@@ -3,16 +3,19 @@
 // them: headless/message_box_script.h); without one, a box gets its default answer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/system/win_types.h"
 #include "platform/window/button_ids.h"
 
 namespace Platform {
 
-// Button sets and icons (the low bits of the style); the button results are in button_ids.h.
+// Button sets, icons and the default button (the low bits of the style); the button results are
+// in button_ids.h.
 enum MessageBoxStyle : uint32_t {
   MB_OK = 0x0,
   MB_OKCANCEL = 0x1,
@@ -24,6 +27,9 @@ enum MessageBoxStyle : uint32_t {
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  // The button Enter presses: the first without these; a number past the box's buttons is the first.
+  MB_DEFBUTTON2 = 0x100,
+  MB_DEFBUTTON3 = 0x200,
 };
 
 // Every box ends as a modal does (dialog.h's FinishModal: input released).
@@ -35,8 +41,12 @@ using MessageBoxHandler = std::function<int(win::HWND, const std::u16string& tex
 void SetMessageBoxHandler(MessageBoxHandler handler);
 MessageBoxHandler GetMessageBoxHandler();
 
-// A box's answer when nobody presses a button: its first button (OK, Abort, Yes or Retry), or
-// IDCANCEL while a termination is asked for (signals.h).
+// The results of the box's buttons, first to last (OK; OK, Cancel; Abort, Retry, Ignore; ...).
+std::vector<int> MessageBoxButtons(uint32_t style);
+// The index in MessageBoxButtons of the default button, the one Enter presses.
+size_t DefaultMessageBoxButton(uint32_t style);
+// A box's answer when nobody presses a button: its default button, or IDCANCEL while a
+// termination is asked for (signals.h).
 int DefaultMessageBoxAnswer(uint32_t style);
 
 }  // namespace Platform

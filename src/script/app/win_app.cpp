@@ -5,20 +5,13 @@
 #include "script/base/frame.h"
 #include "script/base/input_map.h"
 
-namespace {
-
-// The box style bit that makes the second button (no) the default one.
-constexpr uint32_t kNoIsDefault = 0x100;
-
-}  // namespace
-
 WinApp::WinApp() : window_class_(std::make_unique<TWindowClass>()) {}
 
 WinApp::~WinApp() = default;
 
 void AskToClose(win::HWND window) {
   if (Platform::MessageBox(window, u"終了してもよろしいですか？", u"終了",
-                           Platform::MB_YESNO | Platform::MB_ICONQUESTION | kNoIsDefault) ==
+                           Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2) ==
       Platform::IDYES) {
     g_bQuit = 1;
   }

@@ -44,7 +44,8 @@ Platform::DialogTemplate SaveLoadDialogTemplate() {
       {-1, ControlKind::Static, u"コメント", {210, 8, 330, 26}, 0},
       {kSlotListId, ControlKind::ListBox, u"", {12, 28, 500, 268}, win::WS_TABSTOP},
       {-1, ControlKind::Static, u"コメント入力", {12, 284, 110, 302}, 0},
-      {kSlotCommentId, ControlKind::Edit, u"", {112, 280, 400, 304}, win::WS_TABSTOP},
+      // Its limit counts code page 932 bytes, as the slot keeps the comment.
+      {kSlotCommentId, ControlKind::Edit, u"", {112, 280, 400, 304}, Platform::ES_CP932LIMIT | win::WS_TABSTOP},
       {kUpdateCommentId, ControlKind::PushButton, u"修正", {412, 279, 500, 305}, win::WS_TABSTOP},
       {kSlotPreviewId, ControlKind::Picture, u"", {512, 28, 652, 133}, 0},
       {kDeleteSlotId, ControlKind::PushButton, u"削除(&D)", {512, 160, 652, 186}, win::WS_TABSTOP},

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
@@ -89,8 +91,11 @@ uint32_t StyleIconOf(QMessageBox::Icon icon) {
 class ShowWatch : public QObject {
  public:
   std::deque<int> presses;
+  std::vector<BoxKey> keys;
+  bool typing = false;
   std::vector<ShownMessageBox> shown;
   void (*on_dialog)(win::HWND) = nullptr;
+  void (*on_box)() = nullptr;
 
   void Install() { QCoreApplication::instance()->installEventFilter(this); }
 
@@ -98,16 +103,25 @@ class ShowWatch : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     if (auto* box = qobject_cast<QMessageBox*>(object)) {
-      if (!presses.empty()) {
+      // The waiting handler runs first, then the box is answered (or left to the user).
+      std::function<void(QMessageBox*)> answer;
+      if (typing) {
+        typing = false;
+        answer = [this](QMessageBox* shown) { Type(shown); };
+      } else if (!presses.empty()) {
         const int result = presses.front();
         presses.pop_front();
-        QPointer<QMessageBox> guard(box);
-        QTimer::singleShot(0, box, [this, guard, result] {
-          Platform::Guarded([&] {
-            if (guard) Answer(guard, result);
-          });
-        });
+        answer = [this, result](QMessageBox* shown) { Answer(shown, result); };
       }
+      auto run = std::exchange(on_box, nullptr);
+      if (!run && !answer) return false;
+      QPointer<QMessageBox> guard(box);
+      QTimer::singleShot(0, box, [guard, run, answer] {
+        Platform::Guarded([&] {
+          if (run) run();
+          if (guard && answer) answer(guard);
+        });
+      });
       return false;
     }
     const std::vector<win::HWND> open = Platform::OpenDialogs();
@@ -123,24 +137,42 @@ class ShowWatch : public QObject {
   // Records what the box shows and presses the scripted button (closes the box when the result
   // is not one of its buttons).
   void Answer(QMessageBox* box, int result) {
-    ShownMessageBox seen;
-    seen.caption = FromQString(box->windowTitle());
-    seen.text = FromQString(box->text());
-    seen.icon = StyleIconOf(box->icon());
+    Record(box);
     QAbstractButton* pressed = nullptr;
     for (const Button& known : kButtons) {
-      if (QAbstractButton* button = box->button(known.toolkit)) {
-        seen.buttons.push_back(known.result);
-        seen.button_texts.push_back(FromQString(button->text()));
-        if (known.result == result) pressed = button;
-      }
+      if (known.result == result) pressed = box->button(known.toolkit);
     }
-    shown.push_back(std::move(seen));
     if (pressed) {
       QTest::mouseClick(pressed, Qt::LeftButton);
     } else {
       box->close();
     }
+  }
+
+  // Records the box and sends the keys to the widget that has its focus, then closes it if open.
+  void Type(QMessageBox* box) {
+    Record(box);
+    QPointer<QMessageBox> guard(box);
+    for (const BoxKey& key : std::exchange(keys, {})) {
+      if (!guard || !guard->isVisible()) return;
+      QWidget* focus = guard->focusWidget() ? guard->focusWidget() : guard.data();
+      QTest::keyClick(focus, static_cast<Qt::Key>(key.key), Qt::KeyboardModifiers(key.modifiers));
+    }
+    if (guard && guard->isVisible()) guard->close();
+  }
+
+  void Record(QMessageBox* box) {
+    ShownMessageBox seen;
+    seen.caption = FromQString(box->windowTitle());
+    seen.text = FromQString(box->text());
+    seen.icon = StyleIconOf(box->icon());
+    for (const Button& known : kButtons) {
+      if (QAbstractButton* button = box->button(known.toolkit)) {
+        seen.buttons.push_back(known.result);
+        seen.button_texts.push_back(FromQString(button->text()));
+      }
+    }
+    shown.push_back(std::move(seen));
   }
 };
 
@@ -272,6 +304,22 @@ void Activate(win::HWND window, bool active) {
   }
 }
 
+void ActivateByDisplay(win::HWND window) {
+  QWidget* widget = FindGameWidget(window);
+  if (!widget || !widget->windowHandle()) return;
+  widget->windowHandle()->requestActivate();
+  // The activation, then whatever it sets off.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+bool DialogActive(win::HWND dialog) {
+  QWidget* shown = DialogWidget(dialog);
+  return shown && QApplication::activeWindow() == shown;
+}
+
+bool MessageBoxActive() { return qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr; }
+
 bool MenuBarVisible(win::HWND window) { return MenuBarHeight(window) > 0; }
 
 int32_t MenuBarHeight(win::HWND window) {
@@ -306,11 +354,25 @@ void PressMessageBoxButtons(std::vector<int> results) {
   Watch().Install();
 }
 
+void TypeIntoMessageBox(std::vector<BoxKey> keys) {
+  Watch().keys = std::move(keys);
+  Watch().typing = true;
+  Watch().Install();
+}
+
 std::vector<ShownMessageBox> ShownMessageBoxes() { return Watch().shown; }
 
 void ResetMessageBoxes() {
   Watch().presses.clear();
+  Watch().keys.clear();
+  Watch().typing = false;
+  Watch().on_box = nullptr;
   Watch().shown.clear();
+}
+
+void OnNextMessageBoxShown(void (*run)()) {
+  Watch().on_box = run;
+  Watch().Install();
 }
 
 void OnNextDialogShown(void (*run)(win::HWND dialog)) {
@@ -406,11 +468,19 @@ void Commit(win::HWND dialog, int32_t id, const std::u16string& text) {
   QCoreApplication::sendEvent(widget, &event);
 }
 
-void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key) {
+void Paste(win::HWND dialog, int32_t id, const std::u16string& text) {
+  auto* edit = qobject_cast<QLineEdit*>(Widget(dialog, id));
+  if (!edit) return;
+  edit->setFocus(Qt::MouseFocusReason);
+  QGuiApplication::clipboard()->setText(ToQString(text));
+  edit->paste();
+}
+
+void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifiers) {
   QWidget* widget = Widget(dialog, id);
   if (!widget) return;
   widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, static_cast<Qt::Key>(toolkit_key));
+  QTest::keyClick(widget, static_cast<Qt::Key>(toolkit_key), Qt::KeyboardModifiers(modifiers));
 }
 
 bool ControlWidgetChecked(win::HWND dialog, int32_t id) {

@@ -37,6 +37,12 @@ void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t
 void Wheel(win::HWND window, int32_t delta);
 void Close(win::HWND window);
 void Activate(win::HWND window, bool active);
+// The display makes the toolkit window the active one, as a click on it does under a window
+// manager, and the toolkit's events that follow are processed.
+void ActivateByDisplay(win::HWND window);
+// Whether the toolkit's active window is the dialog, or a message box.
+bool DialogActive(win::HWND dialog);
+bool MessageBoxActive();
 
 // The menu bar above the picture: shown while the window has a menu; its top-level titles; an
 // item's state in the bar (bit 1 enabled, bit 2 checked; -1 when missing); choosing an item as the
@@ -59,10 +65,20 @@ struct ShownMessageBox {
 // The next boxes, once shown, are answered by pressing the button of these results in order (a
 // result the box has no button for closes the box instead); boxes past the list wait for the user.
 void PressMessageBoxButtons(std::vector<int> results);
-// The boxes answered through PressMessageBoxButtons since the last reset.
+// The next box, once shown, gets these key presses at its focused widget (the toolkit's key and
+// keyboard modifiers), as the user typing them; a box still open after them is closed. Boxes past
+// it wait for the user, or for PressMessageBoxButtons.
+struct BoxKey {
+  int32_t key = 0;
+  uint32_t modifiers = 0;
+};
+void TypeIntoMessageBox(std::vector<BoxKey> keys);
+// The boxes answered through PressMessageBoxButtons or TypeIntoMessageBox since the last reset.
 std::vector<ShownMessageBox> ShownMessageBoxes();
 void ResetMessageBoxes();
 
+// Calls `run` once after the next message box has been shown, before it is answered.
+void OnNextMessageBoxShown(void (*run)());
 // Calls `run` once with the dialog after the next dialog has been shown.
 void OnNextDialogShown(void (*run)(win::HWND dialog));
 bool DialogShown(win::HWND dialog);
@@ -80,8 +96,11 @@ void DoubleClickRow(win::HWND dialog, int32_t id, int32_t row);
 // Input method events on an edit: text being composed, then the committed text.
 void Compose(win::HWND dialog, int32_t id, const std::u16string& preedit);
 void Commit(win::HWND dialog, int32_t id, const std::u16string& text);
-// A key press on the control's widget (the toolkit's key code; arrows and page keys move a slider).
-void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key);
+// Pastes the text into the edit's widget from the clipboard, as the user would.
+void Paste(win::HWND dialog, int32_t id, const std::u16string& text);
+// A key press on the control's widget (the toolkit's key code and keyboard modifiers; arrows and
+// page keys move a slider).
+void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifiers = 0);
 void CloseBox(win::HWND dialog);
 // Check boxes and radio buttons: the widget's check. Trackbars: the slider's value.
 bool ControlWidgetChecked(win::HWND dialog, int32_t id);

@@ -233,6 +233,16 @@ TEST_F(WinAppTest, ClosingAsksAndOnlyYesQuits) {
   EXPECT_EQ(boxes[0].owner, window_);
 }
 
+// Enter on the closing question takes its default button, no: the game goes on. A headless box
+// that nobody answers takes the same answer.
+TEST_F(WinAppTest, TheClosingQuestionDefaultsToNo) {
+  AskToClose(window_);
+  EXPECT_EQ(g_bQuit, 0u);
+  const auto boxes = Platform::Headless::MessageBoxTranscript();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].answer, Platform::IDNO);
+}
+
 TEST_F(WinAppTest, CtrlZAsksOnlyWhileAStoryRuns) {
   // Ctrl held while Z goes down; the frame's result.
   auto ctrl_z = [] {

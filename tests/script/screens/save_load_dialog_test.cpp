@@ -256,6 +256,7 @@ TEST_F(SaveLoadDialogTest, CommentIsCutTo32BytesAtACharacterBoundary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
+    DeleteSlot(1);  // the edit starts empty: the text typed is the whole comment
     EXPECT_EQ(Run(SaveLoadMode::kSave, kNoSlotChosen, {Select(0), Type(c.typed), Press(Platform::IDOK)}, {kYes}), 0);
     EXPECT_EQ(StoredComment(1), c.stored);
     // "修正" cuts alike.
@@ -263,6 +264,36 @@ TEST_F(SaveLoadDialogTest, CommentIsCutTo32BytesAtACharacterBoundary) {
     EXPECT_EQ(Run(SaveLoadMode::kLoad, kNoSlotChosen, {Select(1), Type(c.typed), Press(kUpdateCommentId), Escape()}),
               -1);
     EXPECT_EQ(StoredComment(2), c.stored);
+  }
+}
+
+// The comment box takes exactly what the slot keeps: typed or committed, text stops at 32 code
+// page 932 bytes (a full-width character two), so the slot gets what the box shows.
+TEST_F(SaveLoadDialogTest, TheCommentBoxTakesWhatTheSlotKeeps) {
+  const std::u16string kana20 = u"あいうえおかきくけこさしすせそたちつてと";
+  struct Case {
+    const char* what;
+    std::vector<DialogAction> typing;
+    std::u16string kept;
+  };
+  const Case cases[] = {
+      {"20 full-width typed", {Type(kana20)}, kana20.substr(0, 16)},
+      {"20 full-width committed", {Ime(kSlotCommentId, kana20)}, kana20.substr(0, 16)},
+      {"half-width, then a full-width commit", {Type(u"a"), Ime(kSlotCommentId, u"b" + kana20)},
+       u"ab" + kana20.substr(0, 15)},
+      {"one byte left for a full-width one", {Type(u"a" + kana20)}, u"a" + kana20.substr(0, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(1, "", 1);  // so that saving asks, and the box sees the comment as the dialog holds it
+    boxes.clear();
+    std::vector<DialogAction> actions = {Select(0)};
+    actions.insert(actions.end(), c.typing.begin(), c.typing.end());
+    actions.push_back(Press(Platform::IDOK));
+    EXPECT_EQ(Run(SaveLoadMode::kSave, kNoSlotChosen, actions, {kYes}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].look.Control(kSlotCommentId).text, c.kept);
+    EXPECT_EQ(StoredComment(1), c.kept);
   }
 }
 
