@@ -164,14 +164,17 @@ ScriptStateNode* ExecuteVoice(ScriptStateNode& node) {
   return node.Next();
 }
 
+// While a music carried over a step back or a load plays on, the page's music commands before its
+// first line only change the record: the track the page ends with is brought in when it settles.
 ScriptStateNode* ExecuteMusic(ScriptStateNode& node) {
   const std::u16string name(Parameter(node));
   MediaRecord& record = g_MediaRecords[kMediaMusic];
+  const bool play = !MusicCarried();
   if (name == kStopName) {
-    StopSoundChannel(kMusicChannel);
+    if (play) StopSoundChannel(kMusicChannel);
     record = MediaRecord{};
   } else {
-    PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
+    if (play) PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
     SetMediaRecord(record, kMediaSet, WideToAnsiString(name));
   }
   return node.Next();

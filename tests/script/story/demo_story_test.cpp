@@ -666,6 +666,67 @@ TEST_F(PageShapeRestoreTest, StepBackShowsThePictureOfThePageAgain) {
   ExpectNothingLeftBehind();
 }
 
+// A page that changes its music twice before its first line, reached with the track it ends with
+// playing: a load from a slot of the dialog or from a quick save, and a step back, decide from both
+// commands which track the page ends with, and the track that plays goes on instead of opening again.
+TEST_F(PageShapeRestoreTest, MusicChangedTwiceBeforeTheFirstLineGoesOnAfterARestore) {
+  struct Case {
+    const char* what;
+    const char* story;  // page 1 is restored
+    bool plays;         // the music plays at page 1's wait
+  };
+  const Case cases[] = {
+      {"stopped, then started again", ".WAV BGM04\n一行目。\n\n.WAV 00\n.WAV BGM04\n二行目。\n\n", true},
+      {"another track, then this one", ".WAV BGM04\n一行目。\n\n.WAV BGM03\n.WAV BGM04\n二行目。\n\n", true},
+      {"the same track twice", ".WAV BGM04\n一行目。\n\n.WAV BGM04\n.WAV BGM04\n二行目。\n\n", true},
+      {"stopped alone", ".WAV BGM04\n一行目。\n\n.WAV 00\n二行目。\n\n", false},
+  };
+  const auto music = [] {
+    const int id = GetSoundChannelId(static_cast<int>(kMusicChannel));
+    return GetSoundState(id) == 1 ? id : -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoGroup group;
+    Compile(group, c.story);
+    // Play: page 1 saved at its wait, then stepped back from; its wait seen again.
+    ClearWatches();
+    ClearMediaRecords();
+    std::vector<int> waits;  // the music at page 1's waits
+    EachPageWait([&] {
+      if (TextScript::g_nCurrentPage != 1) return;
+      waits.push_back(music());
+      if (waits.size() > 1) return;
+      WriteSaveSlot(1, u"");
+      QuickSave();
+      g_nRequest = kRequestStepBack;
+    });
+    g_before_node = [&](const ScriptStateNode&) { return waits.size() < 2; };
+    RunDemo(group, -1);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0] != -1, c.plays);
+    EXPECT_EQ(waits[1], waits[0]) << "step back";
+    ExpectNothingLeftBehind();
+
+    for (const int32_t entry : {1, kFirstQuickSaveEntry}) {
+      SCOPED_TRACE("load of entry " + std::to_string(entry));
+      ClearWatches();
+      std::vector<int> seen;  // the music at the page's first node and at its wait
+      EachPageWait([&] { seen.push_back(music()); });
+      g_before_node = [&](const ScriptStateNode&) {
+        if (seen.empty()) seen.push_back(music());
+        return seen.size() < 2;
+      };
+      LoadSaveSlot(entry);
+      RunDemo(group, g_nStartPage);
+      ASSERT_EQ(seen.size(), 2u);
+      EXPECT_EQ(seen[0] != -1, c.plays);
+      EXPECT_EQ(seen[1], seen[0]);
+      ExpectNothingLeftBehind();
+    }
+  }
+}
+
 // A right figure whose code leaves its record no room for the left figure under it: play and a step
 // back keep the left figure under the next right figure; a load of that next page, which starts from
 // the record, shows the background that the record keeps, and the page's own figure on it.
