@@ -272,8 +272,9 @@ constexpr uint32_t kFlashMs = 100;
 constexpr int32_t kEndingFadeStep = 5;
 constexpr uint32_t kEndingHoldMs = 3000;
 
-// FLS n: white over the whole screen n times for 100 ms with 100 ms gaps; the screen is left white.
-// The flash sheet goes on every way out.
+// FLS n: white over the whole screen n times for 100 ms with 100 ms gaps; the screen is left white,
+// and the records say so as after GRP WHITE, so that a load or a step back shows white too. The
+// flash sheet goes on every way out.
 ScriptStateNode* ExecuteFlash(ScriptStateNode& node) {
   const int32_t count = TextScript::GetIntValue(Parameter(node), 0);
   ScopedSprite flash(MakeFullScreenSprite(0xFFFFFF));
@@ -293,6 +294,8 @@ ScriptStateNode* ExecuteFlash(ScriptStateNode& node) {
     ShowComposeSurface();
   }
   flash.Reset();
+  SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundWhite, "");
+  g_MediaRecords[kMediaFigure] = MediaRecord{};
   YieldFrame();
   g_dwPictureState |= kPicturePlainColour;
   return node.Next();

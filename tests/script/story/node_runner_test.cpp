@@ -374,7 +374,7 @@ TEST_F(NodeRunnerTest, FlashShowsWhiteInHundredMillisecondSteps) {
     g_Options.nDisplaySpeed = 0;
     EXPECT_EQ(colour, 0xFFFFFFu);
     EXPECT_NE(state & kPicturePlainColour, 0u);
-    EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundBlack);  // the record stays
+    EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundWhite);  // the record says white
     // Shown and hidden in turn, each for 100 ms of frames; the sheet is gone after the last showing.
     std::vector<uint32_t> changes;  // times at which the look changed
     bool shown = false;
@@ -385,6 +385,38 @@ TEST_F(NodeRunnerTest, FlashShowsWhiteInHundredMillisecondSteps) {
     ASSERT_EQ(changes.size(), static_cast<size_t>(count == 0 ? 0 : 2 * count));
     for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 100u) << i;
   }
+}
+
+// The flash leaves the screen white: the records say so as after GRP WHITE, for what a load or a step
+// back shows, and a figure after the flash stands on white.
+TEST_F(NodeRunnerTest, FlashLeavesTheRecordsWhite) {
+  struct Case {
+    const char* story;
+    uint8_t background;  // the background record's state
+    FigureGround ground;  // of a right figure
+    const char* left;
+  };
+  const Case cases[] = {
+      {".GRP BGA0000\n.CHR A000101\n.FLS 1\n", kBackgroundWhite, {}, ""},
+      {".GRP BGA0000\n.CHL A000101\n.FLS 2\n", kBackgroundWhite, {}, ""},
+      {".GRP BGA0000\n.CHL A000101\n.FLS 0\n", kBackgroundWhite, {}, ""},
+      {".GRP BGA0000\n.FLS 1\n.FLS 1\n", kBackgroundWhite, {}, ""},
+      {".GRP BGA0000\n.CHL B000101\n.FLS 1\n.CHR A000101\n", kBackgroundFigure, {kBackgroundWhite, "", ""}, ""},
+      {".GRP BGA0000\n.FLS 1\n.CHL B000101\n", kBackgroundWhite, {}, "B000101"},
+  };
+  g_Options.nDisplaySpeed = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    ClearMediaRecords();
+    EXPECT_EQ(RunStory(std::string(c.story) + "一行目。\n"), 0);
+    const MediaRecord& background = g_MediaRecords[kMediaBackground];
+    EXPECT_EQ(background.bytes[0], c.background);
+    const FigureGround ground = GetFigureGround(background);
+    EXPECT_EQ(ground.background_state, c.ground.background_state);
+    EXPECT_EQ(ground.left_figure, c.ground.left_figure);
+    EXPECT_EQ(GetMediaName(g_MediaRecords[kMediaFigure]), c.left);
+  }
+  g_Options.nDisplaySpeed = 0;
 }
 
 TEST_F(NodeRunnerTest, RequestDuringTheFlashLeavesNoSheet) {
