@@ -247,7 +247,8 @@ ScriptStateNode* ExecuteBackground(ScriptStateNode& node) {
 
 // CHR keeps its figure in the background record (the save format has one record for both), with
 // what it stands on after the name as far as it fits; a right figure that stands already gives way
-// to it, on the whole ground it stood on. CHL keeps its figure in the left-figure record.
+// to it, on the whole ground it stood on. CHL draws over the left figures shown before: the
+// left-figure record keeps its figure first, and those under it after it as far as they fit.
 ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
   const std::u16string code(Parameter(node));
   if (node.kind == TextScript::KIND_CHR) {
@@ -259,7 +260,10 @@ ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
     g_MediaRecords[kMediaFigure] = MediaRecord{};
     ShowFigure(code.c_str(), kFigureRight);
   } else {
-    SetMediaRecord(g_MediaRecords[kMediaFigure], kMediaSet, WideToAnsiString(code));
+    MediaRecord& left = g_MediaRecords[kMediaFigure];
+    FigureList figures = GetLeftFigures(left);
+    figures.insert(figures.begin(), WideToAnsiString(code));
+    SetLeftFigureRecord(left, figures);
     ShowFigure(code.c_str(), kFigureLeft);
   }
   g_dwPictureState |= kPicturePending;

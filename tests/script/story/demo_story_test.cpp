@@ -567,6 +567,11 @@ const PageShape kPageShapes[] = {
     {"figures on a flash's white",
      ".GRP BGA0000\n.CHL B000101\n一行目。\n\n.FLS 1\n.CHR A000101\n二行目。\n\n三行目。\n\n"
      ".FLS 1\n.CHL B000102\n四行目。\n\n五行目。\n\n"},
+    {"a left figure over another, then a background that clears",
+     ".GRP BGB1000\n.CHL A000102\n一行目。\n\n.CHL B000102\n二行目。\n\n.CHL B000102\n三行目。\n\n"
+     "四行目。\n\n.GRP BGA0000\n五行目。\n\n"},
+    {"two left figures under a right figure on white",
+     ".GRP WHITE\n.CHL A000102\n一行目。\n\n.CHL B000102\n二行目。\n\n.CHR A000101\n三行目。\n\n四行目。\n\n"},
 };
 
 class PageShapeRestoreTest : public DemoRestoreTest {
