@@ -308,7 +308,7 @@ bool ReadList(const MediaRecord& record, size_t pos, FigureList& figures) {
 
 }  // namespace
 
-FigureList FiguresThatFit(FigureList figures, size_t room) {
+FigureList FiguresThatFit(const FigureList& figures, size_t room) {
   FigureList named;
   for (const std::string& name : figures) {
     const std::string_view cut = CutCp932(name, kLongestName);

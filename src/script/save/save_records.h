@@ -149,7 +149,7 @@ struct FigureGround {
 // The figures of a list that a record keeps in `room` bytes, in the list's order: each takes its
 // name and a zero byte, and each after the first one byte more. While they do not fit, a figure goes
 // that a later one of the same letter was composed over (the oldest such first), else the oldest.
-FigureList FiguresThatFit(FigureList figures, size_t room);
+FigureList FiguresThatFit(const FigureList& figures, size_t room);
 
 // The left-figure record: kMediaSet and the figure shown last, as a one-figure record has it; then
 // for each figure under it, as far as they fit (FiguresThatFit), the byte kMediaSet, its name and a
