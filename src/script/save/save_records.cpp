@@ -247,9 +247,11 @@ std::string GetMediaName(const MediaRecord& record) {
   return TextInField(reinterpret_cast<const char*>(record.bytes + 1), sizeof(record.bytes) - 1);
 }
 
-// ---- The ground of a right-hand figure ----
+// ---- Figure lists and the ground of a right-hand figure ----
 
 namespace {
+
+constexpr size_t kLongestName = sizeof(MediaRecord::bytes) - 2;  // after the state byte, with a zero
 
 // The zero-terminated text at `pos` inside the record; false when it does not end inside it.
 bool FieldText(const MediaRecord& record, size_t& pos, std::string& text) {
@@ -262,21 +264,99 @@ bool FieldText(const MediaRecord& record, size_t& pos, std::string& text) {
   return true;
 }
 
+bool ZeroFrom(const MediaRecord& record, size_t pos) {
+  return pos >= sizeof(record.bytes) ||
+         std::all_of(record.bytes + pos, std::end(record.bytes), [](uint8_t byte) { return byte == 0; });
+}
+
+// The bytes a list takes in a record.
+size_t ListBytes(const FigureList& figures) {
+  size_t bytes = 0;
+  for (const std::string& name : figures) bytes += name.size() + 1;
+  return figures.empty() ? 0 : bytes + figures.size() - 1;
+}
+
+// A figure code's letter: its first character.
+std::string_view Letter(std::string_view name) {
+  return CutCp932(name, IsCp932LeadByte(static_cast<uint8_t>(name[0])) ? 2 : 1);
+}
+
+// Writes the list at `pos` (FiguresThatFit has made it fit).
+void WriteList(MediaRecord& record, size_t pos, const FigureList& figures) {
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (i > 0) record.bytes[pos++] = kMediaSet;
+    std::copy(figures[i].begin(), figures[i].end(), record.bytes + pos);
+    pos += figures[i].size() + 1;
+  }
+}
+
+// The list that starts at `pos`: a name, then each figure after it led by kMediaSet, closed by
+// zeros; an empty first name is an empty list. False when the bytes are not such a list.
+bool ReadList(const MediaRecord& record, size_t pos, FigureList& figures) {
+  figures.clear();
+  std::string name;
+  if (!FieldText(record, pos, name)) return false;
+  if (name.empty()) return ZeroFrom(record, pos);
+  figures.push_back(name);
+  while (pos < sizeof(record.bytes) && record.bytes[pos] == kMediaSet) {
+    ++pos;
+    if (!FieldText(record, pos, name) || name.empty()) return false;
+    figures.push_back(name);
+  }
+  return ZeroFrom(record, pos);
+}
+
 }  // namespace
+
+FigureList FiguresThatFit(const FigureList& figures, size_t room) {
+  FigureList named;
+  for (const std::string& name : figures) {
+    const std::string_view cut = CutCp932(name, kLongestName);
+    if (!cut.empty()) named.emplace_back(cut);
+  }
+  while (!named.empty() && ListBytes(named) > room) {
+    size_t drop = named.size() - 1;  // the oldest
+    for (size_t i = named.size(); i-- > 1;) {
+      const auto later = std::find_if(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](const std::string& name) { return Letter(name) == Letter(named[i]); });
+      if (later != named.begin() + static_cast<std::ptrdiff_t>(i)) {
+        drop = i;
+        break;
+      }
+    }
+    named.erase(named.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  return named;
+}
+
+void SetLeftFigureRecord(MediaRecord& record, const FigureList& figures) {
+  record = MediaRecord{};
+  const FigureList kept = FiguresThatFit(figures, sizeof(record.bytes) - 1);
+  if (kept.empty()) return;
+  record.bytes[0] = kMediaSet;
+  WriteList(record, 1, kept);
+}
+
+FigureList GetLeftFigures(const MediaRecord& record) {
+  if (record.bytes[0] != kMediaSet) return {};
+  FigureList figures;
+  if (ReadList(record, 1, figures) && !figures.empty()) return figures;
+  std::string name = GetMediaName(record);
+  if (name.empty()) return {};
+  return {name};
+}
 
 void SetFigureRecord(MediaRecord& record, std::string_view figure_cp932, const FigureGround& ground) {
   SetMediaRecord(record, kBackgroundFigure, figure_cp932);
   if (ground.background_state > kBackgroundPicture) return;
   const std::string_view background = std::string_view(ground.background).substr(0, ground.background.find('\0'));
-  const std::string_view left = std::string_view(ground.left_figure).substr(0, ground.left_figure.find('\0'));
   size_t pos = 1 + GetMediaName(record).size() + 1;
-  // The background first, with an empty left figure after it; then the left figure, when it fits.
+  // The background first, with an empty list after it; then the left figures, as far as they fit.
   if (pos + 1 + background.size() + 1 + 1 > sizeof(record.bytes)) return;
   record.bytes[pos++] = ground.background_state;
   std::copy(background.begin(), background.end(), record.bytes + pos);
   pos += background.size() + 1;
-  if (pos + left.size() + 1 > sizeof(record.bytes)) return;
-  std::copy(left.begin(), left.end(), record.bytes + pos);
+  WriteList(record, pos, FiguresThatFit(ground.left_figures, sizeof(record.bytes) - pos));
 }
 
 FigureGround GetFigureGround(const MediaRecord& record) {
@@ -286,16 +366,12 @@ FigureGround GetFigureGround(const MediaRecord& record) {
   std::string figure;
   if (!FieldText(record, pos, figure) || pos >= sizeof(record.bytes)) return FigureGround{};
   ground.background_state = record.bytes[pos++];
-  if (ground.background_state > kBackgroundPicture || !FieldText(record, pos, ground.background) ||
-      !FieldText(record, pos, ground.left_figure)) {
+  if (ground.background_state > kBackgroundPicture || !FieldText(record, pos, ground.background)) {
     return FigureGround{};
   }
   // Bytes left over from an older, longer name are no ground: a ground has its code only with a
-  // picture, and nothing after it.
+  // picture, and nothing after its list.
   const bool picture = ground.background_state == kBackgroundPicture;
-  if (picture == ground.background.empty()) return FigureGround{};
-  if (std::any_of(record.bytes + pos, std::end(record.bytes), [](uint8_t byte) { return byte != 0; })) {
-    return FigureGround{};
-  }
+  if (picture == ground.background.empty() || !ReadList(record, pos, ground.left_figures)) return FigureGround{};
   return ground;
 }

@@ -134,20 +134,39 @@ void SetMediaRecord(MediaRecord& record, uint8_t state, std::string_view name_cp
 // The name after the state byte up to its terminator, inside the record.
 std::string GetMediaName(const MediaRecord& record);
 
+// Left-hand figures stand in lists with the one shown last first: each was composed over the ones
+// after it.
+using FigureList = std::vector<std::string>;
+
 // What lies under a right-hand figure: the background (black, white or a picture with its code)
-// and the left-hand figure composed before it (empty: none).
+// and the left-hand figures composed before it (none: empty).
 struct FigureGround {
   uint8_t background_state = kBackgroundBlack;
   std::string background;
-  std::string left_figure;
+  FigureList left_figures;
 };
 
+// The figures of a list that a record keeps in `room` bytes, in the list's order: each takes its
+// name and a zero byte, and each after the first one byte more. While they do not fit, a figure goes
+// that a later one of the same letter was composed over (the oldest such first), else the oldest.
+FigureList FiguresThatFit(const FigureList& figures, size_t room);
+
+// The left-figure record: kMediaSet and the figure shown last, as a one-figure record has it; then
+// for each figure under it, as far as they fit (FiguresThatFit), the byte kMediaSet, its name and a
+// zero byte; the rest zero. An empty list empties the record.
+void SetLeftFigureRecord(MediaRecord& record, const FigureList& figures);
+// The left figures of a record: none unless it is set with a name; its name, then the figures under
+// it when the bytes after the name are a well-formed list closed by zeros (else the name alone, as
+// in records written before the figures under it were kept).
+FigureList GetLeftFigures(const MediaRecord& record);
+
 // A right-hand figure's background record: kBackgroundFigure and the figure's name, then after the
-// name's zero byte the ground's state byte, the background's name and the left figure's name, each
-// with a zero byte; the rest zero. What does not fit the record is left out, the left figure before
-// the background: without room for the background the figure stands on black, as in records written
+// name's zero byte the ground's state byte and the background's name with a zero byte, then the
+// ground's left figures as the left-figure record lays them out after its state byte (none: one
+// zero byte); the rest zero. What does not fit the record is left out, the left figures before the
+// background: without room for the background the figure stands on black, as in records written
 // before grounds were kept.
 void SetFigureRecord(MediaRecord& record, std::string_view figure_cp932, const FigureGround& ground);
 // The ground of a right-hand figure's record. A record that carries none (written before grounds
-// were kept, or whose bytes after the name are not a ground) gives black without a left figure.
+// were kept, or whose bytes after the name are not a ground) gives black without left figures.
 FigureGround GetFigureGround(const MediaRecord& record);

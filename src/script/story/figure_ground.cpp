@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "dxdraw/surface/surface.h"
 #include "lib/utf16.h"
@@ -33,8 +34,10 @@ FigureGround CurrentFigureGround() {
     ground.background_state = background.bytes[0];
     if (background.bytes[0] == kBackgroundPicture) ground.background = GetMediaName(background);
   }
-  const MediaRecord& left = g_MediaRecords[kMediaFigure];
-  if (left.bytes[0] == kMediaSet) ground.left_figure = GetMediaName(left);
+  // The left figures shown since were composed over those of the ground.
+  FigureList left = GetLeftFigures(g_MediaRecords[kMediaFigure]);
+  left.insert(left.end(), ground.left_figures.begin(), ground.left_figures.end());
+  ground.left_figures = std::move(left);
   return ground;
 }
 
@@ -51,7 +54,7 @@ void ComposeFigureGround(const FigureGround& ground) {
   if (ground.background_state == kBackgroundPicture) {
     ComposeBackground(g_Scene.compose, AnsiToWideString(ground.background).c_str(), nullptr);
   }
-  if (!ground.left_figure.empty()) {
-    ComposeFigure(g_Scene.compose, AnsiToWideString(ground.left_figure).c_str(), kFigureLeft, false);
+  for (auto figure = ground.left_figures.rbegin(); figure != ground.left_figures.rend(); ++figure) {
+    ComposeFigure(g_Scene.compose, AnsiToWideString(*figure).c_str(), kFigureLeft, false);
   }
 }

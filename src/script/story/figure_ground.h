@@ -1,4 +1,4 @@
-// What a right-hand figure (CHR) stands on: the background and the left-hand figure that the media
+// What a right-hand figure (CHR) stands on: the background and the left-hand figures that the media
 // records name. The CHR record keeps it after the figure's name, so that a load or a step back
 // composes the figure on it, and a CHR over a standing right figure is composed on it too: one right
 // figure at a time, as its one record says. The record keeps only what fits in its 32 bytes, so the
@@ -19,7 +19,8 @@ struct KeptFigureGround {
 FigureGround RightFigureGround();
 
 // The ground as the media records stand now: the background record's (or, while a right figure
-// stands, that figure's ground's) background, and the left figure shown last.
+// stands, that figure's ground's) background, and the left figures: those of the left-figure record
+// over those of a standing right figure's ground.
 FigureGround CurrentFigureGround();
 
 // Keeps the ground with the background record as it stands now (a CHR has just written it).
@@ -30,6 +31,6 @@ KeptFigureGround GetKeptFigureGround();
 void SetKeptFigureGround(const KeptFigureGround& kept);
 
 // Composes the ground onto the scene's compose surface: black or white filled, or a picture composed
-// over black; then the left figure. Shows nothing, and no box for a missing picture (its node showed
-// one); nothing without a scene.
+// over black; then the left figures, in the order they were shown. Shows nothing, and no box for a
+// missing picture (its node showed one); nothing without a scene.
 void ComposeFigureGround(const FigureGround& ground);

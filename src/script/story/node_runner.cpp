@@ -164,14 +164,17 @@ ScriptStateNode* ExecuteVoice(ScriptStateNode& node) {
   return node.Next();
 }
 
+// While a music carried over a step back or a load plays on, the page's music commands before its
+// first line only change the record: the track the page ends with is brought in when it settles.
 ScriptStateNode* ExecuteMusic(ScriptStateNode& node) {
   const std::u16string name(Parameter(node));
   MediaRecord& record = g_MediaRecords[kMediaMusic];
+  const bool play = !MusicCarried();
   if (name == kStopName) {
-    StopSoundChannel(kMusicChannel);
+    if (play) StopSoundChannel(kMusicChannel);
     record = MediaRecord{};
   } else {
-    PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
+    if (play) PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
     SetMediaRecord(record, kMediaSet, WideToAnsiString(name));
   }
   return node.Next();
@@ -244,7 +247,8 @@ ScriptStateNode* ExecuteBackground(ScriptStateNode& node) {
 
 // CHR keeps its figure in the background record (the save format has one record for both), with
 // what it stands on after the name as far as it fits; a right figure that stands already gives way
-// to it, on the whole ground it stood on. CHL keeps its figure in the left-figure record.
+// to it, on the whole ground it stood on. CHL draws over the left figures shown before: the
+// left-figure record keeps its figure first, and those under it after it as far as they fit.
 ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
   const std::u16string code(Parameter(node));
   if (node.kind == TextScript::KIND_CHR) {
@@ -256,7 +260,10 @@ ScriptStateNode* ExecuteFigure(ScriptStateNode& node) {
     g_MediaRecords[kMediaFigure] = MediaRecord{};
     ShowFigure(code.c_str(), kFigureRight);
   } else {
-    SetMediaRecord(g_MediaRecords[kMediaFigure], kMediaSet, WideToAnsiString(code));
+    MediaRecord& left = g_MediaRecords[kMediaFigure];
+    FigureList figures = GetLeftFigures(left);
+    figures.insert(figures.begin(), WideToAnsiString(code));
+    SetLeftFigureRecord(left, figures);
     ShowFigure(code.c_str(), kFigureLeft);
   }
   g_dwPictureState |= kPicturePending;
@@ -269,8 +276,9 @@ constexpr uint32_t kFlashMs = 100;
 constexpr int32_t kEndingFadeStep = 5;
 constexpr uint32_t kEndingHoldMs = 3000;
 
-// FLS n: white over the whole screen n times for 100 ms with 100 ms gaps; the screen is left white.
-// The flash sheet goes on every way out.
+// FLS n: white over the whole screen n times for 100 ms with 100 ms gaps; the screen is left white,
+// and the records say so as after GRP WHITE, so that a load or a step back shows white too. The
+// flash sheet goes on every way out.
 ScriptStateNode* ExecuteFlash(ScriptStateNode& node) {
   const int32_t count = TextScript::GetIntValue(Parameter(node), 0);
   ScopedSprite flash(MakeFullScreenSprite(0xFFFFFF));
@@ -290,6 +298,8 @@ ScriptStateNode* ExecuteFlash(ScriptStateNode& node) {
     ShowComposeSurface();
   }
   flash.Reset();
+  SetMediaRecord(g_MediaRecords[kMediaBackground], kBackgroundWhite, "");
+  g_MediaRecords[kMediaFigure] = MediaRecord{};
   YieldFrame();
   g_dwPictureState |= kPicturePlainColour;
   return node.Next();

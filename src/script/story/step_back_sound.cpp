@@ -19,6 +19,7 @@ struct CarriedLoop {
 
 bool g_carrying = false;
 CarriedLoop g_carried[kSoundChannelCount];
+bool g_music_carried = false;  // the page's music commands wait for it to settle
 
 const MediaRecord& EffectRecord(uint32_t channel) {
   return g_MediaRecords[channel == kEffectChannel2 ? kMediaEffect2 : kMediaEffect1];
@@ -38,6 +39,8 @@ int LoopingPlay(uint32_t channel) {
   const SoundChannel* playing = GetSoundChannel(static_cast<int>(channel));
   return playing && playing->id == id && (playing->flags & kChannelLoop) != 0 ? id : -1;
 }
+
+bool MusicPlays() { return GetSoundState(GetSoundChannelId(kMusicChannel)) == 1; }
 
 void StartRecordedMusic() {
   const MediaRecord& music = g_MediaRecords[kMediaMusic];
@@ -65,11 +68,15 @@ void CarrySoundOver() {
     }
   }
   g_carrying = true;
+  g_music_carried = MusicPlays();
 }
 
 void StartRecordedSound() {
   if (g_carrying) return;
-  if (g_MediaRecords[kMediaMusic].bytes[0] == kMediaSet) StartRecordedMusic();
+  if (g_MediaRecords[kMediaMusic].bytes[0] == kMediaSet) {
+    StartRecordedMusic();
+    g_music_carried = MusicPlays();
+  }
   for (const uint32_t channel : kEffectChannels) {
     const std::u16string loop = RecordedLoop(channel);
     if (!loop.empty()) PlaySe(channel, loop.c_str(), true);
@@ -82,10 +89,14 @@ bool CarriedLoopPlays(uint32_t channel, std::u16string_view name) {
   return carried.id != -1 && LoopingPlay(channel) == carried.id && TextScript::EqualsNoCase(carried.name, name);
 }
 
+bool MusicCarried() { return g_music_carried; }
+
 void SettleCarriedSound() {
+  if (!g_carrying && !g_music_carried) return;
+  g_music_carried = false;
+  StartRecordedMusic();  // the music that plays goes on when the record names it
   if (!g_carrying) return;
   g_carrying = false;
-  StartRecordedMusic();  // the music that plays goes on when the record names it
   for (const uint32_t channel : kEffectChannels) {
     CarriedLoop carried = g_carried[channel];
     g_carried[channel] = CarriedLoop{};
@@ -105,5 +116,6 @@ void SettleCarriedSound() {
 void StopStorySound() {
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
   g_carrying = false;
+  g_music_carried = false;
   for (CarriedLoop& carried : g_carried) carried = CarriedLoop{};
 }

@@ -4,7 +4,9 @@
 // whether it comes from the page's snapshot or from the page's own command. When the page first
 // shows a line, waits for the player or ends, the channels are brought in line with the media
 // records: what the page did not take over stops, and the music and loops that the records name
-// and that do not play start. Main thread only.
+// and that do not play start. A music carried over (also one a load has started from the records)
+// waits for that moment: the page's music commands before it only change the record, so that the
+// track the page ends with is decided from all of them and goes on when it plays. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +16,16 @@
 // run again; the voice and the one-shot effects stop.
 void CarrySoundOver();
 // At the start of a story run: the music and the looping effects that the media records name start
-// (a music that plays goes on); after a step back they wait for SettleCarriedSound.
+// (a music that plays goes on), the music carried until the page settles; after a step back they
+// wait for SettleCarriedSound.
 void StartRecordedSound();
+// True while a music carried over a step back or started by a load waits for the page to settle.
+bool MusicCarried();
 // A looping effect command of the page run again: true when the channel carries that effect (the
 // name without regard to case) and it still plays, so that it goes on as the page's own.
 bool CarriedLoopPlays(uint32_t channel, std::u16string_view name);
-// Brings the channels in line with the media records after a step back; nothing otherwise.
+// Brings the channels in line with the media records after a step back, and the music after a load
+// that started one; nothing otherwise.
 void SettleCarriedSound();
 // Stops every sound channel and forgets what a step back carried.
 void StopStorySound();

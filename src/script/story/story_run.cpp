@@ -42,9 +42,14 @@ void RestoreFigure(const std::string& name, uint32_t kind) {
   ShowFigure(AnsiToWideString(name).c_str(), kind);
 }
 
+// Left figures in the order they were shown (a list has the one shown last first).
+void RestoreLeftFigures(const FigureList& figures) {
+  for (auto figure = figures.rbegin(); figure != figures.rend(); ++figure) RestoreFigure(*figure, kFigureLeft);
+}
+
 // Music and looping effects play again (after a step back once the page has set its scene); a
 // one-shot effect is not replayed. A black or white screen is shown at once; a background and the
-// figures are composed, to be shown by the first node that shows pending pictures. A right-hand
+// figures (the left ones in the order they were shown) are composed, to be shown by the first node that shows pending pictures. A right-hand
 // figure stands on its ground: the whole of it after a step back, what its record keeps after a load.
 void RestoreMedia() {
   StartRecordedSound();
@@ -52,13 +57,12 @@ void RestoreMedia() {
   if (background.bytes[0] == kBackgroundFigure) {
     const FigureGround ground = RightFigureGround();
     RestoreBackground(ground.background_state, ground.background);
-    if (!ground.left_figure.empty()) RestoreFigure(ground.left_figure, kFigureLeft);
+    RestoreLeftFigures(ground.left_figures);
     RestoreFigure(GetMediaName(background), kFigureRight);
   } else {
     RestoreBackground(background.bytes[0], GetMediaName(background));
   }
-  const MediaRecord& left_figure = g_MediaRecords[kMediaFigure];
-  if (left_figure.bytes[0] == kMediaSet) RestoreFigure(GetMediaName(left_figure), kFigureLeft);
+  RestoreLeftFigures(GetLeftFigures(g_MediaRecords[kMediaFigure]));
 }
 
 // The tear-down after the interpreter has returned: the scene goes, the sound stops (but a step back

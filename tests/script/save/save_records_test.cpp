@@ -205,9 +205,11 @@ TEST(FigureRecord, KeepsItsGroundAfterTheName) {
     size_t after_size;
   };
   const Case cases[] = {
-      {"a background and a left figure", {kBackgroundPicture, "BGC000001", "A000101"}, "\2BGC000001\0A000101", 19},
-      {"white without a left figure", {kBackgroundWhite, "", ""}, "\1\0", 3},
-      {"black", {kBackgroundBlack, "", ""}, "", 0},
+      {"a background and a left figure", {kBackgroundPicture, "BGC000001", {"A000101"}}, "\2BGC000001\0A000101", 19},
+      {"white without a left figure", {kBackgroundWhite, "", {}}, "\1\0", 3},
+      {"black", {kBackgroundBlack, "", {}}, "", 0},
+      {"white and two left figures, the last shown first", {kBackgroundWhite, "", {"C000102", "B000101"}},
+       "\1\0C000102\0\1B000101", 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,7 +223,7 @@ TEST(FigureRecord, KeepsItsGroundAfterTheName) {
     const FigureGround back = GetFigureGround(record);
     EXPECT_EQ(back.background_state, c.ground.background_state);
     EXPECT_EQ(back.background, c.ground.background);
-    EXPECT_EQ(back.left_figure, c.ground.left_figure);
+    EXPECT_EQ(back.left_figures, c.ground.left_figures);
   }
 }
 
@@ -235,15 +237,17 @@ TEST(FigureRecord, KeepsWhatFitsOfItsGroundBackgroundFirst) {
   };
   const std::string long_figure = "A000101_smile";  // 15 bytes with its state and zero
   const Case cases[] = {
-      {"all of it, to the last byte", long_figure, {kBackgroundPicture, "BGC0001", "B000101"},
-       {kBackgroundPicture, "BGC0001", "B000101"}},
-      {"the background without the left figure", long_figure, {kBackgroundPicture, "BGC000001", "B000101"},
-       {kBackgroundPicture, "BGC000001", ""}},
-      {"white without the left figure", std::string(24, 'A'), {kBackgroundWhite, "", "B000101"},
-       {kBackgroundWhite, "", ""}},
-      {"no room for the background", std::string(22, 'A'), {kBackgroundPicture, "BGC000001", "B000101"},
-       {kBackgroundBlack, "", ""}},
-      {"a name that fills the record", std::string(40, 'A'), {kBackgroundWhite, "", ""}, {kBackgroundBlack, "", ""}},
+      {"all of it, to the last byte", long_figure, {kBackgroundPicture, "BGC0001", {"B000101"}},
+       {kBackgroundPicture, "BGC0001", {"B000101"}}},
+      {"the background without the left figure", long_figure, {kBackgroundPicture, "BGC000001", {"B000101"}},
+       {kBackgroundPicture, "BGC000001", {}}},
+      {"white without the left figure", std::string(24, 'A'), {kBackgroundWhite, "", {"B000101"}},
+       {kBackgroundWhite, "", {}}},
+      {"no room for the background", std::string(22, 'A'), {kBackgroundPicture, "BGC000001", {"B000101"}},
+       {kBackgroundBlack, "", {}}},
+      {"a name that fills the record", std::string(40, 'A'), {kBackgroundWhite, "", {}}, {kBackgroundBlack, "", {}}},
+      {"the left figure shown last of two", "A000101", {kBackgroundPicture, "BGC000001", {"C000102", "B000101"}},
+       {kBackgroundPicture, "BGC000001", {"C000102"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,7 +258,72 @@ TEST(FigureRecord, KeepsWhatFitsOfItsGroundBackgroundFirst) {
     const FigureGround back = GetFigureGround(record);
     EXPECT_EQ(back.background_state, c.kept.background_state);
     EXPECT_EQ(back.background, c.kept.background);
-    EXPECT_EQ(back.left_figure, c.kept.left_figure);
+    EXPECT_EQ(back.left_figures, c.kept.left_figures);
+  }
+}
+
+// The left figures shown over one another, the last first: as many as fit, those a later figure of
+// the same letter was drawn over going first.
+TEST(LeftFigureRecord, KeepsTheFiguresUnderTheLastOneAsFarAsTheyFit) {
+  struct Case {
+    const char* what;
+    FigureList figures;
+    const char* bytes;  // the record up to its last byte written
+    size_t size;
+    FigureList kept;
+  };
+  const Case cases[] = {
+      {"one figure: the one-figure layout", {"A000101"}, "\1A000101", 8, {"A000101"}},
+      {"two", {"B000102", "A000102"}, "\1B000102\0\1A000102", 17, {"B000102", "A000102"}},
+      {"three, to the 27th byte", {"C000101", "B000101", "A000101"}, "\1C000101\0\1B000101\0\1A000101", 26,
+       {"C000101", "B000101", "A000101"}},
+      {"four letters: the oldest goes", {"D000101", "C000101", "B000101", "A000101"},
+       "\1D000101\0\1C000101\0\1B000101", 26, {"D000101", "C000101", "B000101"}},
+      {"one drawn over by its own letter goes first", {"B000103", "A000101", "B000102", "B000101"},
+       "\1B000103\0\1A000101\0\1B000102", 26, {"B000103", "A000101", "B000102"}},
+      {"a long code is cut as a single name is", {std::string(40, 'A')}, "", 0, {std::string(30, 'A')}},
+      {"none", {}, "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaRecord record;
+    std::fill(std::begin(record.bytes), std::end(record.bytes), uint8_t{0xEE});
+    SetLeftFigureRecord(record, c.figures);
+    if (c.size > 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes), c.size), std::string(c.bytes, c.size));
+    }
+    EXPECT_EQ(record.bytes[0], c.kept.empty() ? 0 : kMediaSet);
+    EXPECT_EQ(GetLeftFigures(record), c.kept);
+    EXPECT_EQ(record.bytes[31], 0);
+  }
+}
+
+// Bytes after the name that are not a list closed by zeros, such as an older name's rest, leave the
+// name alone; a record that is not set has no figures.
+TEST(SaveRecordsMalformed, LeftFigureRecordsKeepTheirName) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    FigureList figures;
+  };
+  const Case cases[] = {
+      {"written before the figures under it were kept", std::string("\1A000101", 8), {"A000101"}},
+      {"an older name's rest", std::string("\1B000101\0" "01_smile", 17), {"B000101"}},
+      {"a mark without a name", std::string("\1A000101\0\1", 10), {"A000101"}},
+      {"a mark with an empty name", std::string("\1A000101\0\1\0\1B000101", 18), {"A000101"}},
+      {"a name without its zero", std::string("\1A000101\0\1", 10) + std::string(22, 'B'), {"A000101"}},
+      {"bytes after the list", std::string("\1A000101\0\1B000101\0\0x", 20), {"A000101"}},
+      {"a name that fills the record", std::string("\1") + std::string(31, 'A'), {std::string(31, 'A')}},
+      {"an empty name", std::string("\1\0\1B000101", 10), {}},
+      {"not set", std::string("\0A000101\0\1B000101", 17), {}},
+      {"another state", std::string("\2A000101", 8), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.bytes.size(), kMediaRecordSize);
+    MediaRecord record;
+    std::copy(c.bytes.begin(), c.bytes.end(), record.bytes);
+    EXPECT_EQ(GetLeftFigures(record), c.figures);
   }
 }
 
@@ -275,6 +344,8 @@ TEST(SaveRecordsMalformed, FigureRecordsWithoutAGroundStandOnBlack) {
       {"a background without its zero", std::string("\3A000101\0\2") + std::string(22, 'B')},
       {"a left figure without its zero", std::string("\3A000101\0\2BGA0000\0") + std::string(12, 'C')},
       {"bytes after the ground", std::string("\3A000101\0\2BGA0000\0\0\0x", 21)},
+      {"a mark after no left figure", std::string("\3A000101\0\1\0\0\1B000101", 19)},
+      {"a mark without a name", std::string("\3A000101\0\1\0B000101\0\1", 20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,7 +355,7 @@ TEST(SaveRecordsMalformed, FigureRecordsWithoutAGroundStandOnBlack) {
     const FigureGround ground = GetFigureGround(record);
     EXPECT_EQ(ground.background_state, kBackgroundBlack);
     EXPECT_EQ(ground.background, "");
-    EXPECT_EQ(ground.left_figure, "");
+    EXPECT_TRUE(ground.left_figures.empty());
   }
 }
 

@@ -281,18 +281,12 @@ class DemoRestoreTest : public DemoFixture {
     g_Options.nDisplaySpeed = 1;  // pictures without fades
     Platform::Headless::ResetMessageBoxes();
     LoadSystemData(g_SystemRecords);  // the save file with its tables
-    g_before_node = [this](const ScriptStateNode& node) {
+    g_before_node = [](const ScriptStateNode& node) {
       switch (node.kind) {
         case TextScript::KIND_END:
         case TextScript::KIND_END1:
         case TextScript::KIND_END2:
           return false;  // the run ends at its ending, without the ending's screens
-        case TextScript::KIND_GRP:
-        case TextScript::KIND_CHR:
-        case TextScript::KIND_CHL:
-        case TextScript::KIND_FLS:
-          last_picture_kind_ = node.kind;
-          break;
         default:
           break;
       }
@@ -328,29 +322,20 @@ class DemoRestoreTest : public DemoFixture {
   void KeepPageStarts() {
     g_after_page_break = [this] { KeepPageStart(); };
   }
-  void KeepPageStart() {
-    page_start_ = PictureLayer();
-    page_start_after_flash_ = last_picture_kind_ == TextScript::KIND_FLS;
-  }
+  void KeepPageStart() { page_start_ = PictureLayer(); }
 
-  // The picture kind last run (GRP, CHR, CHL or FLS).
-  uint8_t last_picture_kind_ = 0;
   std::vector<uint32_t> page_start_;  // the picture when the page now running began
-  bool page_start_after_flash_ = false;
 };
 
 // At the first frame of each page's wait the page is saved into a slot of its own; each slot is then
 // loaded and the story run from it: the run starts with the picture of the page's start, and the
-// page's wait shows the picture it showed when it was saved. A flash leaves the screen white and
-// keeps the background record, so a page that starts after a flash (and before the next GRP) comes
-// back with the background instead.
+// page's wait shows the picture it showed when it was saved.
 TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
   struct Saved {
     int32_t slot;
     int32_t page;
     std::vector<uint32_t> start;
     std::vector<uint32_t> picture;
-    bool start_after_flash;
   };
   KeepPageStarts();
   const auto count_kinds = g_before_node;
@@ -363,7 +348,7 @@ TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
     const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
     ASSERT_LT(slot, kFirstQuickSaveEntry);
     WriteSaveSlot(slot, u"");
-    saves.push_back({slot, TextScript::g_nCurrentPage, page_start_, PictureLayer(), page_start_after_flash_});
+    saves.push_back({slot, TextScript::g_nCurrentPage, page_start_, PictureLayer()});
   });
   DemoGroup group;
   CompileDemo(group);
@@ -391,10 +376,6 @@ TEST_F(DemoRestoreTest, LoadAtEveryPageBreakShowsThePictureOfTheSave) {
     RunDemo(group, g_nStartPage);
     ASSERT_TRUE(restored.has_value());
     ASSERT_TRUE(at_wait.has_value());
-    if (saved.start_after_flash) {
-      EXPECT_FALSE(SameColours(*restored, saved.start)) << "the flash's white is not kept";
-      continue;
-    }
     EXPECT_TRUE(SameColours(*restored, saved.start));
     EXPECT_TRUE(SameColours(*at_wait, saved.picture));
   }
@@ -409,7 +390,6 @@ TEST_F(DemoRestoreTest, StepBackAtEveryPageBreakShowsThePictureOfThePageStart) {
   std::set<int32_t> stepped_back;  // pages stepped back from
   bool restarting = false;
   int steps = 0;
-  int flashes = 0;
   const auto count_kinds = g_before_node;
   g_before_node = [&](const ScriptStateNode& node) {
     if (page_start_.empty()) KeepPageStart();  // the run's start
@@ -418,11 +398,7 @@ TEST_F(DemoRestoreTest, StepBackAtEveryPageBreakShowsThePictureOfThePageStart) {
       ++steps;
       SCOPED_TRACE("step back on page " + std::to_string(TextScript::g_nCurrentPage));
       ShowComposedPicture();
-      if (page_start_after_flash_) {
-        ++flashes;
-      } else {
-        EXPECT_TRUE(SameColours(PictureLayer(), page_start_));
-      }
+      EXPECT_TRUE(SameColours(PictureLayer(), page_start_));
     }
     return count_kinds(node);
   };
@@ -585,6 +561,17 @@ const PageShape kPageShapes[] = {
     {"long right figure codes",
      ".GRP BGA0000\n.CHR A000101_smile\n一行目。\n\n.CHL B000101\n二行目。\n\n"
      ".CHR A000102_with_a_code_too_long\n三行目。\n\n"},
+    {"a page after a flash over figures", ".GRP BGA0000\n.CHR A000101\n.FLS 1\n一行目。\n\n二行目。\n\n"},
+    {"flashes without figures, once and twice",
+     ".GRP BGA0000\n.FLS 1\n一行目。\n\n二行目。\n\n.GRP BGB1000\n.FLS 2\n.FLS 1\n三行目。\n\n四行目。\n\n"},
+    {"figures on a flash's white",
+     ".GRP BGA0000\n.CHL B000101\n一行目。\n\n.FLS 1\n.CHR A000101\n二行目。\n\n三行目。\n\n"
+     ".FLS 1\n.CHL B000102\n四行目。\n\n五行目。\n\n"},
+    {"a left figure over another, then a background that clears",
+     ".GRP BGB1000\n.CHL A000102\n一行目。\n\n.CHL B000102\n二行目。\n\n.CHL B000102\n三行目。\n\n"
+     "四行目。\n\n.GRP BGA0000\n五行目。\n\n"},
+    {"two left figures under a right figure on white",
+     ".GRP WHITE\n.CHL A000102\n一行目。\n\n.CHL B000102\n二行目。\n\n.CHR A000101\n三行目。\n\n四行目。\n\n"},
 };
 
 class PageShapeRestoreTest : public DemoRestoreTest {
@@ -595,7 +582,8 @@ class PageShapeRestoreTest : public DemoRestoreTest {
   }
 };
 
-// Each page saved at its wait and loaded again: the page's wait shows the picture of the save.
+// Each page saved at its wait into a slot of the dialog and as a quick save, and loaded again from
+// both: the page's wait shows the picture of the save.
 TEST_F(PageShapeRestoreTest, LoadShowsThePictureOfTheSaveAtThePageWait) {
   for (const PageShape& shape : kPageShapes) {
     SCOPED_TRACE(shape.what);
@@ -609,6 +597,7 @@ TEST_F(PageShapeRestoreTest, LoadShowsThePictureOfTheSaveAtThePageWait) {
     EachPageWait([&] {
       const int32_t slot = static_cast<int32_t>(saves.size()) + 1;
       WriteSaveSlot(slot, u"");
+      QuickSave();
       saves.push_back({slot, PictureLayer()});
     });
     DemoGroup group;
@@ -616,19 +605,24 @@ TEST_F(PageShapeRestoreTest, LoadShowsThePictureOfTheSaveAtThePageWait) {
     ClearMediaRecords();
     ASSERT_EQ(RunDemo(group, -1), 0);
     ASSERT_GE(saves.size(), 2u);
+    ASSERT_LE(saves.size(), 9u);  // the quick saves of this story are all in the ring
 
     for (const Saved& saved : saves) {
-      SCOPED_TRACE("slot " + std::to_string(saved.slot));
-      ClearWatches();
-      std::optional<std::vector<uint32_t>> restored;
-      EachPageWait([&] {
-        if (!restored) restored = PictureLayer();
-      });
-      g_before_node = [&](const ScriptStateNode&) { return !restored.has_value(); };
-      LoadSaveSlot(saved.slot);
-      RunDemo(group, g_nStartPage);
-      ASSERT_TRUE(restored.has_value());
-      EXPECT_TRUE(SameColours(*restored, saved.picture));
+      // The newest quick save is the ring's first entry.
+      const int32_t quick = kFirstQuickSaveEntry + static_cast<int32_t>(saves.size()) - saved.slot;
+      for (const int32_t entry : {saved.slot, quick}) {
+        SCOPED_TRACE("save " + std::to_string(saved.slot) + " from entry " + std::to_string(entry));
+        ClearWatches();
+        std::optional<std::vector<uint32_t>> restored;
+        EachPageWait([&] {
+          if (!restored) restored = PictureLayer();
+        });
+        g_before_node = [&](const ScriptStateNode&) { return !restored.has_value(); };
+        LoadSaveSlot(entry);
+        RunDemo(group, g_nStartPage);
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_TRUE(SameColours(*restored, saved.picture));
+      }
     }
     ClearMediaRecords();
   }
@@ -664,6 +658,67 @@ TEST_F(PageShapeRestoreTest, StepBackShowsThePictureOfThePageAgain) {
   }
   EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
   ExpectNothingLeftBehind();
+}
+
+// A page that changes its music twice before its first line, reached with the track it ends with
+// playing: a load from a slot of the dialog or from a quick save, and a step back, decide from both
+// commands which track the page ends with, and the track that plays goes on instead of opening again.
+TEST_F(PageShapeRestoreTest, MusicChangedTwiceBeforeTheFirstLineGoesOnAfterARestore) {
+  struct Case {
+    const char* what;
+    const char* story;  // page 1 is restored
+    bool plays;         // the music plays at page 1's wait
+  };
+  const Case cases[] = {
+      {"stopped, then started again", ".WAV BGM04\n一行目。\n\n.WAV 00\n.WAV BGM04\n二行目。\n\n", true},
+      {"another track, then this one", ".WAV BGM04\n一行目。\n\n.WAV BGM03\n.WAV BGM04\n二行目。\n\n", true},
+      {"the same track twice", ".WAV BGM04\n一行目。\n\n.WAV BGM04\n.WAV BGM04\n二行目。\n\n", true},
+      {"stopped alone", ".WAV BGM04\n一行目。\n\n.WAV 00\n二行目。\n\n", false},
+  };
+  const auto music = [] {
+    const int id = GetSoundChannelId(static_cast<int>(kMusicChannel));
+    return GetSoundState(id) == 1 ? id : -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoGroup group;
+    Compile(group, c.story);
+    // Play: page 1 saved at its wait, then stepped back from; its wait seen again.
+    ClearWatches();
+    ClearMediaRecords();
+    std::vector<int> waits;  // the music at page 1's waits
+    EachPageWait([&] {
+      if (TextScript::g_nCurrentPage != 1) return;
+      waits.push_back(music());
+      if (waits.size() > 1) return;
+      WriteSaveSlot(1, u"");
+      QuickSave();
+      g_nRequest = kRequestStepBack;
+    });
+    g_before_node = [&](const ScriptStateNode&) { return waits.size() < 2; };
+    RunDemo(group, -1);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0] != -1, c.plays);
+    EXPECT_EQ(waits[1], waits[0]) << "step back";
+    ExpectNothingLeftBehind();
+
+    for (const int32_t entry : {1, kFirstQuickSaveEntry}) {
+      SCOPED_TRACE("load of entry " + std::to_string(entry));
+      ClearWatches();
+      std::vector<int> seen;  // the music at the page's first node and at its wait
+      EachPageWait([&] { seen.push_back(music()); });
+      g_before_node = [&](const ScriptStateNode&) {
+        if (seen.empty()) seen.push_back(music());
+        return seen.size() < 2;
+      };
+      LoadSaveSlot(entry);
+      RunDemo(group, g_nStartPage);
+      ASSERT_EQ(seen.size(), 2u);
+      EXPECT_EQ(seen[0] != -1, c.plays);
+      EXPECT_EQ(seen[1], seen[0]);
+      ExpectNothingLeftBehind();
+    }
+  }
 }
 
 // A right figure whose code leaves its record no room for the left figure under it: play and a step

@@ -341,6 +341,56 @@ TEST_F(NodeRunnerTest, FigureOverAStandingFigureKeepsItsGroundBeyondTheRecord) {
   g_SystemConfig.leftFigures.clear();
 }
 
+// A left figure drawn over another keeps it under itself in its record, and a right figure stands on
+// both: the records hold every left figure the screen shows while they fit.
+TEST_F(NodeRunnerTest, LeftFigureOverAnotherKeepsItUnderItself) {
+  SetMessageSpeed(2);  // a frame a character: the lines are seen on the screen
+  g_SystemConfig.rightFigures = {{u'*', 500}};
+  g_SystemConfig.leftFigures = {{u'A', 100}, {u'B', 300}};
+  WritePicture("BGA0000", 0x0000FF);
+  WritePicture("A000100", 0xFF0000, 10, 10);  // the bodies
+  WritePicture("B000100", 0x00FF00, 10, 10);
+  WritePicture("A000200", 0xFFFF00, 10, 10);
+  struct Case {
+    const char* story;
+    FigureList left;            // the left-figure record's
+    FigureList ground;          // the right figure record's
+    uint32_t at_100, at_300;    // at the line
+  };
+  const Case cases[] = {
+      {".GRP BGA0000\n.CHL A000100\n.CHL B000100\n", {"B000100", "A000100"}, {}, 0xFF0000, 0x00FF00},
+      {".GRP BGA0000\n.CHL A000100\n.CHL B000100\n.CHL B000100\n", {"B000100", "B000100", "A000100"}, {},
+       0xFF0000, 0x00FF00},
+      {".CHL A000100\n.CHL B000100\n.GRP BGA0000\n", {}, {}, 0x0000FF, 0x0000FF},
+      {".CHL A000100\n.CHL B000100\n.CHR A000200\n", {}, {"B000100", "A000100"}, 0xFF0000, 0x00FF00},
+      // The record has room for the left figure shown last; play keeps both.
+      {".GRP BGA0000\n.CHL A000100\n.CHR A000200\n.CHL B000100\n.CHR A000200\n", {}, {"B000100"}, 0xFF0000,
+       0x00FF00},
+  };
+  g_Options.nDisplaySpeed = 1;  // pictures at once
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    ClearWatches();
+    g_Backlog.Clear();
+    ClearMediaRecords();
+    uint32_t at_100 = 0;
+    uint32_t at_300 = 0;
+    AtBacklogSize(1, [&] {
+      at_100 = PixelAt(g_Scene.picture_surface, 105, 5);
+      at_300 = PixelAt(g_Scene.picture_surface, 305, 5);
+    });
+    EXPECT_EQ(RunStory(std::string(c.story) + "一行目。\n"), 0);
+    EXPECT_EQ(GetLeftFigures(g_MediaRecords[kMediaFigure]), c.left);
+    EXPECT_EQ(GetFigureGround(g_MediaRecords[kMediaBackground]).left_figures, c.ground);
+    EXPECT_EQ(at_100, c.at_100);
+    EXPECT_EQ(at_300, c.at_300);
+  }
+  EXPECT_TRUE(Platform::Headless::MessageBoxTranscript().empty());
+  g_Options.nDisplaySpeed = 0;
+  g_SystemConfig.rightFigures.clear();
+  g_SystemConfig.leftFigures.clear();
+}
+
 // ---- The flash ----
 
 // The flash sheet: the screen surface's child after the scene's groups.
@@ -374,7 +424,7 @@ TEST_F(NodeRunnerTest, FlashShowsWhiteInHundredMillisecondSteps) {
     g_Options.nDisplaySpeed = 0;
     EXPECT_EQ(colour, 0xFFFFFFu);
     EXPECT_NE(state & kPicturePlainColour, 0u);
-    EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundBlack);  // the record stays
+    EXPECT_EQ(g_MediaRecords[kMediaBackground].bytes[0], kBackgroundWhite);  // the record says white
     // Shown and hidden in turn, each for 100 ms of frames; the sheet is gone after the last showing.
     std::vector<uint32_t> changes;  // times at which the look changed
     bool shown = false;
@@ -385,6 +435,38 @@ TEST_F(NodeRunnerTest, FlashShowsWhiteInHundredMillisecondSteps) {
     ASSERT_EQ(changes.size(), static_cast<size_t>(count == 0 ? 0 : 2 * count));
     for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 100u) << i;
   }
+}
+
+// The flash leaves the screen white: the records say so as after GRP WHITE, for what a load or a step
+// back shows, and a figure after the flash stands on white.
+TEST_F(NodeRunnerTest, FlashLeavesTheRecordsWhite) {
+  struct Case {
+    const char* story;
+    uint8_t background;  // the background record's state
+    FigureGround ground;  // of a right figure
+    FigureList left;
+  };
+  const Case cases[] = {
+      {".GRP BGA0000\n.CHR A000101\n.FLS 1\n", kBackgroundWhite, {}, {}},
+      {".GRP BGA0000\n.CHL A000101\n.FLS 2\n", kBackgroundWhite, {}, {}},
+      {".GRP BGA0000\n.CHL A000101\n.FLS 0\n", kBackgroundWhite, {}, {}},
+      {".GRP BGA0000\n.FLS 1\n.FLS 1\n", kBackgroundWhite, {}, {}},
+      {".GRP BGA0000\n.CHL B000101\n.FLS 1\n.CHR A000101\n", kBackgroundFigure, {kBackgroundWhite, "", {}}, {}},
+      {".GRP BGA0000\n.FLS 1\n.CHL B000101\n", kBackgroundWhite, {}, {"B000101"}},
+  };
+  g_Options.nDisplaySpeed = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    ClearMediaRecords();
+    EXPECT_EQ(RunStory(std::string(c.story) + "一行目。\n"), 0);
+    const MediaRecord& background = g_MediaRecords[kMediaBackground];
+    EXPECT_EQ(background.bytes[0], c.background);
+    const FigureGround ground = GetFigureGround(background);
+    EXPECT_EQ(ground.background_state, c.ground.background_state);
+    EXPECT_EQ(ground.left_figures, c.ground.left_figures);
+    EXPECT_EQ(GetLeftFigures(g_MediaRecords[kMediaFigure]), c.left);
+  }
+  g_Options.nDisplaySpeed = 0;
 }
 
 TEST_F(NodeRunnerTest, RequestDuringTheFlashLeavesNoSheet) {
