@@ -1,6 +1,7 @@
 #include "script/app/global_state.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "script/app/commands.h"
