@@ -9,12 +9,20 @@
 
 #include "platform/system/text_codec.h"
 #include "program/program_run.h"
+#include "script/app/global_state.h"
 #include "script/save/save_database.h"
 #include "script/save/save_file_sql.h"
 #include "script/save/save_slots.h"
 #include "textscript/variables.h"
 
 namespace {
+
+// The save file is prepared and read here through the game's own save database: each test ends with
+// it as a new process has it.
+class SlotLoads : public testing::Test {
+ protected:
+  void TearDown() override { ResetGlobalState(); }
+};
 
 using ProgramTest::DifferentPixels;
 using ProgramTest::ProgramFolder;
@@ -37,7 +45,7 @@ std::vector<uint32_t> Shot(const ProgramFolder& folder, const std::string& name)
 
 constexpr char kClosingQuestion[] = "終了 | 終了してもよろしいですか？ | yes\n";
 
-TEST(SlotLoads, QuickSaveThatDoesNotReadIsToldAndThePageStays) {
+TEST_F(SlotLoads, QuickSaveThatDoesNotReadIsToldAndThePageStays) {
   ProgramFolder folder;
   PrepareSlot(folder, kFirstQuickSaveEntry, 1);
   SaveTest::ExecOnFile(folder.UserFolder() / "save.dat",
@@ -68,7 +76,7 @@ TEST(SlotLoads, QuickSaveThatDoesNotReadIsToldAndThePageStays) {
   EXPECT_EQ(ProgramTest::IntegrityCheck(folder.UserFolder() / "save.dat"), "ok");
 }
 
-TEST(SlotLoads, SlotWhosePageIsGoneIsToldAndTheTitleShowsAgain) {
+TEST_F(SlotLoads, SlotWhosePageIsGoneIsToldAndTheTitleShowsAgain) {
   ProgramFolder folder;
   PrepareSlot(folder, 1, 9999);
   const ProgramTest::RunResult run = folder.Run(

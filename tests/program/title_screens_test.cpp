@@ -9,10 +9,18 @@
 
 #include "platform/system/text_codec.h"
 #include "program/program_run.h"
+#include "script/app/global_state.h"
 #include "script/save/save_database.h"
 #include "script/save/save_slots.h"
 
 namespace {
+
+// The save file is prepared and read here through the game's own save database: each test ends with
+// it as a new process has it.
+class TitleScreens : public testing::Test {
+ protected:
+  void TearDown() override { ResetGlobalState(); }
+};
 
 using ProgramTest::DifferentPixels;
 using ProgramTest::kJpegTolerance;
@@ -35,7 +43,7 @@ std::vector<uint32_t> Shot(const ProgramFolder& folder, const std::string& name)
   return ReadPicture(folder.Output() / (name + ".png"));
 }
 
-TEST(TitleScreens, FreshSaveFileLocksTheAlbumAndTheReplay) {
+TEST_F(TitleScreens, FreshSaveFileLocksTheAlbumAndTheReplay) {
   ProgramFolder folder;
   const std::string events = std::string() +
                              "3000 shot brand\n"
@@ -111,7 +119,7 @@ void PrepareSystemRecords(const ProgramFolder& folder) {
   StoreSystemData(records);
 }
 
-TEST(TitleScreens, SeenPictureSceneAndPrologue) {
+TEST_F(TitleScreens, SeenPictureSceneAndPrologue) {
   ProgramFolder folder;
   PrepareSystemRecords(folder);
   std::string events = std::string() +

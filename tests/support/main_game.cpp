@@ -1,4 +1,5 @@
 #include "platform/headless/headless_platform.h"
+#include "script/app/global_state.h"
 #include "support/test_main.h"
 
 namespace {
@@ -10,4 +11,4 @@ void ResetAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, &ResetAll); }
+int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, {&ResetAll, &ChangedGlobalState}); }

@@ -1,3 +1,3 @@
 #include "support/test_main.h"
 
-int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, nullptr); }
+int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, {}); }

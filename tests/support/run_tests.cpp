@@ -1,27 +1,49 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/test_main.h"
 
 namespace TestSupport {
 namespace {
 
-class ResetBeforeEachTest : public testing::EmptyTestEventListener {
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
+class ResetAroundEachTest : public testing::EmptyTestEventListener {
  public:
-  explicit ResetBeforeEachTest(void (*reset)()) : reset_(reset) {}
-  void OnTestStart(const testing::TestInfo&) override { reset_(); }
+  explicit ResetAroundEachTest(const TestReset& reset) : reset_(reset) {}
+
+  // What the reset and the check take as fresh must be what a new process finds.
+  void OnTestProgramStart(const testing::UnitTest&) override {
+    if (!reset_.changed) return;
+    const std::vector<std::string> changed = reset_.changed();
+    if (!changed.empty()) ADD_FAILURE() << "a new process finds program-wide state not fresh: " << JoinNames(changed);
+  }
+  void OnTestStart(const testing::TestInfo&) override { reset_.reset(); }
+  // After the fixture is gone: the test that left state changed fails, and the next one starts afresh.
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (reset_.changed) {
+      const std::vector<std::string> changed = reset_.changed();
+      if (!changed.empty()) ADD_FAILURE() << "the test left program-wide state changed: " << JoinNames(changed);
+    }
+    reset_.reset();
+  }
 
  private:
-  void (*reset_)();
+  TestReset reset_;
 };
 
 }  // namespace
 
-int RunAllTests(int argc, char** argv, void (*reset_before_each_test)()) {
+int RunAllTests(int argc, char** argv, const TestReset& reset) {
   testing::InitGoogleMock(&argc, argv);
-  if (reset_before_each_test) {
-    testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest(reset_before_each_test));
-  }
+  if (reset.reset) testing::UnitTest::GetInstance()->listeners().Append(new ResetAroundEachTest(reset));
   return RUN_ALL_TESTS();
 }
 

@@ -8,20 +8,31 @@
 //                            tests keep what they change to themselves)
 //   tovi_test_main_platform  the headless platform's own reset, Platform::Headless::Reset
 //                            (platform, engine base, drawing and sound tests)
-//   tovi_test_main_game      ResetGameState(), then Platform::Headless::Reset (the game's tests)
+//   tovi_test_main_game      ResetGameState(), then Platform::Headless::Reset (the game's tests);
+//                            after each test the game's program-wide state must be fresh again:
+//                            a test that leaves any of it changed fails, naming what it left
 // Each main passes its reset to RunAllTests, which runs it from a test event listener before a
-// test's fixture is made. Fixtures keep only the set-up that is their own.
+// test's fixture is made and after it is gone. Fixtures keep only the set-up that is their own.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace TestSupport {
 
-// Initialises GoogleTest and GoogleMock, installs `reset_before_each_test` (may be null) and runs
-// the tests; the exit code of RUN_ALL_TESTS.
-int RunAllTests(int argc, char** argv, void (*reset_before_each_test)());
+struct TestReset {
+  void (*reset)() = nullptr;  // before and after each test; null: none
+  // After each test, before the reset: the names of the state the test left changed (and at the
+  // start of the process: what a new process finds changed). Null: no check.
+  std::vector<std::string> (*changed)() = nullptr;
+};
 
-// The game's program-wide state as a new process finds it: settings, requests, the story and
-// the start-up's globals. Call before the platform's reset (it releases what it holds through
-// the platform).
+// Initialises GoogleTest and GoogleMock, installs the reset and runs the tests; the exit code of
+// RUN_ALL_TESTS.
+int RunAllTests(int argc, char** argv, const TestReset& reset);
+
+// The game's program-wide state as a new process finds it (script/app/global_state.h). Call before
+// the platform's reset (it releases what it holds through the platform).
 void ResetGameState();
 
 }  // namespace TestSupport

@@ -49,7 +49,11 @@ void AskStepBack(win::HWND window) {
 
 }  // namespace
 
-void SetStoryRunningTest(StoryRunningTest test) { g_storyRunning = test ? test : &SceneRuns; }
+StoryRunningTest SetStoryRunningTest(StoryRunningTest test) {
+  const StoryRunningTest previous = g_storyRunning;
+  g_storyRunning = test ? test : &SceneRuns;
+  return previous;
+}
 
 DrawSpeedSetting DrawSpeedOfCommand(uint32_t id) {
   switch (id) {

@@ -14,9 +14,9 @@ class DxFrame;
 bool RunMenuCommand(DxDraw::DxFrame& frame, uint32_t id);
 
 // Whether a story runs, so that a step back can be taken (the check of Ctrl+Z). Tests may replace
-// it; null restores the default (the story's scene exists).
+// it; null restores the default (the story's scene exists). Returns the previous one.
 using StoryRunningTest = bool (*)();
-void SetStoryRunningTest(StoryRunningTest test);
+StoryRunningTest SetStoryRunningTest(StoryRunningTest test);
 
 // The screen surface's skip counter and reload value, and g_nSkipFrame, of a draw-speed command.
 struct DrawSpeedSetting {

@@ -25,6 +25,7 @@
 #include "platform/system/text_codec.h"
 #include "platform/window/message_box.h"
 #include "script/app/driver_dialog.h"
+#include "script/app/global_state.h"
 #include "script/app/menus.h"
 #include "script/app/run_environment.h"
 #include "script/app/win_app.h"
@@ -501,6 +502,7 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_lin
   std::string lock_error;
   const Platform::InstanceLockResult lock = Platform::AcquireInstanceLock("TOVI", &lock_error);
   if (lock == Platform::InstanceLockResult::Held) return EndSecondInstance();
+  ResetGlobalState();  // as a new process finds it, also on a second start in one process
   BeginRunOutputs();
   if (lock == Platform::InstanceLockResult::Failed) DebugPrint(u"Instance lock: %hs\n", lock_error.c_str());
   SetAppInstance(instance);
@@ -528,8 +530,10 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_lin
       result = kExitFailure;
     }
   }
+  const int exit_code = std::max(result, RequestedExitCode());
+  ResetGlobalState();
   SetAssertHandler(previous_assert);
   if (own_matrix_stack) FreeMatrixStack();
   Platform::ReleaseInstanceLock();
-  return std::max(result, RequestedExitCode());
+  return exit_code;
 }

@@ -23,7 +23,8 @@ constexpr char16_t kExceptionCaption[] = u"空色の約束　体験版 Exception
 
 // The program: the instance test, then InitApplication inside the outermost error handler. An
 // error object that leaves it (not the quit request), or any other exception, is shown in the
-// "Exception Error" box. Returns the exit code.
+// "Exception Error" box. The program-wide state (global_state.h) is reset before the start and
+// after the shutdown. Returns the exit code.
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, const char16_t* command_line, int32_t show);
 
 // Reads the options and switches, makes the per-user folder, the menu, the accelerators and the

@@ -49,6 +49,7 @@ struct FrameTargets {
   DxDraw::DxScreenSurface* screen = nullptr;  // under the root
   Platform::PresentTarget* window_dc = nullptr;  // where presented rectangles go
   AcceleratorTranslator translate_accelerator = nullptr;
+  friend bool operator==(const FrameTargets&, const FrameTargets&) = default;
 };
 void SetFrameTargets(const FrameTargets& targets);
 const FrameTargets& GetFrameTargets();

@@ -29,6 +29,7 @@
 struct FigurePosition {
   char16_t key;
   int32_t x;
+  friend bool operator==(const FigurePosition&, const FigurePosition&) = default;
 };
 
 // What the `system` section sets for the whole run (the default names go to the COMMON record).
@@ -39,6 +40,7 @@ struct SystemConfig {
   CStringW strAlbumBgm;       // bgm of mode "cgmode"
   std::vector<FigurePosition> rightFigures;  // chr: figures of the script command CHR
   std::vector<FigurePosition> leftFigures;   // chl: figures of the script command CHL
+  friend bool operator==(const SystemConfig&, const SystemConfig&) = default;
 };
 
 extern SystemConfig g_SystemConfig;

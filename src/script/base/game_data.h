@@ -14,5 +14,6 @@ struct GameData {
   IArchive* script = nullptr;  // "script.saf" or the development folder "script/data"
   IArchive* sound = nullptr;   // "sound.saf" or the development folder "script/sound"
   DxDraw::DxSurface* system_picture = nullptr;  // "SYSTEM": the message window's parts and icons
+  friend bool operator==(const GameData&, const GameData&) = default;
 };
 extern GameData g_GameData;

@@ -46,6 +46,7 @@ struct InputState {
   int32_t cursor_x = 0;  // the cursor in client coordinates, also outside the game area (the last
   int32_t cursor_y = 0;  // position read when it cannot be read)
   int32_t wheel = 0;     // wheel movement of the last poll
+  friend bool operator==(const InputState&, const InputState&) = default;
 };
 
 extern InputState g_Input;

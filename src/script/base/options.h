@@ -33,6 +33,7 @@ struct GameOptions {
   int32_t nMessageWait = 2;   // MessageWait: message speed index 0 to 3
   int32_t nMessageSkip = 3;   // MessageSkip: automatic advance speed index 0 to 4
   CStringW strOptions;        // Options: more switches for the command line; never written back
+  friend bool operator==(const GameOptions&, const GameOptions&) = default;
 };
 
 extern GameOptions g_Options;

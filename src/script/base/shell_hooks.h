@@ -44,6 +44,7 @@ struct ShellHooks {
   void (*SetMenuItemText)(uint32_t id, const std::u16string& text) = [](uint32_t, const std::u16string&) {
     ShellHookDefaults::NotAvailable(u"SetMenuItemText");
   };
+  friend bool operator==(const ShellHooks&, const ShellHooks&) = default;
 };
 
 inline ShellHooks g_ShellHooks;

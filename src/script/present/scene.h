@@ -32,6 +32,7 @@ struct Scene {
   DxDraw::DxSprite* picture = nullptr;
   DxDraw::DxSurface32* compose = nullptr;
   TextScript::MessageWindow* message_window = nullptr;
+  friend bool operator==(const Scene&, const Scene&) = default;
 };
 extern Scene g_Scene;
 

@@ -29,6 +29,7 @@ struct SoundChannelRecord {
   uint32_t reserved = 0;
   uint32_t volume = 0;  // 0 to 255
   std::u16string name;
+  friend bool operator==(const SoundChannelRecord&, const SoundChannelRecord&) = default;
 };
 extern SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];
 // Empties the names: the next music is started even when it names the one that plays.

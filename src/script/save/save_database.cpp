@@ -155,6 +155,27 @@ SaveDatabase::~SaveDatabase() {
   }
 }
 
+void SaveDatabase::Reset() {
+  if (m_pDB != nullptr) {
+    if (m_pDB->InTransaction()) m_pDB->EndTransaction(false);
+    m_pDB->Release();
+    m_pDB = nullptr;
+  }
+  m_folder.clear();
+  m_busyLimit = kDefaultBusyLimit;
+  m_lastError.clear();
+  m_abandonCause.clear();
+  m_nNesting = 0;
+  m_access = SaveAccess::kRead;
+  m_bAbandoned = false;
+}
+
+bool SaveDatabase::IsFresh() const {
+  return m_pDB == nullptr && m_folder.empty() && m_busyLimit.timeoutMs == kDefaultBusyLimit.timeoutMs &&
+         m_busyLimit.retries == kDefaultBusyLimit.retries && m_lastError.empty() && m_abandonCause.empty() &&
+         m_nNesting == 0 && m_access == SaveAccess::kRead && !m_bAbandoned;
+}
+
 void SaveDatabase::SetFolder(std::u16string_view folder) { m_folder = folder; }
 
 std::u16string SaveDatabase::FilePath() const {

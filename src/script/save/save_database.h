@@ -80,6 +80,11 @@ class SaveDatabase {
   uint32_t NestingLevel() const { return m_nNesting; }
   bool IsOpen() const { return m_pDB != nullptr; }
 
+  // Back to what a new process finds: a transaction left open is rolled back and the file closed,
+  // the folder, the busy limit and the last failure are forgotten. IsFresh tells whether it is so.
+  void Reset();
+  bool IsFresh() const;
+
   // The two tables and the three rows of `global`, for a new file.
   void CreateSchema();
   // Reads the schema and makes what is missing of it: the tables, the three rows of `global`.

@@ -34,6 +34,7 @@ struct CommonRecord {
   char16_t first_name[kPlayerNameUnits] = {};   // family name, "#1" in message text
   char16_t second_name[kPlayerNameUnits] = {};  // given name, "#2"
   uint8_t read_pages[kReadPageCount / 8] = {};  // page n: bit 0x80 >> (n % 8) of byte n / 8
+  friend bool operator==(const CommonRecord&, const CommonRecord&) = default;
 };
 
 std::vector<uint8_t> EncodeCommonRecord(const CommonRecord& record);
@@ -97,6 +98,7 @@ enum MediaSlot : size_t {
 // A state byte followed by a code page 932 name with a zero byte.
 struct MediaRecord {
   uint8_t bytes[kMediaRecordSize] = {};
+  friend bool operator==(const MediaRecord&, const MediaRecord&) = default;
 };
 
 // The media record states.

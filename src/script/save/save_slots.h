@@ -74,6 +74,7 @@ struct SystemRecords {
   CommonRecord common;
   std::vector<std::u16string> scene_names;  // recorded scenes of the scene replay, in order
   std::vector<std::u16string> album;        // unlocked pictures of the CG album, in order
+  friend bool operator==(const SystemRecords&, const SystemRecords&) = default;
 };
 
 // One transaction: the schema is checked and what is missing of it made. A new file (also a

@@ -14,6 +14,7 @@ struct BacklogEntry {
   std::u16string text;                  // as shown: "#1" and "#2" already replaced
   std::optional<std::u16string> voice;  // upper-cased voice name, absent without a voice
   uint64_t serial = 0;                  // 1 for the first entry ever added, then 2, 3, ...
+  friend bool operator==(const BacklogEntry&, const BacklogEntry&) = default;
 };
 
 class Backlog {
@@ -28,6 +29,8 @@ class Backlog {
   void DropSince(uint64_t mark);
 
   const std::deque<BacklogEntry>& Entries() const { return entries_; }
+
+  friend bool operator==(const Backlog&, const Backlog&) = default;
 
  private:
   std::deque<BacklogEntry> entries_;

@@ -16,6 +16,7 @@ struct StoryHooks {
   bool (*AskYesNo)(const char16_t* question) = nullptr;
   // A short message shown for `ms` milliseconds. Unset: nothing.
   void (*ShowTimedMessage)(const char16_t* text, uint32_t ms) = nullptr;
+  friend bool operator==(const StoryHooks&, const StoryHooks&) = default;
 };
 
 inline StoryHooks g_StoryHooks;

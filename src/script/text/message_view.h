@@ -83,6 +83,7 @@ struct MessViewHooks {
   void (*character_wait)(DxMessView2* view) = nullptr;
   uint32_t (*run_effect)(DxMessView2* view, int32_t effect, int32_t channel) = nullptr;
   ACT* (*start_effect)(DxMessView2* view, int32_t effect, int32_t channel) = nullptr;
+  friend bool operator==(const MessViewHooks&, const MessViewHooks&) = default;
 };
 // Installs the hooks; returns the previous ones.
 MessViewHooks SetMessViewHooks(const MessViewHooks& hooks);

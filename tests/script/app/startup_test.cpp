@@ -26,6 +26,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
+#include "script/app/global_state.h"
 #include "script/app/menus.h"
 #include "script/app/win_app.h"
 #include "script/base/frame.h"
@@ -92,6 +93,7 @@ class StartUpFailureTest : public testing::Test {
       unsetenv("XDG_DATA_HOME");
     }
     std::filesystem::current_path(saved_folder_);
+    ResetGlobalState();  // what the start left, as WinMain's shutdown does
   }
   // Between the cases of one test: the platform as the next start finds it in a new process.
   static void ResetPlatform() { Platform::Headless::Reset(); }
@@ -341,6 +343,18 @@ TEST_F(StartUpFailureTest, OtherExceptionsEndInTheErrorBoxWithTheOptionsWritten)
     EXPECT_EQ(g_pDisplay, nullptr);  // shut down before the box
     EXPECT_TRUE(IniHas("MessageWait=2"));
   }
+}
+
+// The program-wide state is reset at the start and at the shutdown: an exit code that an earlier
+// start in the process asked for is not this run's, and the run leaves nothing of its own behind
+// (folders, options, menu, hooks) for the next one.
+TEST_F(StartUpFailureTest, TheStartAndTheShutdownLeaveTheProgramWideStateFresh) {
+  TestSupport::TempFolder runtime;
+  TestSupport::ScopedEnv runtime_folder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+  RequestExitCode(3);
+  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice);
+  EXPECT_EQ(WinMain(nullptr, nullptr, u"tovi -D", win::SW_SHOW), kExitFailure);
+  EXPECT_EQ(ChangedGlobalState(), std::vector<std::string>{});
 }
 
 // The matrix stack is the program's to free only when it made it: one made before the start (by a

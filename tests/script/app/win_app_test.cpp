@@ -24,6 +24,7 @@
 #include "platform/window/message_box.h"
 #include "script/app/commands.h"
 #include "script/app/driver_dialog.h"
+#include "script/app/global_state.h"
 #include "script/app/menus.h"
 #include "script/app/startup.h"
 #include "script/base/frame.h"
@@ -78,16 +79,14 @@ class WinAppTest : public testing::Test {
   }
   void TearDown() override {
     Platform::Headless::SetEventTarget(nullptr);
-    SetFrameTargets(FrameTargets{});
-    SetStoryRunningTest(nullptr);
     FreeAllACT();
     root_->Destroy();
     ReleaseDirectInput();
     app_->SetDisplay(nullptr);
     display_.Release();
     delete app_;
-    DestroyMainMenu();
     win::UnregisterClassW(kTestClass, nullptr);
+    ResetGlobalState();  // the menu and the frame targets go as at the program's shutdown
   }
 
   void Command(uint32_t id) { win::SendMessageW(window_, win::WM_COMMAND, id, 0); }

@@ -7,13 +7,13 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
+#include "script/app/global_state.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/input_map.h"
 #include "script/base/options.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_test_util.h"
-#include "support/test_main.h"
 #include "textscript/script_exception.h"
 
 namespace FrameTest {
@@ -122,11 +122,12 @@ void FrameFixture::TearDown() {
   root = nullptr;
   ReleaseDirectInput();
   display.Release();
+  // The game's state goes as the program's shutdown leaves it.
+  ResetGlobalState();
 }
 
 void FrameFixture::Restart() {
   TearDown();
-  TestSupport::ResetGameState();
   Platform::Headless::Reset();
   SetUp();
 }

@@ -3,7 +3,9 @@
 // and a root group holding an 800 x 600 screen surface that presents into a framebuffer. A task on
 // the last ACT level moves the virtual clock on by kFrameMs (or the step a test sets) at the end of
 // every frame, so scripted input becomes due frame by frame. SoundFrameFixture adds the sound engine
-// on the headless audio device, whose mix moves on with the clock, and a sound archive.
+// on the headless audio device, whose mix moves on with the clock, and a sound archive. TearDown
+// takes the world down and ends with the game's program-wide state reset, as the program's shutdown
+// does (script/app/global_state.h).
 #pragma once
 
 #include <gtest/gtest.h>

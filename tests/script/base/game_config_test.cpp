@@ -6,9 +6,17 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "script/app/global_state.h"
 #include "temp_folder.h"
 
 namespace {
+
+// The reading of the configuration sets the program's configuration: each test ends with it as a new
+// process has it.
+class GameConfigTest : public testing::Test {
+ protected:
+  void TearDown() override { ResetGlobalState(); }
+};
 
 std::u16string FixtureFolder() {
   std::string folder = TOVI_TEST_DATA_DIR "/script";
@@ -43,7 +51,7 @@ std::u16string RaisedMessage(Call call) {
   return u"";
 }
 
-TEST(GameConfigTest, SystemSectionFromTheArchive) {
+TEST_F(GameConfigTest, SystemSectionFromTheArchive) {
   IArchive* archive = OpenDirArchive(FixtureFolder().c_str());
   ASSERT_NE(archive, nullptr);
   CommonRecord common;
@@ -66,7 +74,7 @@ TEST(GameConfigTest, SystemSectionFromTheArchive) {
   EXPECT_EQ(g_SystemConfig.leftFigures[0].x, -40);
 }
 
-TEST(GameConfigTest, FigureLookUp) {
+TEST_F(GameConfigTest, FigureLookUp) {
   const std::vector<FigurePosition> table = {{u'A', 420}, {u'B', 380}, {u'*', 400}, {u'C', 1}};
   EXPECT_EQ(FindFigureX(table, u'a'), 420);
   EXPECT_EQ(FindFigureX(table, u'A'), 420);
@@ -79,7 +87,7 @@ TEST(GameConfigTest, FigureLookUp) {
   EXPECT_EQ(FindFigureX({}, u'a'), 0);
 }
 
-TEST(GameConfigTest, UnscannedValuesKeepTheirTargets) {
+TEST_F(GameConfigTest, UnscannedValuesKeepTheirTargets) {
   CommonRecord common;
   SystemConfig config;
   config.ptTitleMenu = {5, 6};
@@ -96,7 +104,7 @@ TEST(GameConfigTest, UnscannedValuesKeepTheirTargets) {
   EXPECT_EQ(config.nEndingCount, 0);
 }
 
-TEST(GameConfigTest, NamesLongerThanTheirSlotsAreCut) {
+TEST_F(GameConfigTest, NamesLongerThanTheirSlotsAreCut) {
   CommonRecord common;
   SystemConfig config;
   std::string long_name(100, 'n');
@@ -107,7 +115,7 @@ TEST(GameConfigTest, NamesLongerThanTheirSlotsAreCut) {
   EXPECT_EQ(std::u16string(common.second_name), std::u16string(63, u'n'));
 }
 
-TEST(GameConfigTest, BacklogFaces) {
+TEST_F(GameConfigTest, BacklogFaces) {
   ConfigArchive archive("<c><system><backlog><face chr='a' number='2'/><face chr='K' number='x'/>"
                         "<face chr='*' number='5'/></backlog></system></c>");
   std::vector<BacklogFace> faces = ReadBacklogFaces(*LoadConfigXml(archive.Get()));
@@ -119,7 +127,7 @@ TEST(GameConfigTest, BacklogFaces) {
   EXPECT_EQ(faces[2].letter, u'*');
 }
 
-TEST(GameConfigTest, AlbumLayout) {
+TEST_F(GameConfigTest, AlbumLayout) {
   IArchive* archive = OpenDirArchive(FixtureFolder().c_str());
   ASSERT_NE(archive, nullptr);
   std::unique_ptr<XmlNode> root = LoadConfigXml(archive);
@@ -155,7 +163,7 @@ TEST(GameConfigTest, AlbumLayout) {
   EXPECT_EQ(replay.totalEntries, 1);
 }
 
-TEST(GameConfigTest, EveryChildOfAPageCountsForTheNumbering) {
+TEST_F(GameConfigTest, EveryChildOfAPageCountsForTheNumbering) {
   const char* buttons = " exit='1,2,3,4,5,6,7,8' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'";
   GalleryLayout layout = ReadGalleryLayout(
       *Parse(std::string("<c><cgalbum") + buttons +
@@ -202,7 +210,7 @@ std::u16string ReadEverySection(const std::string& xml) {
 // Outside data: each number must lie where its screen can use it (on or near the 800 x 600 screen,
 // inside a picture of at most 32767 pixels a side); one outside is refused with an error object
 // naming it, before any screen computes with it.
-TEST(GameConfigTest, NumbersOutsideWhatTheirScreensUseAreRefused) {
+TEST_F(GameConfigTest, NumbersOutsideWhatTheirScreensUseAreRefused) {
   struct Case {
     std::string ConfigNumbers::*field;
     const char* value;
@@ -292,7 +300,7 @@ TEST(GameConfigTest, NotWellFormedFilesSayWhereTheyStop) {
 
 // Outside data: a damaged or incomplete file raises an error object that names what is missing,
 // or reads without running past anything; never a crash.
-TEST(GameConfigTest, MalformedConfigFiles) {
+TEST_F(GameConfigTest, MalformedConfigFiles) {
   const std::string system_rest = "<title menu='0,0'/><ending credit='0'/><chr/><chl/>";
   const std::string buttons = " exit='1,2,3,4,5,6,7,8' prev='1,2,3,4,5,6,7,8' next='1,2,3,4,5,6,7,8'";
   struct Case {

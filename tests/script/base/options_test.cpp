@@ -13,6 +13,7 @@
 #include "platform/file_bytes.h"
 #include "platform/scoped_env.h"
 #include "platform/system/text_codec.h"
+#include "script/app/global_state.h"
 #include "temp_folder.h"
 
 namespace {
@@ -23,10 +24,8 @@ using namespace std::string_literals;
 
 class OptionsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    g_Options = GameOptions();
-    SetIniPath(m_temp.Wide());
-  }
+  void SetUp() override { SetIniPath(m_temp.Wide()); }
+  void TearDown() override { ResetGlobalState(); }
 
   void WriteIni(const std::string& body) {
     std::string bytes = "[tovi]\r\n" + body;

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "script/app/global_state.h"
+
 namespace {
 
 class SpeedsTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetMessageSpeed(2);
-    SetAutoSpeed(3);
-  }
+  void TearDown() override { ResetGlobalState(); }
 };
 
 TEST_F(SpeedsTest, MessageSpeedsGiveTheCharacterDelay) {

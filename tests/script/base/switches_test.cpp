@@ -5,10 +5,17 @@
 #include <string>
 
 #include "platform/system/text_codec.h"
+#include "script/app/global_state.h"
 #include "script/base/options.h"
 #include "temp_folder.h"
 
 namespace {
+
+// Parsing sets the program's switches and options: each test ends with them as a new process has them.
+class SwitchesTest : public testing::Test {
+ protected:
+  void TearDown() override { ResetGlobalState(); }
+};
 
 struct SwitchState {
   bool selectDriver, forceArchives, noMmx, noSound, fullScreen;
@@ -22,7 +29,7 @@ SwitchState Parse(const std::u16string& line, bool full_screen = true) {
   return {g_bSelectDriver, g_bForceArchives, g_bNoMmx, g_bNoSound, g_Options.bFullScreen, g_nDebugLevel};
 }
 
-TEST(SwitchesTest, EachSwitchAndItsSpellings) {
+TEST_F(SwitchesTest, EachSwitchAndItsSpellings) {
   struct Case {
     std::u16string line;
     SwitchState expected;
@@ -54,12 +61,12 @@ TEST(SwitchesTest, EachSwitchAndItsSpellings) {
   for (const Case& c : cases) EXPECT_EQ(Parse(c.line), c.expected) << std::string(c.line.begin(), c.line.end());
 }
 
-TEST(SwitchesTest, SwitchesAreResetBeforeParsing) {
+TEST_F(SwitchesTest, SwitchesAreResetBeforeParsing) {
   Parse(u"game -A -D2 -M -S --SELDRIVER");
   EXPECT_EQ(Parse(u"game", false), (SwitchState{false, false, false, false, false, 0}));
 }
 
-TEST(SwitchesTest, ProgramFolderFromTheFirstPath) {
+TEST_F(SwitchesTest, ProgramFolderFromTheFirstPath) {
   struct Case {
     std::u16string line;
     std::u16string folder;
@@ -81,7 +88,7 @@ TEST(SwitchesTest, ProgramFolderFromTheFirstPath) {
   EXPECT_EQ(folder, u"unchanged");
 }
 
-TEST(SwitchesTest, OptionsValueJoinsTheCommandLine) {
+TEST_F(SwitchesTest, OptionsValueJoinsTheCommandLine) {
   EXPECT_EQ(JoinCommandLine(u"game -S", u""), u"game -S");
   EXPECT_EQ(JoinCommandLine(u"game -S", u"-W -D"), u"game -S -W -D");
   EXPECT_EQ(Parse(JoinCommandLine(u"game -D2", u"-W -D")), (SwitchState{false, false, false, false, false, 1}));
@@ -91,7 +98,7 @@ TEST(SwitchesTest, OptionsValueJoinsTheCommandLine) {
   EXPECT_EQ(Parse(JoinCommandLine(u"/path/to/game", padding + u"-M")), (SwitchState{false, false, true, false, true, 0}));
 }
 
-TEST(SwitchesTest, OptionsFromTheFileActOnEveryStart) {
+TEST_F(SwitchesTest, OptionsFromTheFileActOnEveryStart) {
   TestSupport::TempFolder temp;
   std::string ini = "[tovi]\r\nFullScreen=1\r\nOptions=-W -D\r\n";
   temp.WriteFile("tovi.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
@@ -110,7 +117,7 @@ TEST(SwitchesTest, OptionsFromTheFileActOnEveryStart) {
   EXPECT_EQ(g_Options.strOptions, u"-W -D");
 }
 
-TEST(SwitchesTest, ArgumentFileGivesItsSwitches) {
+TEST_F(SwitchesTest, ArgumentFileGivesItsSwitches) {
   TestSupport::TempFolder temp;
   std::string text = "-D2\n-w -M\n";
   std::u16string path = temp.WriteFile("switches.txt", std::vector<uint8_t>(text.begin(), text.end()));
@@ -120,7 +127,7 @@ TEST(SwitchesTest, ArgumentFileGivesItsSwitches) {
 
 // An argument file that cannot be read, a bare "@" included, is reported by the name after the "@";
 // what came before it stays parsed.
-TEST(SwitchesTest, AnArgumentFileThatCannotBeReadIsReported) {
+TEST_F(SwitchesTest, AnArgumentFileThatCannotBeReadIsReported) {
   TestSupport::TempFolder temp;
   const struct {
     std::u16string line;

@@ -12,6 +12,7 @@
 #include "lib/error.h"
 #include "platform/audio/audio_device.h"
 #include "platform/headless/message_box_script.h"
+#include "script/app/global_state.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
@@ -91,8 +92,7 @@ class SoundUtilitiesTest : public testing::Test {
     ShutdownSound();
     Platform::Headless::ResetAudio();
     if (g_GameData.system) g_GameData.system->Release();
-    g_GameData.system = nullptr;
-    g_Options = GameOptions{};
+    ResetGlobalState();
   }
   void MountSystem() { g_GameData.system = OpenDirArchive(folder.Wide().c_str()); }
 
@@ -164,12 +164,11 @@ class LibraryChecksTest : public testing::Test {
   void SetUp() override {
     Platform::Headless::ResetMessageBoxes();
     previous_ = InstallAssertBox();
-    g_bQuit = 0;
   }
   void TearDown() override {
     SetAssertHandler(previous_);
     Platform::Headless::ResetMessageBoxes();
-    g_bQuit = 0;
+    ResetGlobalState();  // the quit that a check asked for
   }
   LibraryAssertHandler previous_ = nullptr;
 };

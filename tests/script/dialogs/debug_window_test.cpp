@@ -17,6 +17,7 @@
 #include "platform/system/text_codec.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
+#include "script/app/global_state.h"
 #include "script/base/story_state.h"
 #include "script/save/save_records.h"
 #include "script/story/game_run.h"
@@ -79,16 +80,14 @@ class DebugWindowTest : public testing::Test {
     RegisterDebugWindow();
   }
   void TearDown() override {
-    g_pCurrentGroup = nullptr;
     Reset();
+    ResetGlobalState();
   }
   static void Reset() {
     Platform::Headless::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
     TextScript::g_LiveVariables.Clear();
-    ClearMediaRecords();
-    g_SystemRecords.scene_names.clear();
     g_texts.clear();
     g_list.clear();
   }

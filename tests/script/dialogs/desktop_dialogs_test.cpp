@@ -17,6 +17,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "script/app/driver_dialog.h"
+#include "script/app/global_state.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/program_state.h"
@@ -69,28 +70,19 @@ class DesktopDialogsTest : public testing::Test {
     ASSERT_NE(win::RegisterClassExW(&window_class), 0);
     window_ = win::CreateWindowExW(0, u"TOVI", u"", win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE, 100, 100, 816, 639,
                                    nullptr, nullptr, nullptr, nullptr);
-    saved_targets_ = GetFrameTargets();
     FrameTargets targets;
     targets.window = window_;
     SetFrameTargets(targets);
-    saved_options_ = g_Options;
-    g_Options = GameOptions{};
-    g_dwConfigChanged = 0;
     g_FontList = {u"IPAGothic", u"ＭＳ 明朝"};
   }
   void TearDown() override {
-    SetFrameTargets(saved_targets_);
-    g_Options = saved_options_;
-    g_dwConfigChanged = 0;
-    g_FontList.clear();
+    ResetGlobalState();
     Platform::Headless::ResetWindows();
     Platform::Desktop::Stop();
     Platform::Headless::ResetDialogs();
   }
 
   win::HWND window_ = nullptr;
-  FrameTargets saved_targets_;
-  GameOptions saved_options_;
 };
 
 TEST_F(DesktopDialogsTest, SystemSettingsThroughClicksSliderKeysAComboChoiceAndEnter) {

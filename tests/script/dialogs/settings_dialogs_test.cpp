@@ -44,12 +44,7 @@ class SettingsDialogsTest : public FrameTest::SoundFrameFixture {
     SoundFrameFixture::SetUp();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
-    saved_options_ = g_Options;
-    g_Options = GameOptions{};
-    g_dwConfigChanged = 0;
-    g_nRequest = 0;
     g_FontList = {u"IPAGothic", u"ＭＳ 明朝", u"Takao Gothic"};
-    ClearMediaRecords();
     FrameTargets targets = GetFrameTargets();
     targets.window = window;
     targets.display = &display;
@@ -57,11 +52,6 @@ class SettingsDialogsTest : public FrameTest::SoundFrameFixture {
   }
   void TearDown() override {
     StopAllSoundChannels();
-    g_Options = saved_options_;
-    g_dwConfigChanged = 0;
-    g_nRequest = 0;
-    g_FontList.clear();
-    ClearMediaRecords();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
     SoundFrameFixture::TearDown();
@@ -82,8 +72,6 @@ class SettingsDialogsTest : public FrameTest::SoundFrameFixture {
     PlayBgmOrVoice(kVoiceChannel, u"v", true);
     for (int channel = 0; channel < kSoundChannelCount; ++channel) ASSERT_NE(GetSoundChannelId(channel), -1) << channel;
   }
-
-  GameOptions saved_options_;
 };
 
 // ---- System settings ----

@@ -17,6 +17,7 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"
+#include "script/app/global_state.h"
 #include "script/base/game_config.h"
 #include "script/base/game_data.h"
 #include "script/present/scene.h"
@@ -121,17 +122,14 @@ class PicturePresentersTest : public ::testing::Test {
   void SetUp() override {
     archive_ = OpenDirArchive(data_.Wide().c_str());
     ASSERT_NE(archive_, nullptr);
-    saved_data_ = g_GameData;
-    saved_config_ = g_SystemConfig;
     g_GameData.script = archive_;
     Platform::Headless::ResetMessageBoxes();
   }
   void TearDown() override {
-    g_Scene.compose = nullptr;
-    g_GameData = saved_data_;
-    g_SystemConfig = saved_config_;
+    g_Scene.compose = nullptr;  // the test's own surface: not the scene's to release
     Platform::Headless::ResetMessageBoxes();
     if (archive_) archive_->Release();
+    ResetGlobalState();
   }
 
   void Put(const std::string& file, const Bytes& bytes) const { data_.WriteFile(file, bytes); }
@@ -142,10 +140,6 @@ class PicturePresentersTest : public ::testing::Test {
 
   TestSupport::TempFolder data_;
   IArchive* archive_ = nullptr;
-
- private:
-  GameData saved_data_;
-  SystemConfig saved_config_;
 };
 
 TEST_F(PicturePresentersTest, TheFirstExtensionInTheOrderJpgTifPngBmpIsLoaded) {

@@ -22,26 +22,15 @@ class SoundPresentersTest : public SoundFrameFixture {
  protected:
   void SetUp() override {
     SoundFrameFixture::SetUp();
-    saved_options_ = g_Options;
-    g_nSkipMode = kSkipOff;
-    ClearSoundChannelNames();
     WriteSound("bgm/town.ogg", Tone(3000));
     WriteSound("bgm/sea.ogg", Tone(3000));
     WriteSound("voice/v001.ogg", Tone(500));
     WriteSound("se/bell.ogg", Tone(300));
   }
-  void TearDown() override {
-    g_Options = saved_options_;
-    g_nSkipMode = kSkipOff;
-    ClearSoundChannelNames();
-    SoundFrameFixture::TearDown();
-  }
 
   static void RunFrames(int count) {
     for (int i = 0; i < count; ++i) YieldFrame();
   }
-
-  GameOptions saved_options_;
 };
 
 TEST_F(SoundPresentersTest, ChannelVolumesFromTheOptions) {

@@ -471,7 +471,6 @@ class BacklogFaceAfterRestartTest : public BacklogTest {
   void SetUp() override {
     BacklogTest::SetUp();
     if (HasFatalFailure()) return;
-    saved_options_ = g_Options;
     std::fill(std::begin(g_Options.szFontName), std::end(g_Options.szFontName), u'\0');
     std::copy_n(kGothic, std::char_traits<char16_t>::length(kGothic), g_Options.szFontName);
     WriteScript("_start.txt", "一頁目の一行目。\n\n二頁目の一行目。\n\n三頁目の一行目。\n");
@@ -484,7 +483,6 @@ class BacklogFaceAfterRestartTest : public BacklogTest {
     InstallBacklogScreen();
   }
   void TearDown() override {
-    g_Options = saved_options_;
     TitleAnswers().clear();
     BacklogTest::TearDown();
   }
@@ -544,8 +542,6 @@ class BacklogFaceAfterRestartTest : public BacklogTest {
     MoveCursor(2, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
     Click(3, FrameTest::kLeftButton, 4);
   }
-
-  GameOptions saved_options_;
 };
 
 TEST_F(BacklogFaceAfterRestartTest, FirstOpeningAfterARestartUsesTheBacklogsFace) {

@@ -61,19 +61,12 @@ class EndingTest : public GameTest::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     if (HasFatalFailure()) return;
-    saved_config_ = g_SystemConfig;
-    saved_options_ = g_Options;
     for (int number = 1; number <= 3; ++number) {
       const DxDrawTest::Bytes grey(8 * 8, static_cast<uint8_t>(number * 0x20));
       scripts.WriteFile("ed0" + std::to_string(number) + ".png",
                         DxDrawTest::MakePng(DxDrawTest::PngSpec(8, 8, 8, PNG_COLOR_TYPE_GRAY, grey)));
     }
     SetFrameStep(kStepMs);
-  }
-  void TearDown() override {
-    g_SystemConfig = saved_config_;
-    g_Options = saved_options_;
-    GameFixture::TearDown();
   }
 
   // The ending sprite's level in every frame.
@@ -94,10 +87,6 @@ class EndingTest : public GameTest::GameFixture {
     channel->buffer->GetVolume(&volume);
     return volume;
   }
-
- private:
-  SystemConfig saved_config_;
-  GameOptions saved_options_;
 };
 
 TEST_F(EndingTest, LevelsAndWaitsInVirtualTime) {

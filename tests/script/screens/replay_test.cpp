@@ -104,10 +104,6 @@ class Replay : public ScreenFixture {
       if (in_replay_ && FramesRun() % 4 == 0) ClickAt(FramesRun() + 2, kIdleCursor);
     });
   }
-  void TearDown() override {
-    g_pCurrentGroup = nullptr;
-    ScreenFixture::TearDown();
-  }
 
   // While a replay runs: its mode is set and its menu items enabled.
   void OnReplayStart() {

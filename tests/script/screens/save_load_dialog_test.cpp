@@ -21,6 +21,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "script/app/global_state.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"
@@ -107,9 +108,7 @@ class SaveLoadDialogTest : public ::testing::Test {
   void SetUp() override {
     Reset();
     g_SaveDatabase.SetFolder(folder.Wide());
-    g_SystemRecords = SystemRecords{};
     LoadSystemData(g_SystemRecords);  // a new file
-    std::fill(std::begin(g_MediaRecords), std::end(g_MediaRecords), MediaRecord{});
     TextScript::g_PageSnapshot.Clear();
     TextScript::g_nCurrentPage = 42;
     Platform::SetMessageBoxHandler([this](win::HWND owner, const std::u16string& text, const std::u16string& caption,
@@ -127,8 +126,7 @@ class SaveLoadDialogTest : public ::testing::Test {
   void TearDown() override {
     Platform::SetMessageBoxHandler(nullptr);
     Reset();
-    g_SaveDatabase.SetBusyLimit(kDefaultBusyLimit);
-    g_SystemRecords = SystemRecords{};
+    ResetGlobalState();
     TextScript::g_nCurrentPage = 0;
   }
   static void Reset() {

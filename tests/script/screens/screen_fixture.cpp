@@ -121,8 +121,6 @@ void ScreenFixture::SetUp() {
 void ScreenFixture::TearDown() {
   g_scheduled.clear();
   on_hook = nullptr;
-  g_ShellHooks = ShellHooks{};
-  g_SystemConfig = SystemConfig{};
   GameFixture::TearDown();
 }
 

@@ -78,15 +78,6 @@ const char* LookName(Look look) { return look == Look::kWhite ? "white" : look =
 
 class ChoicesTest : public GameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    saved_debug_level_ = g_nDebugLevel;
-  }
-  void TearDown() override {
-    g_nDebugLevel = saved_debug_level_;
-    GameFixture::TearDown();
-  }
-
   // Runs `action` in every frame while a menu is up, with the frame's number in that menu (1 = the
   // first, which shows it).
   void DuringMenus(std::function<void(int)> action) {
@@ -129,9 +120,6 @@ class ChoicesTest : public GameFixture {
     const std::string bytes = Platform::Utf16ToCp932(Wide(utf8));
     group.Compile(bytes.data(), bytes.size(), "story.txt");
   }
-
- private:
-  int32_t saved_debug_level_ = 0;
 };
 
 TEST_F(ChoicesTest, OneToTenRowsFrameAndHitTheirLines) {

@@ -73,22 +73,13 @@ intptr_t BacklogWatchTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   return 0;
 }
 
-// The story's own state, beyond what the reset before every test puts back (the modes and
-// requests): its records, the backlog, the interpreter's page and variables, and the speeds the
-// story tests run at.
-void ResetStoryState() {
-  g_SystemRecords = SystemRecords{};
-  g_bSystemRecordsPending = false;
-  g_Backlog.Clear();
-  ClearMediaRecords();
-  ClearSoundChannelNames();
-  g_StoryHooks = StoryHooks{};
+// The interpreter's page and variables (the script engine's, which the reset before every test
+// leaves alone) and the window's menu items.
+void ResetInterpreterState() {
   TextScript::g_bSceneReplay = 0;
   TextScript::g_nCurrentPage = 0;
   TextScript::g_LiveVariables.Clear();
   TextScript::g_PageSnapshot.Clear();
-  SetMessageSpeed(0);
-  SetAutoSpeed(3);
   Platform::Headless::ResetMenuItems();
 }
 
@@ -97,7 +88,10 @@ void ResetStoryState() {
 void GameFixture::SetUp() {
   SoundFrameFixture::SetUp();
   if (HasFatalFailure()) return;
-  ResetStoryState();
+  ResetInterpreterState();
+  // The speeds the story tests run at: text at once, the default automatic advance.
+  SetMessageSpeed(0);
+  SetAutoSpeed(3);
   g_click_through = true;
   g_clicked_this_wait = false;
   g_frames = 0;
@@ -126,14 +120,13 @@ void GameFixture::SetUp() {
 void GameFixture::TearDown() {
   g_watches.clear();
   g_click = nullptr;
-  TearDownScene();
-  TextScript::SetMessViewHooks({});
+  TearDownScene();  // before the screen surface goes, which holds it
   g_GameData.system_picture = nullptr;
   if (system_picture_) system_picture_->Release();
   system_picture_ = nullptr;
   if (g_GameData.script) g_GameData.script->Release();
   g_GameData.script = nullptr;
-  ResetStoryState();
+  ResetInterpreterState();
   SoundFrameFixture::TearDown();
 }
 

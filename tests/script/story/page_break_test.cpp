@@ -64,11 +64,6 @@ class PageBreakTest : public GameFixture {
     LoadSystemData(g_SystemRecords);  // "save.dat" as a game run starts it
     Restart();
   }
-  void TearDown() override {
-    g_Options.nTextSkip1 = 1;
-    g_nDebugLevel = 0;
-    GameFixture::TearDown();
-  }
 
   // Forgets the watches, the backlog and the waits counted, and counts afresh; page waits are not
   // clicked through.

@@ -8,6 +8,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/surface_fixtures.h"
+#include "script/app/global_state.h"
 
 namespace {
 
@@ -41,11 +42,9 @@ class MessageViewTest : public ::testing::Test {
     g_waits.clear();
     MessViewHooks hooks;
     hooks.character_wait = RecordWait;
-    saved_ = TextScript::SetMessViewHooks(hooks);
+    TextScript::SetMessViewHooks(hooks);
   }
-  void TearDown() override { TextScript::SetMessViewHooks(saved_); }
-
-  MessViewHooks saved_;
+  void TearDown() override { ResetGlobalState(); }
 };
 
 bool AllPixels(const DxDraw::DxImage& image, uint32_t value) {

@@ -37,7 +37,6 @@ class RevealFixture : public Base {
   void SetUp() override {
     Base::SetUp();
     if (this->HasFatalFailure()) return;
-    saved_hooks_ = TextScript::SetMessViewHooks({});
     InstallTextReveal();
     parts_ = DxDrawTest::MakePattern32(TextScript::SystemPicture::kWidth, TextScript::SystemPicture::kHeight);
     g_GameData.system_picture = parts_.get();
@@ -48,9 +47,6 @@ class RevealFixture : public Base {
   }
   void TearDown() override {
     EXPECT_EQ(CountFreeACT(), free_tasks_) << "a task was left behind";
-    g_bNoCharacterWait = 0;
-    g_GameData.system_picture = nullptr;
-    TextScript::SetMessViewHooks(saved_hooks_);
     Base::TearDown();  // destroys the scene
     parts_.reset();
   }
@@ -79,7 +75,6 @@ class RevealFixture : public Base {
   DxMessView2* view = nullptr;
 
  private:
-  TextScript::MessViewHooks saved_hooks_;
   DxDrawTest::SurfacePtr parts_;
   int free_tasks_ = 0;
 };

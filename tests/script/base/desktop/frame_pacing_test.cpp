@@ -14,6 +14,7 @@
 #include "platform/display/presenter.h"
 #include "platform/qt/desktop.h"
 #include "platform/window/window.h"
+#include "script/app/global_state.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 
@@ -58,19 +59,17 @@ class DesktopFrame : public testing::Test {
     targets.window_dc = Platform::FindPresentTarget(window);
     ASSERT_NE(targets.window_dc, nullptr);
     SetFrameTargets(targets);
-    saved_skip_frame_ = g_nSkipFrame;
     g_nSkipFrame = 0;  // automatic skipping
   }
 
   void TearDown() override {
-    g_nSkipFrame = saved_skip_frame_;
-    SetFrameTargets(FrameTargets{});
     FreeAllACT();
     if (root) root->Destroy();
     ReleaseDirectInput();
     display.Release();
     Platform::Headless::ResetWindows();
     Platform::Desktop::Stop();
+    ResetGlobalState();
   }
 
   win::HWND window = nullptr;
@@ -78,9 +77,6 @@ class DesktopFrame : public testing::Test {
   DrawGroup* root = nullptr;
   DxDraw::DxScreenSurface32* screen = nullptr;
   DxDraw::DxSurfaceSprite32* sprite = nullptr;
-
- private:
-  uint32_t saved_skip_frame_ = 0;
 };
 
 TEST_F(DesktopFrame, PacedFramesPresentEveryFrameAtAboutSixtyASecond) {
