@@ -182,7 +182,14 @@ std::vector<FigureLayer> FigureLayers(std::u16string_view code, uint32_t kind) {
 }
 
 void ComposeBackground(DxDraw::DxSurface* target, const char16_t* code, const char16_t* label) {
-  for (const std::u16string& name : BackgroundLayerNames(code ? code : u"")) DrawLayer(target, name, 0, label);
+  const std::u16string_view text(code ? code : u"");
+  const std::vector<std::u16string> names = BackgroundLayerNames(text);
+  // A code of another length draws nothing and the player sees no error: the author learns why here.
+  if (names.empty() && !text.empty()) {
+    DebugPrint(u"%s: background code '%s' has %d characters, not 7 or 9: nothing drawn\n", label ? label : u"GRP",
+               std::u16string(text).c_str(), static_cast<int32_t>(text.size()));
+  }
+  for (const std::u16string& name : names) DrawLayer(target, name, 0, label);
 }
 
 void ComposeFigure(DxDraw::DxSurface* target, const char16_t* code, uint32_t kind, bool report) {

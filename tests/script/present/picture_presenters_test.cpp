@@ -294,6 +294,22 @@ TEST_F(PicturePresentersTest, BackgroundCodesOfSevenAndNineCharactersNameTheirLa
   }
 }
 
+// A background code of another length draws nothing, as it always did, and says so in the debug output.
+TEST_F(PicturePresentersTest, ABackgroundCodeOfAnotherLengthIsNamedInTheDebugOutput) {
+  const SurfacePtr target = GreyTarget(8, 8);
+  for (const char16_t* code : {u"ROOM0000", u"bg1"}) {
+    testing::internal::CaptureStderr();
+    ComposeBackground(target.get(), code, u"GRP");
+    const std::string expected = "GRP: background code '" + std::string(code, code + std::char_traits<char16_t>::length(code)) +
+                                 "' has " + std::to_string(std::char_traits<char16_t>::length(code)) +
+                                 " characters, not 7 or 9: nothing drawn\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+  }
+  testing::internal::CaptureStderr();
+  ComposeBackground(target.get(), u"", u"GRP");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(PicturePresentersTest, FigureCodesNameTheirLayersAndShortOnesArePaddedWithNone) {
   g_SystemConfig.rightFigures = {{u'A', 200}};
   g_SystemConfig.leftFigures = {{u'A', 40}};
