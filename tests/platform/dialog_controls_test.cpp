@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
-#include "platform/window/dialog.h"
 #include "platform/window/window.h"
 
 namespace {

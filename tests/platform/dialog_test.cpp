@@ -1,10 +1,11 @@
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
+#include "platform/dialog/message_box.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
 #include "platform/headless/headless_platform.h"
@@ -13,7 +14,6 @@
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/dialog/dialog.h"
 #include "platform/fonts/font.h"
 #include "platform/qt/desktop.h"
-#include "platform/window/dialog.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform::Desktop {

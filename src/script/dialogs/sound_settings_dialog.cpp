@@ -1,6 +1,6 @@
 #include "script/dialogs/sound_settings_dialog.h"
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "script/base/options.h"
 #include "script/base/story_state.h"
 #include "script/base/utilities.h"

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/dialog/dialog_parts.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog_parts.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform {

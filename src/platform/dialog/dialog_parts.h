@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace Platform::DialogParts {
 

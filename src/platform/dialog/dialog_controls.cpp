@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dialog/dialog_parts.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog_parts.h"
 
 namespace Platform {
 namespace DialogParts {

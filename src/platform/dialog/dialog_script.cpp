@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dialog/dialog_parts.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog_parts.h"
 
 namespace Platform {
 namespace DialogParts {
