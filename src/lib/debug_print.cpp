@@ -3,8 +3,8 @@
 #include <cstdarg>
 
 #include "lib/wide_format.h"
+#include "platform/dialog/message_box.h"
 #include "platform/system/debug_output.h"
-#include "platform/window/message_box.h"
 
 void DebugPrint(const char16_t* format, ...) {
   char16_t text[kDebugTextUnits];

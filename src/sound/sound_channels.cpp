@@ -7,7 +7,7 @@
 
 #include "lib/debug_print.h"
 #include "lib/wide_format.h"
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 
 using namespace Platform;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lib/xml/xml_document.h"
-#include "platform/window/dialog_template.h"
+#include "platform/dialog/dialog_template.h"
 #include "script/app/driver_dialog.h"
 #include "script/dialogs/debug_window.h"
 #include "script/dialogs/name_dialogs.h"

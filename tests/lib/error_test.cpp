@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "lib/debug_print.h"
+#include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
-#include "platform/window/message_box.h"
 
 namespace {
 

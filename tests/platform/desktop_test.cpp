@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialog/message_box.h"
 #include "platform/display/display_device.h"
 #include "platform/display/presenter.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/bitmap.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "platform/window/window_backend.h"
 #include "temp_folder.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialog/dialog.h"
 #include "platform/headless/held_dialog_actions.h"
-#include "platform/window/dialog.h"
 
 namespace DialogActions {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
-#include "platform/window/dialog.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -386,6 +386,66 @@ TEST_F(DialogControlsTest, CentringPutsTheDialogTopMostInTheMiddleOfItsOwner) {
     }
   };
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), owner, Probe::Proc, 0), 3);
+}
+
+// Which of the user's actions each kind of control takes, and why the transcript says it ignores
+// the others; a kind outside the list takes none, as static text.
+TEST_F(DialogControlsTest, EachKindTakesItsOwnActionsAndSaysWhyItIgnoresTheRest) {
+  constexpr int32_t kDialogId = 900;
+  constexpr int32_t kControlId = 10;
+  const std::vector<DialogAction> actions = {Focus(kControlId),          Press(kControlId),   Check(kControlId),
+                                             Select(kControlId, 0),      DoubleClick(kControlId, 0),
+                                             Text(kControlId, u"1"),     Ime(kControlId, u"2"),
+                                             Scroll(kControlId, TB_LINEDOWN), Spin(kControlId, 1)};
+  // Per action above: empty when taken, else the reason it was ignored.
+  const std::string ok, nf = "takes no focus", nb = "not a button", nc = "not a check box", nl = "not a list",
+                        ne = "not an edit", nt = "not a trackbar", nu = "not an up-down";
+  const std::vector<std::pair<Kind, std::vector<std::string>>> cases = {
+      {Kind::Static, {nf, nb, nb, nl, nl, ne, ne, nt, nu}},
+      {Kind::Picture, {nf, nb, nb, nl, nl, ne, ne, nt, nu}},
+      {Kind::GroupBox, {nf, nb, nb, nl, nl, ne, ne, nt, nu}},
+      {Kind::PushButton, {ok, ok, nc, nl, nl, ne, ne, nt, nu}},
+      {Kind::CheckBox, {ok, ok, ok, nl, nl, ne, ne, nt, nu}},
+      {Kind::RadioButton, {ok, ok, ok, nl, nl, ne, ne, nt, nu}},
+      {Kind::Edit, {ok, nb, nb, nl, nl, ok, ok, nt, nu}},
+      {Kind::ListBox, {ok, nb, nb, ok, ok, ne, ne, nt, nu}},
+      {Kind::DropDownList, {ok, nb, nb, ok, nl, ne, ne, nt, nu}},
+      {Kind::Trackbar, {ok, nb, nb, nl, nl, ne, ne, ok, nu}},
+      {Kind::UpDown, {nf, nb, nb, nl, nl, ne, ne, nt, ok}},
+      {static_cast<Kind>(99), {nf, nb, nb, nl, nl, ne, ne, nt, nu}},
+  };
+  struct OneItem {
+    // Gives a list or drop-down an item to choose; ends on IDCANCEL, when the actions have run out.
+    static INT_PTR Proc(HWND dialog, uint32_t message, WPARAM wparam, LPARAM) {
+      if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dialog, kControlId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a"));
+        SendDlgItemMessageW(dialog, kControlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a"));
+      }
+      if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+      return 0;
+    }
+  };
+  for (const auto& [kind, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Platform::Headless::ResetDialogs();
+    Platform::DialogTemplate dialog;
+    dialog.id = kDialogId;
+    dialog.width = 100;
+    dialog.height = 100;
+    dialog.controls = {{kControlId, kind, u"", {8, 8, 90, 30}, WS_TABSTOP}};
+    Platform::RegisterDialogTemplate(dialog);
+    Hold(kDialogId, actions);
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogId), nullptr, OneItem::Proc, 0), IDCANCEL);
+    const auto transcript = Platform::Headless::DialogTranscript();
+    ASSERT_GT(transcript.size(), actions.size());
+    std::vector<std::string> reasons;
+    for (size_t i = 1; i <= actions.size(); ++i) {
+      const std::string& line = transcript[i];
+      const size_t at = line.find(" ignored (");
+      reasons.push_back(at == std::string::npos ? "" : line.substr(at + 10, line.size() - at - 11));
+    }
+    EXPECT_EQ(reasons, expected);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/dialog/dialog_session.h"
+#include "platform/dialog/message_box.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
 #include "platform/headless/headless_platform.h"
@@ -13,7 +16,6 @@
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -424,6 +426,37 @@ TEST_F(DialogTest, NumberEditsAndDialogNumbers) {
   EXPECT_EQ(value, 2047u);
   EXPECT_TRUE(translated);
   EXPECT_EQ(Platform::Headless::DialogTranscript()[1], "112 text 1027 \"12a\" ignored (not a number)");
+}
+
+// A procedure's object comes with WM_INITDIALOG and is found at the later messages, each dialog its
+// own, also for a dialog run from another's procedure.
+TEST_F(DialogTest, EachDialogFindsTheObjectItWasOpenedWith) {
+  struct Session {
+    std::string name;
+    std::vector<std::string> seen;
+    Session* inner = nullptr;  // run from the first command, when set
+  };
+  struct Proc {
+    static INT_PTR Run(HWND dialog, uint32_t message, WPARAM wparam, LPARAM lparam) {
+      Session* session = Platform::DialogSession<Session>(dialog, message, lparam);
+      if (!session || message != WM_COMMAND) return 0;
+      session->seen.push_back(session->name + " " + std::to_string(LOWORD(wparam)));
+      if (Session* inner = std::exchange(session->inner, nullptr)) {
+        DialogBoxParamW(nullptr, MAKEINTRESOURCEW(110), dialog, Run, reinterpret_cast<LPARAM>(inner));
+      }
+      if (LOWORD(wparam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+      return 1;
+    }
+  };
+  Session inner{"inner", {}, nullptr};
+  Session outer{"outer", {}, &inner};
+  Hold({Press(1024), Press(1025)});  // the outer's, then the inner's; both then run out
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(110), nullptr, Proc::Run, reinterpret_cast<LPARAM>(&outer)),
+            IDCANCEL);
+  EXPECT_EQ(outer.seen, (std::vector<std::string>{"outer 1024", "outer 2"}));
+  EXPECT_EQ(inner.seen, (std::vector<std::string>{"inner 1025", "inner 2"}));
+  // Opened without an object, the procedure finds none.
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(110), nullptr, Proc::Run, 0), IDCANCEL);
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/message_box.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
-#include "platform/window/dialog.h"
 #include "platform/window/menu.h"
-#include "platform/window/message_box.h"
 
 namespace {
 

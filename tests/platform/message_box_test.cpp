@@ -1,4 +1,4 @@
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 
 #include <gtest/gtest.h>
 

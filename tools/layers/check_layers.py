@@ -48,7 +48,8 @@ LIB_LAYERS = [
 PLATFORM_LAYERS = [
     ["qt", "sdl", "headless"],  # back ends: the desktop toolkit, the audio output, the event script
     ["display", "fonts"],       # the display device, the presenter, the letterbox; fonts and font list
-    ["window"],                 # windows and their queue, menus, accelerators, dialogs, message boxes, bitmaps
+    ["dialog"],                 # dialogs with their controls and templates, message boxes, the button ids
+    ["window"],                 # windows and their queue, menus, accelerators, bitmaps
     ["input", "audio"],         # keyboard and mouse state, key codes; the audio device and mixer
     ["system"],                 # files, paths, profile, instance lock, clock, signals, debug output, text codecs
 ]

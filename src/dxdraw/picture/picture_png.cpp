@@ -12,7 +12,7 @@
 #include "dxdraw/picture/picture_dib.h"
 #include "dxdraw/surface/image.h"
 #include "lib/utf16.h"
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 
 namespace DxDraw {
 namespace {

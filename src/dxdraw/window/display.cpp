@@ -4,8 +4,8 @@
 #include <span>
 
 #include "lib/wide.h"
+#include "platform/dialog/message_box.h"
 #include "platform/system/debug_output.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 uint32_t g_PrimaryBitCount = 0;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "lib/wide_format.h"
+#include "platform/dialog/message_box.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
-#include "platform/window/message_box.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
 
 namespace Platform::Headless {

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include "platform/audio/audio_device.h"
+#include "platform/dialog/dialog.h"
 #include "platform/display/display_device.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/held_dialog_actions.h"
@@ -8,7 +9,6 @@
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "platform/system/injected_failure.h"
-#include "platform/window/dialog.h"
 #include "platform/window/menu.h"
 #include "platform/window/menu_state.h"
 #include "platform/window/window.h"

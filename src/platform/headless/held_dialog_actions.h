@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace Platform::Headless {
 

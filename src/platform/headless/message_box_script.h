@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 
 namespace Platform::Headless {
 

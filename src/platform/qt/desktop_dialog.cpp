@@ -26,9 +26,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/dialog/dialog.h"
 #include "platform/fonts/font.h"
 #include "platform/qt/desktop.h"
-#include "platform/window/dialog.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform::Desktop {
@@ -91,6 +91,23 @@ ViewState& View() {
   return state;
 }
 
+// What the view does for each kind of control: make its widget (whose signals post the user's
+// actions) and bring the widget in line with the control's record. One row per kind (the dialog
+// layer's own table, dialog_parts.h, says what each kind does with the actions).
+struct WidgetKind {
+  ControlKind kind;
+  QWidget* (*make)(ToolkitDialog& dialog, win::HWND control, const ControlView& view);
+  void (*sync)(QWidget* widget, const ControlView& view);  // null: nothing beyond the common state
+};
+const WidgetKind& WidgetKindOf(ControlKind kind);
+
+DialogAction ActionOn(DialogAction::Kind kind, int32_t id) {
+  DialogAction action;
+  action.kind = kind;
+  action.control = id;
+  return action;
+}
+
 class ToolkitDialog : public QDialog {
  public:
   ToolkitDialog(win::HWND dialog, QWidget* owner) : QDialog(owner), dialog_(dialog) {
@@ -146,72 +163,7 @@ class ToolkitDialog : public QDialog {
       font.setStyleHint(QFont::TypeWriter);
       widget->setFont(font);
     }
-    switch (view.kind) {
-      case ControlKind::Static: static_cast<QLabel*>(widget)->setText(Caption(view.text)); break;
-      case ControlKind::GroupBox: static_cast<QGroupBox*>(widget)->setTitle(Caption(view.text)); break;
-      case ControlKind::PushButton: static_cast<QPushButton*>(widget)->setText(Caption(view.text)); break;
-      case ControlKind::CheckBox:
-      case ControlKind::RadioButton: {
-        auto* button = static_cast<QAbstractButton*>(widget);
-        button->setText(Caption(view.text));
-        button->setChecked(view.checked);
-        break;
-      }
-      case ControlKind::Edit: {
-        auto* edit = static_cast<QLineEdit*>(widget);
-        const QString text = ToQString(view.text);
-        auto* rules = static_cast<EditRules*>(const_cast<QValidator*>(edit->validator()));
-        rules->Follow(view);
-        if (edit->text() != text) {
-          rules->SetByCode(text);
-          edit->setText(text);
-        }
-        break;
-      }
-      case ControlKind::ListBox: {
-        auto* list = static_cast<QListWidget*>(widget);
-        QStringList rows;
-        for (const auto& item : view.items) rows << ToQString(item);
-        if (list->count() != rows.size() || [&] {
-              for (int i = 0; i < rows.size(); ++i) {
-                if (list->item(i)->text() != rows[i]) return true;
-              }
-              return false;
-            }()) {
-          list->clear();
-          list->addItems(rows);
-        }
-        list->setCurrentRow(view.selection);
-        break;
-      }
-      case ControlKind::DropDownList: {
-        auto* combo = static_cast<QComboBox*>(widget);
-        combo->clear();
-        for (const auto& item : view.items) combo->addItem(ToQString(item));
-        combo->setCurrentIndex(view.selection);
-        break;
-      }
-      case ControlKind::Picture: {
-        auto* label = static_cast<QLabel*>(widget);
-        const BitmapDC* image = view.image;
-        if (image && image->top_row && (image->bit_count == 32 || image->bit_count == 24)) {
-          const QImage::Format format = image->bit_count == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
-          const QImage picture(image->top_row, image->width, image->height, image->pitch, format);
-          label->setPixmap(QPixmap::fromImage(picture.copy()));
-        } else {
-          label->clear();
-        }
-        break;
-      }
-      case ControlKind::Trackbar: {
-        auto* slider = static_cast<QSlider*>(widget);
-        slider->setRange(std::min(view.minimum, view.maximum), std::max(view.minimum, view.maximum));
-        slider->setPageStep(view.page);
-        slider->setValue(view.position);
-        break;
-      }
-      case ControlKind::UpDown: break;
-    }
+    if (const auto sync = WidgetKindOf(view.kind).sync) sync(widget, view);
   }
 
   // The model's focus shows in the toolkit.
@@ -226,6 +178,11 @@ class ToolkitDialog : public QDialog {
 
   const std::map<win::HWND, QWidget*>& Widgets() const { return widgets_; }
 
+  // Hands a user's action to the dialog's loop.
+  void Post(const DialogAction& action) {
+    Guarded([&] { PostDialogAction(dialog_, action); });
+  }
+
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
@@ -236,49 +193,27 @@ class ToolkitDialog : public QDialog {
       if (enter && (key_event->modifiers() & Qt::AltModifier)) return true;
       if (enter || key == Qt::Key_Escape) {
         // Ours, not the toolkit's default-button handling: Enter leaves the focus where it is.
-        DialogAction action;
-        action.kind = DialogAction::Kind::Key;
+        DialogAction action = ActionOn(DialogAction::Kind::Key, IdOf(object));
         action.key = key == Qt::Key_Escape ? DialogAction::Key::Escape : DialogAction::Key::Enter;
-        action.control = IdOf(object);
         Post(action);
         return true;
       }
     }
     if (event->type() == QEvent::FocusIn && !syncing_focus_) {
       const int32_t id = IdOf(object);
-      if (id != 0) {
-        DialogAction action;
-        action.kind = DialogAction::Kind::Focus;
-        action.control = id;
-        Post(action);
-      }
+      if (id != 0) Post(ActionOn(DialogAction::Kind::Focus, id));
     }
     return QDialog::eventFilter(object, event);
   }
 
   void closeEvent(QCloseEvent* event) override {
     event->ignore();  // the dialog's procedure decides
-    DialogAction action;
-    action.kind = DialogAction::Kind::Close;
-    Post(action);
+    Post(ActionOn(DialogAction::Kind::Close, 0));
   }
 
   void reject() override {}  // Escape is handled above; nothing closes the dialog behind the loop
 
  private:
-  void Post(const DialogAction& action) {
-    Guarded([&] { PostDialogAction(dialog_, action); });
-  }
-
-  void PostScroll(int32_t id, int32_t code, int32_t position) {
-    DialogAction action;
-    action.kind = DialogAction::Kind::Scroll;
-    action.control = id;
-    action.code = code;
-    action.index = position;
-    Post(action);
-  }
-
   int32_t IdOf(QObject* object) {
     for (const auto& [control, widget] : widgets_) {
       if (widget == object) return win::GetDlgCtrlID(control);
@@ -291,137 +226,11 @@ class ToolkitDialog : public QDialog {
   }
 
   QWidget* MakeWidget(win::HWND control, const ControlView& view) {
-    const int32_t id = view.id;
-    QWidget* widget = nullptr;
-    auto act = [this, id](DialogAction::Kind kind, int32_t index = -1, std::u16string text = {}) {
-      DialogAction action;
-      action.kind = kind;
-      action.control = id;
-      action.index = index;
-      action.text = std::move(text);
-      Post(action);
-    };
-    switch (view.kind) {
-      case ControlKind::Static: widget = new QLabel(this); break;
-      case ControlKind::Picture: {
-        auto* label = new QLabel(this);
-        label->setFrameShape(QFrame::Panel);
-        widget = label;
-        break;
-      }
-      case ControlKind::GroupBox: widget = new QGroupBox(this); break;
-      case ControlKind::PushButton:
-      case ControlKind::CheckBox:
-      case ControlKind::RadioButton: {
-        QAbstractButton* button = nullptr;
-        if (view.kind == ControlKind::PushButton) {
-          auto* push = new QPushButton(this);
-          push->setAutoDefault(false);
-          push->setDefault(false);
-          button = push;
-        } else if (view.kind == ControlKind::CheckBox) {
-          button = new QCheckBox(this);
-        } else {
-          auto* radio = new QRadioButton(this);
-          radio->setAutoExclusive(false);  // the dialog layer keeps the groups
-          button = radio;
-        }
-        button->setFocusPolicy(Qt::StrongFocus);
-        // The record decides the check; the toolkit's own toggle is put back at once.
-        QObject::connect(button, &QAbstractButton::clicked, this, [this, act, control] {
-          Guarded([&] {
-            Sync(control);
-            act(DialogAction::Kind::Press);
-          });
-        });
-        widget = button;
-        break;
-      }
-      case ControlKind::Edit: {
-        auto* edit = new QLineEdit(this);
-        edit->setMaxLength(std::numeric_limits<int>::max());  // EditRules holds the limit
-        edit->setValidator(new EditRules(edit));
-        // textEdited carries committed text only: what an input method composes is not in it.
-        QObject::connect(edit, &QLineEdit::textEdited, this, [act](const QString& text) {
-          Guarded([&] { act(DialogAction::Kind::Text, -1, FromQString(text)); });
-        });
-        widget = edit;
-        break;
-      }
-      case ControlKind::ListBox: {
-        auto* list = new QListWidget(this);
-        QObject::connect(list, &QListWidget::currentRowChanged, this, [act](int row) {
-          if (row >= 0) act(DialogAction::Kind::Select, row);
-        });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, this, [act, list](QListWidgetItem* item) {
-          act(DialogAction::Kind::DoubleClick, list->row(item));
-        });
-        widget = list;
-        break;
-      }
-      case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(this);
-        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
-                         [act](int index) { act(DialogAction::Kind::Select, index); });
-        widget = combo;
-        break;
-      }
-      case ControlKind::Trackbar: {
-        const bool vertical = (view.style & TBS_VERT) != 0;
-        auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, this);
-        if (vertical) {
-          // The minimum on top, and the up key toward it, as the system's vertical trackbars have it.
-          slider->setInvertedAppearance(true);
-          slider->setInvertedControls(true);
-        }
-        slider->setFocusPolicy(Qt::StrongFocus);
-        // The slider's own actions become the trackbar's codes; the record then moves the slider.
-        QObject::connect(slider, &QAbstractSlider::actionTriggered, this, [this, id, slider](int action) {
-          int32_t code = -1;
-          switch (action) {
-            case QAbstractSlider::SliderSingleStepSub: code = win::TB_LINEUP; break;
-            case QAbstractSlider::SliderSingleStepAdd: code = win::TB_LINEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = win::TB_PAGEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = win::TB_PAGEDOWN; break;
-            case QAbstractSlider::SliderToMinimum: code = win::TB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = win::TB_BOTTOM; break;
-            case QAbstractSlider::SliderMove: code = win::TB_THUMBTRACK; break;
-            default: return;
-          }
-          PostScroll(id, code, slider->sliderPosition());
-        });
-        QObject::connect(slider, &QAbstractSlider::sliderReleased, this,
-                         [this, id, slider] { PostScroll(id, win::TB_THUMBPOSITION, slider->sliderPosition()); });
-        widget = slider;
-        break;
-      }
-      case ControlKind::UpDown: {
-        // Two arrow buttons, up above down.
-        widget = new QWidget(this);
-        const int32_t width = std::max<int32_t>(view.rect.right - view.rect.left, 1);
-        const int32_t half = std::max<int32_t>((view.rect.bottom - view.rect.top) / 2, 1);
-        for (int32_t step : {1, -1}) {
-          auto* arrow = new QToolButton(widget);
-          arrow->setObjectName(step > 0 ? QStringLiteral("up") : QStringLiteral("down"));
-          arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-          arrow->setFocusPolicy(Qt::NoFocus);
-          arrow->setGeometry(0, step > 0 ? 0 : half, width, half);
-          QObject::connect(arrow, &QToolButton::clicked, this, [this, id, step] {
-            DialogAction action;
-            action.kind = DialogAction::Kind::Spin;
-            action.control = id;
-            action.code = step;
-            Post(action);
-          });
-        }
-        break;
-      }
-    }
+    QWidget* widget = WidgetKindOf(view.kind).make(*this, control, view);
     widget->setGeometry(view.rect.left, view.rect.top, std::max<int32_t>(view.rect.right - view.rect.left, 1),
                         std::max<int32_t>(view.rect.bottom - view.rect.top, 1));
     widget->installEventFilter(this);
     widget->show();
-    (void)control;
     return widget;
   }
 
@@ -429,6 +238,240 @@ class ToolkitDialog : public QDialog {
   std::map<win::HWND, QWidget*> widgets_;
   bool syncing_focus_ = false;
 };
+
+// The widgets of each kind, as the WidgetKind table below names them.
+
+QWidget* MakeLabel(ToolkitDialog& dialog, win::HWND, const ControlView&) { return new QLabel(&dialog); }
+
+void SyncLabel(QWidget* widget, const ControlView& view) { static_cast<QLabel*>(widget)->setText(Caption(view.text)); }
+
+QWidget* MakePicture(ToolkitDialog& dialog, win::HWND, const ControlView&) {
+  auto* label = new QLabel(&dialog);
+  label->setFrameShape(QFrame::Panel);
+  return label;
+}
+
+void SyncPicture(QWidget* widget, const ControlView& view) {
+  auto* label = static_cast<QLabel*>(widget);
+  const BitmapDC* image = view.image;
+  if (image && image->top_row && (image->bit_count == 32 || image->bit_count == 24)) {
+    const QImage::Format format = image->bit_count == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    const QImage picture(image->top_row, image->width, image->height, image->pitch, format);
+    label->setPixmap(QPixmap::fromImage(picture.copy()));
+  } else {
+    label->clear();
+  }
+}
+
+QWidget* MakeGroupBox(ToolkitDialog& dialog, win::HWND, const ControlView&) { return new QGroupBox(&dialog); }
+
+void SyncGroupBox(QWidget* widget, const ControlView& view) {
+  static_cast<QGroupBox*>(widget)->setTitle(Caption(view.text));
+}
+
+// A click is a Press. The record decides the check: the toolkit's own toggle is put back at once.
+QWidget* ConnectButton(ToolkitDialog& dialog, win::HWND control, const ControlView& view, QAbstractButton* button) {
+  button->setFocusPolicy(Qt::StrongFocus);
+  const int32_t id = view.id;
+  QObject::connect(button, &QAbstractButton::clicked, &dialog, [&dialog, control, id] {
+    Guarded([&] {
+      dialog.Sync(control);
+      dialog.Post(ActionOn(DialogAction::Kind::Press, id));
+    });
+  });
+  return button;
+}
+
+QWidget* MakePushButton(ToolkitDialog& dialog, win::HWND control, const ControlView& view) {
+  auto* push = new QPushButton(&dialog);
+  push->setAutoDefault(false);
+  push->setDefault(false);
+  return ConnectButton(dialog, control, view, push);
+}
+
+QWidget* MakeCheckBox(ToolkitDialog& dialog, win::HWND control, const ControlView& view) {
+  return ConnectButton(dialog, control, view, new QCheckBox(&dialog));
+}
+
+QWidget* MakeRadioButton(ToolkitDialog& dialog, win::HWND control, const ControlView& view) {
+  auto* radio = new QRadioButton(&dialog);
+  radio->setAutoExclusive(false);  // the dialog layer keeps the groups
+  return ConnectButton(dialog, control, view, radio);
+}
+
+void SyncPushButton(QWidget* widget, const ControlView& view) {
+  static_cast<QPushButton*>(widget)->setText(Caption(view.text));
+}
+
+void SyncCheckable(QWidget* widget, const ControlView& view) {
+  auto* button = static_cast<QAbstractButton*>(widget);
+  button->setText(Caption(view.text));
+  button->setChecked(view.checked);
+}
+
+QWidget* MakeEdit(ToolkitDialog& dialog, win::HWND, const ControlView& view) {
+  auto* edit = new QLineEdit(&dialog);
+  edit->setMaxLength(std::numeric_limits<int>::max());  // EditRules holds the limit
+  edit->setValidator(new EditRules(edit));
+  // textEdited carries committed text only: what an input method composes is not in it.
+  const int32_t id = view.id;
+  QObject::connect(edit, &QLineEdit::textEdited, &dialog, [&dialog, id](const QString& text) {
+    Guarded([&] {
+      DialogAction action = ActionOn(DialogAction::Kind::Text, id);
+      action.text = FromQString(text);
+      dialog.Post(action);
+    });
+  });
+  return edit;
+}
+
+void SyncEdit(QWidget* widget, const ControlView& view) {
+  auto* edit = static_cast<QLineEdit*>(widget);
+  const QString text = ToQString(view.text);
+  auto* rules = static_cast<EditRules*>(const_cast<QValidator*>(edit->validator()));
+  rules->Follow(view);
+  if (edit->text() != text) {
+    rules->SetByCode(text);
+    edit->setText(text);
+  }
+}
+
+DialogAction ItemAction(DialogAction::Kind kind, int32_t id, int32_t index) {
+  DialogAction action = ActionOn(kind, id);
+  action.index = index;
+  return action;
+}
+
+QWidget* MakeListBox(ToolkitDialog& dialog, win::HWND, const ControlView& view) {
+  auto* list = new QListWidget(&dialog);
+  const int32_t id = view.id;
+  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [&dialog, id](int row) {
+    if (row >= 0) dialog.Post(ItemAction(DialogAction::Kind::Select, id, row));
+  });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog, id, list](QListWidgetItem* item) {
+    dialog.Post(ItemAction(DialogAction::Kind::DoubleClick, id, list->row(item)));
+  });
+  return list;
+}
+
+// The rows are put in anew only when they differ, so that the list keeps its scroll position.
+void SyncListBox(QWidget* widget, const ControlView& view) {
+  auto* list = static_cast<QListWidget*>(widget);
+  QStringList rows;
+  for (const auto& item : view.items) rows << ToQString(item);
+  bool same = list->count() == rows.size();
+  for (int i = 0; same && i < rows.size(); ++i) same = list->item(i)->text() == rows[i];
+  if (!same) {
+    list->clear();
+    list->addItems(rows);
+  }
+  list->setCurrentRow(view.selection);
+}
+
+QWidget* MakeDropDownList(ToolkitDialog& dialog, win::HWND, const ControlView& view) {
+  auto* combo = new QComboBox(&dialog);
+  const int32_t id = view.id;
+  QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), &dialog,
+                   [&dialog, id](int index) { dialog.Post(ItemAction(DialogAction::Kind::Select, id, index)); });
+  return combo;
+}
+
+void SyncDropDownList(QWidget* widget, const ControlView& view) {
+  auto* combo = static_cast<QComboBox*>(widget);
+  combo->clear();
+  for (const auto& item : view.items) combo->addItem(ToQString(item));
+  combo->setCurrentIndex(view.selection);
+}
+
+// The trackbar's code for a slider's action; -1 for an action that has none.
+int32_t TrackbarCode(int slider_action) {
+  switch (slider_action) {
+    case QAbstractSlider::SliderSingleStepSub: return win::TB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd: return win::TB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return win::TB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd: return win::TB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum: return win::TB_TOP;
+    case QAbstractSlider::SliderToMaximum: return win::TB_BOTTOM;
+    case QAbstractSlider::SliderMove: return win::TB_THUMBTRACK;
+    default: return -1;
+  }
+}
+
+DialogAction ScrollAction(int32_t id, int32_t code, int32_t position) {
+  DialogAction action = ActionOn(DialogAction::Kind::Scroll, id);
+  action.code = code;
+  action.index = position;
+  return action;
+}
+
+QWidget* MakeTrackbar(ToolkitDialog& dialog, win::HWND, const ControlView& view) {
+  const bool vertical = (view.style & TBS_VERT) != 0;
+  auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, &dialog);
+  if (vertical) {
+    // The minimum on top, and the up key toward it, as the system's vertical trackbars have it.
+    slider->setInvertedAppearance(true);
+    slider->setInvertedControls(true);
+  }
+  slider->setFocusPolicy(Qt::StrongFocus);
+  // The slider's own actions become the trackbar's codes; the record then moves the slider.
+  const int32_t id = view.id;
+  QObject::connect(slider, &QAbstractSlider::actionTriggered, &dialog, [&dialog, id, slider](int action) {
+    const int32_t code = TrackbarCode(action);
+    if (code >= 0) dialog.Post(ScrollAction(id, code, slider->sliderPosition()));
+  });
+  QObject::connect(slider, &QAbstractSlider::sliderReleased, &dialog, [&dialog, id, slider] {
+    dialog.Post(ScrollAction(id, win::TB_THUMBPOSITION, slider->sliderPosition()));
+  });
+  return slider;
+}
+
+void SyncTrackbar(QWidget* widget, const ControlView& view) {
+  auto* slider = static_cast<QSlider*>(widget);
+  slider->setRange(std::min(view.minimum, view.maximum), std::max(view.minimum, view.maximum));
+  slider->setPageStep(view.page);
+  slider->setValue(view.position);
+}
+
+// Two arrow buttons, up above down; the buddy shows the position.
+QWidget* MakeUpDown(ToolkitDialog& dialog, win::HWND, const ControlView& view) {
+  auto* widget = new QWidget(&dialog);
+  const int32_t width = std::max<int32_t>(view.rect.right - view.rect.left, 1);
+  const int32_t half = std::max<int32_t>((view.rect.bottom - view.rect.top) / 2, 1);
+  const int32_t id = view.id;
+  for (int32_t step : {1, -1}) {
+    auto* arrow = new QToolButton(widget);
+    arrow->setObjectName(step > 0 ? QStringLiteral("up") : QStringLiteral("down"));
+    arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    arrow->setGeometry(0, step > 0 ? 0 : half, width, half);
+    QObject::connect(arrow, &QToolButton::clicked, &dialog, [&dialog, id, step] {
+      DialogAction action = ActionOn(DialogAction::Kind::Spin, id);
+      action.code = step;
+      dialog.Post(action);
+    });
+  }
+  return widget;
+}
+
+constexpr WidgetKind kWidgetKinds[] = {
+    {ControlKind::Static, MakeLabel, SyncLabel},
+    {ControlKind::Picture, MakePicture, SyncPicture},
+    {ControlKind::GroupBox, MakeGroupBox, SyncGroupBox},
+    {ControlKind::PushButton, MakePushButton, SyncPushButton},
+    {ControlKind::CheckBox, MakeCheckBox, SyncCheckable},
+    {ControlKind::RadioButton, MakeRadioButton, SyncCheckable},
+    {ControlKind::Edit, MakeEdit, SyncEdit},
+    {ControlKind::ListBox, MakeListBox, SyncListBox},
+    {ControlKind::DropDownList, MakeDropDownList, SyncDropDownList},
+    {ControlKind::Trackbar, MakeTrackbar, SyncTrackbar},
+    {ControlKind::UpDown, MakeUpDown, nullptr},
+};
+static_assert(OneRowPerKind(kWidgetKinds), "one widget kind per control kind, in the enum's order");
+
+const WidgetKind& WidgetKindOf(ControlKind kind) {
+  const auto index = static_cast<size_t>(kind);
+  return index < kControlKindCount ? kWidgetKinds[index] : kWidgetKinds[0];  // no kind: a label
+}
 
 class QtDialogView : public DialogView {
  public:

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialog/message_box.h"
 #include "platform/qt/desktop.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/signals.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform::Desktop {

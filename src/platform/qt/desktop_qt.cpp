@@ -23,6 +23,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/message_box.h"
 #include "platform/display/letterbox.h"
 #include "platform/display/presenter.h"
 #include "platform/fonts/font.h"
@@ -33,9 +35,7 @@
 #include "platform/qt/display_probe.h"
 #include "platform/qt/key_map.h"
 #include "platform/system/clock.h"
-#include "platform/window/dialog.h"
 #include "platform/window/menu.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform::Desktop {

@@ -2,7 +2,7 @@
 
 #include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/window/window_frame.h"
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "script/app/menus.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"

@@ -1,7 +1,7 @@
 #include "script/app/driver_dialog.h"
 
 #include "dxdraw/window/window_frame.h"
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "script/app/win_app.h"
 
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "script/app/commands.h"
 #include "script/base/frame.h"
 #include "script/base/input_map.h"

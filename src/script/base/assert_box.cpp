@@ -6,7 +6,7 @@
 #include "lib/debug_print.h"
 #include "lib/error.h"
 #include "lib/wide_format.h"
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "script/base/frame.h"
 #include "sound/sound_engine.h"
 

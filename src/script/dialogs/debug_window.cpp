@@ -7,9 +7,10 @@
 #include "lib/utf16.h"
 #include "lib/wide.h"
 #include "lib/wide_format.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_session.h"
+#include "platform/dialog/message_box.h"
 #include "platform/fonts/font.h"
-#include "platform/window/dialog.h"
-#include "platform/window/message_box.h"
 #include "script/base/story_state.h"
 #include "script/base/utilities.h"
 #include "script/dialogs/dialog_support.h"
@@ -219,10 +220,9 @@ win::INT_PTR SceneFlagListDialogProc(win::HWND dialog, uint32_t message, win::WP
 }
 
 win::INT_PTR DebugWindowDialogProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
-  constexpr const char16_t* kGroupProperty = u"DebugGroup";
+  auto* group = Platform::DialogSession<ScriptStateGroup_App>(dialog, message, lparam);
+  if (!group) return 0;
   if (message == win::WM_INITDIALOG) {
-    auto* group = reinterpret_cast<ScriptStateGroup_App*>(lparam);
-    win::SetPropW(dialog, kGroupProperty, group);
     Platform::CentreDialogOnOwner(dialog);
     const TextScript::ScriptStateNode* node = group->current_node;
     const std::u16string line = node ? FormatToString(u"%d", static_cast<int32_t>(node->line) - 1) : u"-";
@@ -230,8 +230,7 @@ win::INT_PTR DebugWindowDialogProc(win::HWND dialog, uint32_t message, win::WPAR
     ShowMedia(dialog);
     return 1;
   }
-  auto* group = static_cast<ScriptStateGroup_App*>(win::GetPropW(dialog, kGroupProperty));
-  if (!group || message != win::WM_COMMAND) return 0;
+  if (message != win::WM_COMMAND) return 0;
   switch (win::LOWORD(wparam)) {
     case kShowVariableId: ShowVariable(dialog); return 1;
     case kChangeVariableId: ChangeVariable(dialog); return 1;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 constexpr int32_t kDebugWindowId = 117;
 constexpr int32_t kVariableNameId = 1063;

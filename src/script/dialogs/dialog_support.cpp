@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dxdraw/window/window_frame.h"
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/utilities.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 // Runs the registered dialog `id` modally with the game window (or `owner`) as owner; -1 when it
 // cannot be made, which counts as cancel.

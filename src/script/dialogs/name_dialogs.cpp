@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lib/wide.h"
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "script/base/story_state.h"
 #include "script/dialogs/dialog_support.h"
 #include "script/save/save_records.h"

@@ -1,6 +1,7 @@
 #include "script/dialogs/sound_settings_dialog.h"
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_session.h"
 #include "script/base/options.h"
 #include "script/base/story_state.h"
 #include "script/base/utilities.h"
@@ -15,7 +16,6 @@ namespace {
 using Platform::ControlKind;
 
 constexpr int32_t kVolumePage = 10;
-constexpr const char16_t* kStateProperty = u"SoundSettingsDialog";
 
 // The sound levels, as bits of a set.
 constexpr uint32_t kMasterLevel = 1;
@@ -135,9 +135,9 @@ constexpr SwitchButtons kSwitches[] = {{kVoiceOnId, kVoiceOffId, &GameOptions::b
                                        {kSeOnId, kSeOffId, &GameOptions::bEnableSe}};
 
 win::INT_PTR SoundSettingsDialogProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
+  auto* state = Platform::DialogSession<SoundDialogState>(dialog, message, lparam);
+  if (!state) return 0;
   if (message == win::WM_INITDIALOG) {
-    auto* state = reinterpret_cast<SoundDialogState*>(lparam);
-    win::SetPropW(dialog, kStateProperty, state);
     GameOptions* copy = &state->copy;
     Platform::CentreDialogOnOwner(dialog);
     for (const SwitchButtons& buttons : kSwitches) {
@@ -150,8 +150,6 @@ win::INT_PTR SoundSettingsDialogProc(win::HWND dialog, uint32_t message, win::WP
     }
     return 1;
   }
-  auto* state = static_cast<SoundDialogState*>(win::GetPropW(dialog, kStateProperty));
-  if (!state) return 0;
   if (message == win::WM_HSCROLL || message == win::WM_VSCROLL) {
     const int32_t id = win::GetDlgCtrlID(reinterpret_cast<win::HWND>(lparam));
     uint8_t* volume = VolumeOf(state->copy, id);

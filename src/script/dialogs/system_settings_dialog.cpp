@@ -7,8 +7,9 @@
 #include "dxdraw/surface/image.h"
 #include "dxdraw/window/display.h"
 #include "lib/wide.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_session.h"
 #include "platform/fonts/font_list.h"
-#include "platform/window/dialog.h"
 #include "script/base/command_ids.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
@@ -23,7 +24,6 @@ using Platform::ControlKind;
 
 constexpr int32_t kColourTrackbarCount = 4;
 constexpr int32_t kColourPage = 16;
-constexpr const char16_t* kSessionProperty = u"SystemSettingsDialog";
 
 Platform::DialogTemplate SystemSettingsTemplate() {
   Platform::DialogTemplate dialog;
@@ -189,14 +189,10 @@ win::INT_PTR SystemSettingsSession::Command(uint16_t id) {
 }
 
 win::INT_PTR SystemSettingsDialogProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
-  if (message == win::WM_INITDIALOG) {
-    auto* session = reinterpret_cast<SystemSettingsSession*>(lparam);
-    win::SetPropW(dialog, kSessionProperty, session);
-    return session->Init(dialog);
-  }
-  auto* session = static_cast<SystemSettingsSession*>(win::GetPropW(dialog, kSessionProperty));
+  auto* session = Platform::DialogSession<SystemSettingsSession>(dialog, message, lparam);
   if (!session) return 0;
   switch (message) {
+    case win::WM_INITDIALOG: return session->Init(dialog);
     case win::WM_VSCROLL:
     case win::WM_HSCROLL:
       session->Scroll(reinterpret_cast<win::HWND>(lparam), win::LOWORD(wparam), win::HIWORD(wparam));

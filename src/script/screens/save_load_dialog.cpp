@@ -12,9 +12,10 @@
 #include "lib/error.h"
 #include "lib/utf16.h"
 #include "lib/wide_format.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_session.h"
+#include "platform/dialog/message_box.h"
 #include "platform/fonts/font.h"
-#include "platform/window/dialog.h"
-#include "platform/window/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
@@ -30,7 +31,6 @@ using Platform::ControlKind;
 constexpr uint8_t kDefaultCharset = 1;
 constexpr uint8_t kFixedPitch = 1;
 constexpr uint8_t kPreviewGrey = 0x80;
-constexpr const char16_t* kSessionProperty = u"SaveLoadDialog";
 
 Platform::DialogTemplate SaveLoadDialogTemplate() {
   Platform::DialogTemplate dialog;
@@ -329,13 +329,10 @@ win::INT_PTR SaveLoadDialog::Command(uint16_t id, uint16_t code) {
 }
 
 win::INT_PTR SaveLoadDialogProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM lparam) {
-  if (message == win::WM_INITDIALOG) {
-    auto* session = reinterpret_cast<SaveLoadDialog*>(lparam);
-    win::SetPropW(dialog, kSessionProperty, session);
-    return session->Init(dialog);
-  }
-  auto* session = static_cast<SaveLoadDialog*>(win::GetPropW(dialog, kSessionProperty));
-  if (!session || message != win::WM_COMMAND) return 0;
+  auto* session = Platform::DialogSession<SaveLoadDialog>(dialog, message, lparam);
+  if (!session) return 0;
+  if (message == win::WM_INITDIALOG) return session->Init(dialog);
+  if (message != win::WM_COMMAND) return 0;
   return session->Command(win::LOWORD(wparam), win::HIWORD(wparam));
 }
 

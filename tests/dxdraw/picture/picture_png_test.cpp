@@ -15,9 +15,9 @@
 #include "dxdraw/surface/image.h"
 #include "dxdraw/surface/surface_fixtures.h"
 #include "lib/archive/archive.h"
+#include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/message_box.h"
 
 namespace DxDrawTest {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/desktop/qt_drive.h"
+#include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/scoped_env.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -33,11 +33,11 @@
 #include <functional>
 #include <utility>
 
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
-#include "platform/window/dialog.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "platform/window/window_backend.h"
 

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "platform/desktop/qt_drive.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/message_box.h"
 #include "platform/display/display_device.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
-#include "platform/window/dialog.h"
 #include "platform/window/menu.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace win {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "script/app/global_state.h"
 #include "script/base/story_state.h"

@@ -9,11 +9,11 @@
 
 #include "lib/wide.h"
 #include "platform/audio/audio_device.h"
+#include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font_list.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/system/injected_failure.h"
-#include "platform/window/dialog.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
 #include "script/base/options.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "lib/utf16.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/message_box.h"
 #include "platform/dialog_actions.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
-#include "platform/window/dialog.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "script/app/global_state.h"
 #include "script/base/shell_hooks.h"

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "lib/error.h"
+#include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/window/menu_state.h"
-#include "platform/window/message_box.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"

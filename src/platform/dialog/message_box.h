@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/button_ids.h"
 #include "platform/system/win_types.h"
-#include "platform/window/button_ids.h"
 
 namespace Platform {
 

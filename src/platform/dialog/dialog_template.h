@@ -3,6 +3,7 @@
 // layer (dialog.h) builds the dialog and its controls from them, headless and on the desktop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +23,21 @@ enum class ControlKind {
   ListBox,
   DropDownList,  // a combo box whose list is chosen from, not typed into
   Trackbar,      // TBS_VERT for a vertical one
-  UpDown,        // a spin control bound to the control before it
+  UpDown,        // a spin control bound to the control before it (stays the last kind)
 };
+inline constexpr size_t kControlKindCount = static_cast<size_t>(ControlKind::UpDown) + 1;
+
+// True when `rows` holds one row per kind in the enum's order, so that a table of what each kind
+// does (the dialog layer's, a view's) is indexed by the kind and a kind left out fails to compile:
+// static_assert(OneRowPerKind(kTable)).
+template <typename Row, size_t N>
+constexpr bool OneRowPerKind(const Row (&rows)[N]) {
+  if (N != kControlKindCount) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (rows[i].kind != static_cast<ControlKind>(i)) return false;
+  }
+  return true;
+}
 
 // Control styles of the template (the WS_ bits of window.h may be added: WS_DISABLED, WS_GROUP,
 // WS_TABSTOP).

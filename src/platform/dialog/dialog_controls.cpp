@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dialog/dialog_parts.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog_parts.h"
 
 namespace Platform {
 namespace DialogParts {
@@ -74,9 +74,11 @@ void SendCommand(HWND dialog, int32_t id, uint16_t code, HWND control) {
                reinterpret_cast<LPARAM>(control));
 }
 
-namespace {
+std::u16string ShownText(const ControlState& control) {
+  if (!IsCombo(control)) return control.text;
+  return control.selection >= 0 ? control.items[static_cast<size_t>(control.selection)] : u"";
+}
 
-// List and drop-down messages; both kinds keep their items alike.
 LRESULT ListMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam, bool* handled) {
   *handled = true;
   const bool list = IsList(state);
@@ -151,15 +153,11 @@ LRESULT ListMessage(HWND control, ControlState& state, uint32_t message, WPARAM 
   return 0;
 }
 
-}  // namespace
-
 int32_t Clamp(int64_t value, int32_t a, int32_t b) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::min(a, b), std::max(a, b)));
 }
 
-namespace {
-
-LRESULT TrackbarMessage(HWND control, ControlState& state, uint32_t message, LPARAM lparam, bool* handled) {
+LRESULT TrackbarMessage(HWND control, ControlState& state, uint32_t message, WPARAM, LPARAM lparam, bool* handled) {
   *handled = true;
   const auto value = static_cast<int32_t>(lparam);
   auto changed = [&] {
@@ -198,8 +196,6 @@ LRESULT TrackbarMessage(HWND control, ControlState& state, uint32_t message, LPA
   }
 }
 
-}  // namespace
-
 // Writes the position into the buddy as plain digits (no thousands separators).
 void WriteBuddy(HWND control, const ControlState& state) {
   const HWND buddy = BuddyOf(control, state);
@@ -208,8 +204,6 @@ void WriteBuddy(HWND control, const ControlState& state) {
   const std::u16string text(digits.begin(), digits.end());
   SetWindowTextW(buddy, text.c_str());
 }
-
-namespace {
 
 LRESULT UpDownMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam, bool* handled) {
   *handled = true;
@@ -245,45 +239,35 @@ LRESULT UpDownMessage(HWND control, ControlState& state, uint32_t message, WPARA
   }
 }
 
-}  // namespace
+namespace {
 
-LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_CREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    const auto* source = static_cast<const ControlTemplate*>(create->lpCreateParams);
-    ControlState state;
-    state.dialog = create->hwndParent;
-    if (source) state.source = *source;
-    state.text = state.source.text;
-    System().controls[control] = std::move(state);
-    return 0;
+void CreateControl(HWND control, const CREATESTRUCTW& create) {
+  const auto* source = static_cast<const ControlTemplate*>(create.lpCreateParams);
+  ControlState state;
+  state.dialog = create.hwndParent;
+  if (source) state.source = *source;
+  state.text = state.source.text;
+  System().controls[control] = std::move(state);
+}
+
+void DestroyControl(HWND control, const ControlState& state) {
+  const HWND dialog = state.dialog;
+  System().controls.erase(control);
+  if (DialogState* owner = FindDialog(dialog)) {
+    owner->controls.erase(std::remove(owner->controls.begin(), owner->controls.end(), control), owner->controls.end());
   }
-  ControlState* state = FindControl(control);
-  if (!state) return DefWindowProcW(control, message, wparam, lparam);
-  if (IsList(*state) || IsCombo(*state)) {
-    bool handled = false;
-    const LRESULT result = ListMessage(control, *state, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
-  if (state->source.kind == ControlKind::Trackbar) {
-    bool handled = false;
-    const LRESULT result = TrackbarMessage(control, *state, message, lparam, &handled);
-    if (handled) return result;
-  }
-  if (state->source.kind == ControlKind::UpDown) {
-    bool handled = false;
-    const LRESULT result = UpDownMessage(control, *state, message, wparam, lparam, &handled);
-    if (handled) return result;
-  }
+  NotifyView(dialog, control);
+}
+
+// The messages every control takes (an edit's limit and focus notifications only for edits).
+LRESULT CommonMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SETTEXT:
-      state->text = lparam ? reinterpret_cast<const char16_t*>(lparam) : u"";
-      NotifyView(state->dialog, control);
+      state.text = lparam ? reinterpret_cast<const char16_t*>(lparam) : u"";
+      NotifyView(state.dialog, control);
       return 1;
     case WM_GETTEXT: {
-      // A drop-down list's text is its chosen item.
-      std::u16string text = state->text;
-      if (IsCombo(*state)) text = state->selection >= 0 ? state->items[static_cast<size_t>(state->selection)] : u"";
+      const std::u16string text = ShownText(state);
       if (wparam == 0 || !lparam) return 0;
       const size_t count = std::min<size_t>(text.size(), wparam - 1);
       auto* buffer = reinterpret_cast<char16_t*>(lparam);
@@ -291,53 +275,58 @@ LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPAR
       buffer[count] = 0;
       return static_cast<LRESULT>(count);
     }
-    case WM_GETTEXTLENGTH:
-      if (IsCombo(*state)) {
-        return state->selection >= 0 ? static_cast<LRESULT>(state->items[static_cast<size_t>(state->selection)].size()) : 0;
-      }
-      return static_cast<LRESULT>(state->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(ShownText(state).size());
     case WM_SETFONT:
-      state->font = reinterpret_cast<const Font*>(wparam);
-      NotifyView(state->dialog, control);
+      state.font = reinterpret_cast<const Font*>(wparam);
+      NotifyView(state.dialog, control);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
-    case WM_ENABLE: NotifyView(state->dialog, control); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(state.font);
+    case WM_ENABLE: NotifyView(state.dialog, control); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      if (state->source.kind == ControlKind::Edit) {
-        SendCommand(state->dialog, state->source.id, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS, control);
+      if (state.source.kind == ControlKind::Edit) {
+        SendCommand(state.dialog, state.source.id, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS, control);
       }
       return 0;
     case EM_LIMITTEXT:
-      if (state->source.kind != ControlKind::Edit) return 0;
-      state->limit = wparam == 0 ? kDefaultEditLimit : static_cast<int32_t>(std::min<WPARAM>(wparam, 0x7FFFFFFE));
-      NotifyView(state->dialog, control);
+      if (state.source.kind != ControlKind::Edit) return 0;
+      state.limit = wparam == 0 ? kDefaultEditLimit : static_cast<int32_t>(std::min<WPARAM>(wparam, 0x7FFFFFFE));
+      NotifyView(state.dialog, control);
       return 0;
     case EM_SETSEL: return 0;
-    case BM_GETCHECK: return state->checked ? BST_CHECKED : BST_UNCHECKED;
+    case BM_GETCHECK: return state.checked ? BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
-      state->checked = wparam == BST_CHECKED;
-      NotifyView(state->dialog, control);
+      state.checked = wparam == BST_CHECKED;
+      NotifyView(state.dialog, control);
       return 0;
     case STM_SETIMAGE: {
       if (wparam != IMAGE_BITMAP) return 0;
-      const BitmapDC* previous = state->image;
-      state->image = reinterpret_cast<const BitmapDC*>(lparam);
-      NotifyView(state->dialog, control);
+      const BitmapDC* previous = state.image;
+      state.image = reinterpret_cast<const BitmapDC*>(lparam);
+      NotifyView(state.dialog, control);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case STM_GETIMAGE: return reinterpret_cast<LRESULT>(state->image);
-    case WM_NCDESTROY: {
-      const HWND dialog = state->dialog;
-      System().controls.erase(control);
-      if (DialogState* owner = FindDialog(dialog)) {
-        owner->controls.erase(std::remove(owner->controls.begin(), owner->controls.end(), control), owner->controls.end());
-      }
-      NotifyView(dialog, control);
-      return 0;
-    }
+    case STM_GETIMAGE: return reinterpret_cast<LRESULT>(state.image);
+    case WM_NCDESTROY: DestroyControl(control, state); return 0;
     default: return DefWindowProcW(control, message, wparam, lparam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CREATE) {
+    CreateControl(control, *reinterpret_cast<const CREATESTRUCTW*>(lparam));
+    return 0;
+  }
+  ControlState* state = FindControl(control);
+  if (!state) return DefWindowProcW(control, message, wparam, lparam);
+  if (const KindMessages own = KindRow(state->source.kind).messages) {
+    bool handled = false;
+    const LRESULT result = own(control, *state, message, wparam, lparam, &handled);
+    if (handled) return result;
+  }
+  return CommonMessage(control, *state, message, wparam, lparam);
 }
 
 HWND BuddyOf(HWND control, const ControlState& state) {
@@ -359,8 +348,7 @@ bool GetControlView(HWND control, ControlView* view) {
   view->rect = state->source.rect;
   view->style = state->source.style;
   view->enabled = IsWindowEnabled(control) != 0;
-  view->text = state->text;
-  if (IsCombo(*state)) view->text = state->selection >= 0 ? state->items[static_cast<size_t>(state->selection)] : u"";
+  view->text = ShownText(*state);
   view->items = state->items;
   view->selection = state->selection;
   view->limit = state->limit;

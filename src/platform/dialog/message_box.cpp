@@ -1,10 +1,10 @@
-#include "platform/window/message_box.h"
+#include "platform/dialog/message_box.h"
 
 #include <mutex>
 #include <thread>
 
+#include "platform/dialog/dialog.h"
 #include "platform/system/signals.h"
-#include "platform/window/dialog.h"
 
 namespace Platform {
 namespace {

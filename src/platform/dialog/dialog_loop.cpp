@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/dialog/dialog_parts.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog_parts.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform {
@@ -158,17 +158,84 @@ RECT CentredOver(HWND owner, int32_t width, int32_t height) {
   return {x, y, x + width, y + height};
 }
 
+// Makes the dialog's window and its controls from the template, registered as an open dialog;
+// false when a control cannot be made (the window is then made and left for the teardown).
+bool MakeWindows(HINSTANCE instance, const DialogTemplate& source, HWND owner, DialogState& state) {
+  constexpr uint32_t kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  RECT outer{0, 0, source.width, source.height};
+  AdjustWindowRectEx(&outer, kStyle, 0, 0);
+  const RECT place = CentredOver(owner, outer.right - outer.left, outer.bottom - outer.top);
+  state.window = CreateWindowExW(0, kDialogClass, source.title.c_str(), kStyle, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, owner, nullptr, instance, nullptr);
+  if (!state.window) return false;
+  System().dialogs[state.window] = &state;
+  System().open.push_back(state.window);
+  for (const ControlTemplate& control : source.controls) {
+    const uint32_t style = WS_CHILD | WS_VISIBLE | (control.style & ~0xFFFFu & ~(WS_POPUP | WS_CAPTION));
+    const HWND child = CreateWindowExW(0, kControlClass, control.text.c_str(), style, control.rect.left,
+                                       control.rect.top, control.rect.right - control.rect.left,
+                                       control.rect.bottom - control.rect.top, state.window,
+                                       reinterpret_cast<HMENU>(static_cast<uintptr_t>(static_cast<uint32_t>(control.id) & 0xFFFF)),
+                                       instance, const_cast<ControlTemplate*>(&control));
+    if (!child) return false;
+    state.controls.push_back(child);
+  }
+  return true;
+}
+
+// Whatever happens once the dialog's window is made, it goes with its controls, the owner is
+// enabled again and the focus goes back where it was.
+struct Teardown {
+  DialogState& state;
+  HWND owner;
+  bool owner_enabled;
+  HWND previous_focus;
+  ~Teardown() {
+    if (System().view && state.shown) System().view->Close(state.window);
+    state.shown = false;
+    if (owner_enabled) EnableWindow(owner, 1);
+    DestroyWindow(state.window);
+    System().dialogs.erase(state.window);
+    auto& open = System().open;
+    open.erase(std::remove(open.begin(), open.end(), state.window), open.end());
+    if (IsWindow(previous_focus)) SetFocus(previous_focus);
+    FinishModal();
+  }
+};
+
+// The first enabled control that takes the focus, or null.
+HWND FirstFocusable(const DialogState& state) {
+  for (HWND control : state.controls) {
+    ControlState* control_state = FindControl(control);
+    if (control_state && TakesFocus(*control_state) && IsWindowEnabled(control)) return control;
+  }
+  return nullptr;
+}
+
+// Sends WM_INITDIALOG, then runs the dialog with the view or the action source until it ends.
+void InitAndRun(DialogState& state, LPARAM param) {
+  const HWND first = FirstFocusable(state);
+  const LRESULT focus_first = SendMessageW(state.window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+  if (focus_first && !state.ended && IsWindow(first)) SetFocus(first);
+  char16_t title[256];
+  GetWindowTextW(state.window, title, 256);
+  Note(state.template_id, "open \"" + Utf16ToUtf8(title) + "\"");
+  if (state.ended) return;
+  if (System().view) {
+    state.shown = true;
+    System().view->Open(state.window);
+    RunWithView(state);
+  } else {
+    RunWithoutView(state);
+  }
+}
+
 INT_PTR RunDialog(HINSTANCE instance, const DialogTemplate& source, HWND owner, DLGPROC procedure, LPARAM param) {
   if (FailsHere(FailurePoint::Dialog) || !procedure) {
     Note(source.id, "failed");
     return -1;
   }
   RegisterClasses();
-  constexpr uint32_t kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  RECT outer{0, 0, source.width, source.height};
-  AdjustWindowRectEx(&outer, kStyle, 0, 0);
-  const RECT place = CentredOver(owner, outer.right - outer.left, outer.bottom - outer.top);
-
   DialogState state;
   state.template_id = source.id;
   state.procedure = procedure;
@@ -176,78 +243,19 @@ INT_PTR RunDialog(HINSTANCE instance, const DialogTemplate& source, HWND owner, 
     if (control.kind == ControlKind::PushButton && (control.style & BS_DEFPUSHBUTTON)) state.default_id = control.id;
   }
   const HWND previous_focus = GetFocus();
-  const HWND window = CreateWindowExW(0, kDialogClass, source.title.c_str(), kStyle, place.left, place.top,
-                                      place.right - place.left, place.bottom - place.top, owner, nullptr, instance,
-                                      nullptr);
-  if (!window) {
+  const bool made = MakeWindows(instance, source, owner, state);
+  if (!state.window) {
     Note(source.id, "failed");
     return -1;
   }
-  state.window = window;
-  System().dialogs[window] = &state;
-  System().open.push_back(window);
-  bool made = true;
-  for (const ControlTemplate& control : source.controls) {
-    const uint32_t style = WS_CHILD | WS_VISIBLE | (control.style & ~0xFFFFu & ~(WS_POPUP | WS_CAPTION));
-    const HWND child = CreateWindowExW(0, kControlClass, control.text.c_str(), style, control.rect.left,
-                                       control.rect.top, control.rect.right - control.rect.left,
-                                       control.rect.bottom - control.rect.top, window,
-                                       reinterpret_cast<HMENU>(static_cast<uintptr_t>(static_cast<uint32_t>(control.id) & 0xFFFF)),
-                                       instance, const_cast<ControlTemplate*>(&control));
-    if (!child) {
-      made = false;
-      break;
-    }
-    state.controls.push_back(child);
-  }
   const bool owner_enabled = owner && IsWindowEnabled(owner);
-
-  // Whatever happens below, the dialog and its windows go and the owner is enabled again.
-  struct Teardown {
-    DialogState& state;
-    HWND owner;
-    bool owner_enabled;
-    HWND previous_focus;
-    ~Teardown() {
-      if (System().view && state.shown) System().view->Close(state.window);
-      state.shown = false;
-      if (owner_enabled) EnableWindow(owner, 1);
-      DestroyWindow(state.window);
-      System().dialogs.erase(state.window);
-      auto& open = System().open;
-      open.erase(std::remove(open.begin(), open.end(), state.window), open.end());
-      if (IsWindow(previous_focus)) SetFocus(previous_focus);
-      FinishModal();
-    }
-  } teardown{state, owner, owner_enabled, previous_focus};
-
+  const Teardown teardown{state, owner, owner_enabled, previous_focus};
   if (!made) {
     Note(source.id, "failed");
     return -1;
   }
   if (owner_enabled) EnableWindow(owner, 0);
-  HWND first = nullptr;
-  for (HWND control : state.controls) {
-    ControlState* control_state = FindControl(control);
-    if (control_state && TakesFocus(*control_state) && IsWindowEnabled(control)) {
-      first = control;
-      break;
-    }
-  }
-  const LRESULT focus_first = SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
-  if (focus_first && !state.ended && IsWindow(first)) SetFocus(first);
-  char16_t title[256];
-  GetWindowTextW(window, title, 256);
-  Note(source.id, "open \"" + Utf16ToUtf8(title) + "\"");
-  if (!state.ended) {
-    if (System().view) {
-      state.shown = true;
-      System().view->Open(window);
-      RunWithView(state);
-    } else {
-      RunWithoutView(state);
-    }
-  }
+  InitAndRun(state, param);
   if (state.error) {
     Note(source.id, "end by an error");
     std::rethrow_exception(state.error);

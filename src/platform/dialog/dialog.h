@@ -45,9 +45,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/button_ids.h"
+#include "platform/dialog/dialog_template.h"
 #include "platform/window/bitmap.h"
-#include "platform/window/button_ids.h"
-#include "platform/window/dialog_template.h"
 #include "platform/window/window.h"
 
 namespace Platform {

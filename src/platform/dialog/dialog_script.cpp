@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dialog/dialog_parts.h"
 #include "platform/system/text_codec.h"
-#include "platform/window/dialog_parts.h"
 
 namespace Platform {
 namespace DialogParts {
@@ -110,118 +110,134 @@ std::string Describe(const DialogAction& action) {
   return "?";
 }
 
-// Carries one user action out; the transcript's note on what was ignored, else empty.
-std::string Apply(DialogState& dialog, const DialogAction& action) {
+// Enter presses a focused push button; otherwise it sends the default button's id and the focus
+// stays where it is (a disabled default button sends nothing). Escape sends IDCANCEL.
+std::string PressKey(DialogState& dialog, HWND control, const ControlState& state, const DialogAction& action) {
   const HWND window = dialog.window;
-  if (action.kind == DialogAction::Kind::Close) {
-    SendMessageW(window, WM_CLOSE, 0, 0);
+  if (TakesFocus(state)) FocusControl(control);
+  if (action.key == DialogAction::Key::Escape) {
+    SendCommand(window, IDCANCEL, BN_CLICKED, GetDlgItem(window, IDCANCEL));
     return {};
   }
-  const HWND control = GetDlgItem(window, action.control);
+  const HWND focus = GetFocus();
+  ControlState* focused = FindControl(focus);
+  if (focused && focused->source.kind == ControlKind::PushButton && focused->dialog == window) {
+    SendCommand(window, focused->source.id, BN_CLICKED, focus);
+    return {};
+  }
+  const HWND default_button = GetDlgItem(window, dialog.default_id);
+  if (default_button && !IsWindowEnabled(default_button)) return "ignored (default button disabled)";
+  SendCommand(window, dialog.default_id, BN_CLICKED, default_button);
+  return {};
+}
+
+// The transcript's note for an action the control's kind does not take.
+std::string Refusal(const ControlState& state, DialogAction::Kind action) {
+  switch (action) {
+    case DialogAction::Kind::Check:
+      return TakesAction(state, DialogAction::Kind::Press) ? "ignored (not a check box)" : "ignored (not a button)";
+    case DialogAction::Kind::Press: return "ignored (not a button)";
+    case DialogAction::Kind::Select:
+    case DialogAction::Kind::DoubleClick: return "ignored (not a list)";
+    case DialogAction::Kind::Text:
+    case DialogAction::Kind::Ime: return "ignored (not an edit)";
+    case DialogAction::Kind::Scroll: return "ignored (not a trackbar)";
+    case DialogAction::Kind::Spin: return "ignored (not an up-down)";
+    default: return "ignored";
+  }
+}
+
+// Carries one user action out; the transcript's note on what was ignored, else empty. The close
+// box, the focus and the keys work alike on every control; the rest is the control's kind's.
+std::string Apply(DialogState& dialog, const DialogAction& action) {
+  if (action.kind == DialogAction::Kind::Close) {
+    SendMessageW(dialog.window, WM_CLOSE, 0, 0);
+    return {};
+  }
+  const HWND control = GetDlgItem(dialog.window, action.control);
   const char* why = nullptr;
   if (!ControlIsLive(control, &why)) return why;
-  ControlState& state = *FindControl(control);
-  switch (action.kind) {
-    case DialogAction::Kind::Check:
-    case DialogAction::Kind::Press:
-      if (!IsButton(state)) return "ignored (not a button)";
-      if (action.kind == DialogAction::Kind::Check && state.source.kind == ControlKind::PushButton) {
-        return "ignored (not a check box)";
-      }
-      FocusControl(control);
-      if (!FindControl(control)) return {};
-      AutoCheck(dialog, control, state);
-      SendCommand(window, action.control, BN_CLICKED, control);
-      return {};
-    case DialogAction::Kind::Select:
-    case DialogAction::Kind::DoubleClick: {
-      const bool double_click = action.kind == DialogAction::Kind::DoubleClick;
-      if (!IsList(state) && !(IsCombo(state) && !double_click)) return "ignored (not a list)";
-      if (action.index < 0 || action.index >= static_cast<int32_t>(state.items.size())) return "ignored (no such item)";
-      FocusControl(control);
-      ControlState* live = FindControl(control);
-      if (!live) return {};
-      live->selection = action.index;
-      NotifyView(window, control);
-      SendCommand(window, action.control, IsList(*live) ? LBN_SELCHANGE : CBN_SELCHANGE, control);
-      if (double_click && FindControl(control)) SendCommand(window, action.control, LBN_DBLCLK, control);
-      return {};
-    }
-    case DialogAction::Kind::Text:
-    case DialogAction::Kind::Ime: {
-      if (state.source.kind != ControlKind::Edit) return "ignored (not an edit)";
-      if ((state.source.style & ES_NUMBER) && !AllDigits(action.text)) return "ignored (not a number)";
-      FocusControl(control);
-      ControlState* live = FindControl(control);
-      if (!live) return {};
-      live->text =
-          EditedText(live->text, action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text, live->limit,
-                     live->source.style);
-      NotifyView(window, control);
-      SendCommand(window, action.control, EN_CHANGE, control);
-      return {};
-    }
-    case DialogAction::Kind::Focus:
-      if (!TakesFocus(state)) return "ignored (takes no focus)";
-      FocusControl(control);
-      return {};
-    case DialogAction::Kind::Key: {
-      if (TakesFocus(state)) FocusControl(control);
-      if (action.key == DialogAction::Key::Escape) {
-        SendCommand(window, IDCANCEL, BN_CLICKED, GetDlgItem(window, IDCANCEL));
-        return {};
-      }
-      // Enter: a focused push button is pressed; otherwise the default button's id is sent and
-      // the focus stays where it is. A disabled default button sends nothing.
-      const HWND focus = GetFocus();
-      ControlState* focused = FindControl(focus);
-      if (focused && focused->source.kind == ControlKind::PushButton && focused->dialog == window) {
-        SendCommand(window, focused->source.id, BN_CLICKED, focus);
-        return {};
-      }
-      const HWND default_button = GetDlgItem(window, dialog.default_id);
-      if (default_button && !IsWindowEnabled(default_button)) return "ignored (default button disabled)";
-      SendCommand(window, dialog.default_id, BN_CLICKED, default_button);
-      return {};
-    }
-    case DialogAction::Kind::Scroll: {
-      if (state.source.kind != ControlKind::Trackbar) return "ignored (not a trackbar)";
-      if (action.code < TB_LINEUP || action.code > TB_ENDTRACK) return "ignored (no such code)";
-      FocusControl(control);
-      ControlState* live = FindControl(control);
-      if (!live) return {};
-      live->position = ScrolledPosition(*live, action);
-      NotifyView(window, control);
-      const bool thumb = action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK;
-      const uint32_t notification = (live->source.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-      SendMessageW(window, notification, static_cast<WPARAM>(MAKELPARAM(action.code, thumb ? live->position : 0)),
-                   reinterpret_cast<LPARAM>(control));
-      return {};
-    }
-    case DialogAction::Kind::Spin: {
-      if (state.source.kind != ControlKind::UpDown) return "ignored (not an up-down)";
-      const HWND buddy = BuddyOf(control, state);
-      ControlState* buddy_state = FindControl(buddy);
-      if (buddy && buddy_state && TakesFocus(*buddy_state) && IsWindowEnabled(buddy)) FocusControl(buddy);
-      ControlState* live = FindControl(control);
-      if (!live) return {};
-      int32_t number = 0;
-      if (BuddyNumber(BuddyOf(control, *live), *live, &number)) live->position = number;
-      const int32_t toward = action.code > 0 ? live->maximum : live->minimum;
-      const int64_t step = toward > live->position ? 1 : (toward < live->position ? -1 : 0);
-      live->position = Clamp(live->position + step, live->minimum, live->maximum);
-      WriteBuddy(control, *live);
-      NotifyView(window, control);
-      SendMessageW(window, WM_VSCROLL, static_cast<WPARAM>(MAKELPARAM(SB_THUMBPOSITION, live->position)),
-                   reinterpret_cast<LPARAM>(control));
-      return {};
-    }
-    case DialogAction::Kind::Close: break;
+  const ControlState& state = *FindControl(control);
+  if (action.kind == DialogAction::Kind::Focus) {
+    if (!TakesFocus(state)) return "ignored (takes no focus)";
+    FocusControl(control);
+    return {};
+  }
+  if (action.kind == DialogAction::Kind::Key) return PressKey(dialog, control, state, action);
+  if (!TakesAction(state, action.kind)) return Refusal(state, action.kind);
+  return KindRow(state.source.kind).apply(dialog, control, action);
+}
+
+}  // namespace
+
+std::string PressButton(DialogState& dialog, HWND control, const DialogAction& action) {
+  FocusControl(control);
+  ControlState* live = FindControl(control);
+  if (!live) return {};
+  AutoCheck(dialog, control, *live);
+  SendCommand(dialog.window, action.control, BN_CLICKED, control);
+  return {};
+}
+
+std::string SelectItem(DialogState& dialog, HWND control, const DialogAction& action) {
+  if (action.index < 0 || action.index >= static_cast<int32_t>(FindControl(control)->items.size())) {
+    return "ignored (no such item)";
+  }
+  FocusControl(control);
+  ControlState* live = FindControl(control);
+  if (!live) return {};
+  live->selection = action.index;
+  NotifyView(dialog.window, control);
+  SendCommand(dialog.window, action.control, IsList(*live) ? LBN_SELCHANGE : CBN_SELCHANGE, control);
+  if (action.kind == DialogAction::Kind::DoubleClick && FindControl(control)) {
+    SendCommand(dialog.window, action.control, LBN_DBLCLK, control);
   }
   return {};
 }
 
-}  // namespace
+std::string TypeText(DialogState& dialog, HWND control, const DialogAction& action) {
+  if ((FindControl(control)->source.style & ES_NUMBER) && !AllDigits(action.text)) return "ignored (not a number)";
+  FocusControl(control);
+  ControlState* live = FindControl(control);
+  if (!live) return {};
+  const std::u16string typed = action.kind == DialogAction::Kind::Ime ? live->text + action.text : action.text;
+  live->text = EditedText(live->text, typed, live->limit, live->source.style);
+  NotifyView(dialog.window, control);
+  SendCommand(dialog.window, action.control, EN_CHANGE, control);
+  return {};
+}
+
+std::string ScrollTrackbar(DialogState& dialog, HWND control, const DialogAction& action) {
+  if (action.code < TB_LINEUP || action.code > TB_ENDTRACK) return "ignored (no such code)";
+  FocusControl(control);
+  ControlState* live = FindControl(control);
+  if (!live) return {};
+  live->position = ScrolledPosition(*live, action);
+  NotifyView(dialog.window, control);
+  const bool thumb = action.code == TB_THUMBPOSITION || action.code == TB_THUMBTRACK;
+  const uint32_t notification = (live->source.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+  SendMessageW(dialog.window, notification, static_cast<WPARAM>(MAKELPARAM(action.code, thumb ? live->position : 0)),
+               reinterpret_cast<LPARAM>(control));
+  return {};
+}
+
+std::string SpinUpDown(DialogState& dialog, HWND control, const DialogAction& action) {
+  const HWND buddy = BuddyOf(control, *FindControl(control));
+  ControlState* buddy_state = FindControl(buddy);
+  if (buddy && buddy_state && TakesFocus(*buddy_state) && IsWindowEnabled(buddy)) FocusControl(buddy);
+  ControlState* live = FindControl(control);
+  if (!live) return {};
+  int32_t number = 0;
+  if (BuddyNumber(BuddyOf(control, *live), *live, &number)) live->position = number;
+  const int32_t toward = action.code > 0 ? live->maximum : live->minimum;
+  const int64_t step = toward > live->position ? 1 : (toward < live->position ? -1 : 0);
+  live->position = Clamp(live->position + step, live->minimum, live->maximum);
+  WriteBuddy(control, *live);
+  NotifyView(dialog.window, control);
+  SendMessageW(dialog.window, WM_VSCROLL, static_cast<WPARAM>(MAKELPARAM(SB_THUMBPOSITION, live->position)),
+               reinterpret_cast<LPARAM>(control));
+  return {};
+}
 
 void ApplyAndNote(DialogState& dialog, const DialogAction& action) {
   const std::string note = Apply(dialog, action);

@@ -1,6 +1,6 @@
-// The dialog layer's shared state, for its own files only (dialog_controls.cpp: the control
-// models; dialog_loop.cpp: the modal loop; dialog_script.cpp: the user's actions and the
-// transcript). Everything else goes through dialog.h.
+// The dialog layer's shared state, for its own files only (control_kinds.cpp: what each kind of
+// control does; dialog_controls.cpp: the control models; dialog_loop.cpp: the modal loop;
+// dialog_script.cpp: the user's actions and the transcript). Everything else goes through dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace Platform::DialogParts {
 
@@ -74,22 +74,38 @@ void Note(int32_t dialog_id, const std::string& line);
 
 inline bool IsList(const ControlState& control) { return control.source.kind == ControlKind::ListBox; }
 inline bool IsCombo(const ControlState& control) { return control.source.kind == ControlKind::DropDownList; }
-inline bool IsButton(const ControlState& control) {
-  const ControlKind kind = control.source.kind;
-  return kind == ControlKind::PushButton || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
-}
-inline bool TakesFocus(const ControlState& control) {
-  switch (control.source.kind) {
-    case ControlKind::Static:
-    case ControlKind::Picture:
-    case ControlKind::GroupBox:
-    case ControlKind::UpDown: return false;
-    default: return true;
-  }
+
+// What each kind of control does (control_kinds.cpp): one row per ControlKind, so that a new kind
+// is one row here (and one in a view's own table of widgets).
+// The kind's own messages, beyond the ones every control takes; `handled` false passes the
+// message on to those.
+using KindMessages = LRESULT (*)(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam,
+                                 bool* handled);
+// Carries out a user's action the kind takes, on a live control; the transcript's note on what was
+// ignored, else empty.
+using ActionApplier = std::string (*)(DialogState& dialog, HWND control, const DialogAction& action);
+constexpr uint32_t ActionBit(DialogAction::Kind kind) { return 1u << static_cast<uint32_t>(kind); }
+struct ControlKindRow {
+  ControlKind kind;
+  bool takes_focus;       // the user's focus (a Focus action, Enter, a click) may land on it
+  uint32_t actions;       // the ActionBits of the control actions it takes (Focus and Key aside)
+  ActionApplier apply;    // carries them out (null when it takes none)
+  KindMessages messages;  // null: only the messages every control takes
+};
+const ControlKindRow& KindRow(ControlKind kind);
+inline bool TakesFocus(const ControlState& control) { return KindRow(control.source.kind).takes_focus; }
+inline bool TakesAction(const ControlState& control, DialogAction::Kind action) {
+  return (KindRow(control.source.kind).actions & ActionBit(action)) != 0;
 }
 
 // Control models (dialog_controls.cpp).
 LRESULT CALLBACK_ControlProc(HWND control, uint32_t message, WPARAM wparam, LPARAM lparam);
+// The kinds' own messages: lists and drop-downs (which keep their items alike), trackbars, up-downs.
+LRESULT ListMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam, bool* handled);
+LRESULT TrackbarMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam, bool* handled);
+LRESULT UpDownMessage(HWND control, ControlState& state, uint32_t message, WPARAM wparam, LPARAM lparam, bool* handled);
+// The text a control shows: a drop-down list's is its chosen item.
+std::u16string ShownText(const ControlState& control);
 void SendCommand(HWND dialog, int32_t id, uint16_t code, HWND control);
 int32_t Clamp(int64_t value, int32_t a, int32_t b);
 // The control an up-down works on: the one before it in the template's order.
@@ -103,6 +119,13 @@ void EndWithError(DialogState& state, std::exception_ptr error = std::current_ex
 // The user's actions (dialog_script.cpp).
 // Carries the action out and writes it, with what was ignored, into the transcript.
 void ApplyAndNote(DialogState& dialog, const DialogAction& action);
+// The kinds' appliers: Press and Check on buttons, Select and DoubleClick on lists and drop-downs,
+// Text and Ime on edits, Scroll on trackbars, Spin on up-downs.
+std::string PressButton(DialogState& dialog, HWND control, const DialogAction& action);
+std::string SelectItem(DialogState& dialog, HWND control, const DialogAction& action);
+std::string TypeText(DialogState& dialog, HWND control, const DialogAction& action);
+std::string ScrollTrackbar(DialogState& dialog, HWND control, const DialogAction& action);
+std::string SpinUpDown(DialogState& dialog, HWND control, const DialogAction& action);
 // Cancel as Escape does; a procedure that does not end the dialog on it is ended with IDCANCEL.
 void Cancel(DialogState& dialog, const std::string& why);
 
