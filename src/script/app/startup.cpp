@@ -24,6 +24,7 @@
 #include "platform/system/path_lookup.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/message_box.h"
+#include "platform/window/window.h"
 #include "script/app/driver_dialog.h"
 #include "script/app/menus.h"
 #include "script/app/run_environment.h"
@@ -57,8 +58,8 @@
 namespace {
 
 constexpr char16_t kMainSource[] = u"main";
-// The window's style: visible, caption, system menu, minimise box.
-constexpr uint32_t kWindowStyle = 0x10CA0000;
+// The window's style: a fixed-size frame with a caption, system menu and minimise box.
+constexpr uint32_t kWindowStyle = win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX;
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 
