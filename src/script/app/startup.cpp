@@ -18,6 +18,7 @@
 #include "lib/argument_reader.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
+#include "platform/audio/audio_device.h"
 #include "platform/display/presenter.h"
 #include "platform/fonts/font_list.h"
 #include "platform/system/instance_lock.h"
@@ -380,7 +381,15 @@ int StartDirectX(WinApp& app) {
   SetStreamSize(static_cast<uint32_t>(g_Options.nStreamSize));
   const uint32_t rates[] = {44100, 22050, 11025};
   const uint32_t rate = (g_Options.nSoundFreq >= 0 && g_Options.nSoundFreq <= 2) ? rates[g_Options.nSoundFreq] : 44100;
-  SoundInitParam sound{g_bNoSound ? 0 : 1, rate, 2, 16, 2, g_Options.nSoundPriority > 0 ? 1 : 0, 0};
+  const SoundInitParam sound{
+      .bEnable = g_bNoSound ? 0 : 1,
+      .nSamplesPerSec = rate,
+      .nChannels = 2,
+      .wBitsPerSample = 16,
+      .dwCoopLevel = Platform::DSSCL_PRIORITY,
+      .bHighPriority = g_Options.nSoundPriority > 0 ? 1 : 0,
+      .bUseDirectMusic = 0,
+  };
   PrepareRunSound(rate);
   if (InitSound(g_hWnd, &sound) != win::S_OK) {
     StopDirectX(app, display, StartStage::kDisplay);
