@@ -20,6 +20,7 @@
 #include "lib/error.h"
 #include "platform/audio/audio_device.h"
 #include "platform/display/presenter.h"
+#include "platform/display/screen_size.h"
 #include "platform/fonts/font_list.h"
 #include "platform/system/instance_lock.h"
 #include "platform/system/path_lookup.h"
@@ -58,11 +59,12 @@
 
 namespace {
 
+using Platform::kScreenHeight;
+using Platform::kScreenWidth;
+
 constexpr char16_t kMainSource[] = u"main";
 // The window's style: a fixed-size frame with a caption, system menu and minimise box.
 constexpr uint32_t kWindowStyle = win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX;
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 
 // The oldest display runtime the game runs on (version 7, as 0x100 x major).
 constexpr uint32_t kRequiredDisplayRuntime = 0x700;
