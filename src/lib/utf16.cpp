@@ -5,15 +5,7 @@
 
 #include "platform/system/text_codec.h"
 
-int EncodeUtf16(char16_t* out, uint32_t code_point) {
-  if (code_point < 0x10000) {
-    out[0] = static_cast<char16_t>(code_point);
-    return 1;
-  }
-  out[0] = static_cast<char16_t>((code_point >> 10) + 0xD7C0);
-  out[1] = static_cast<char16_t>((code_point & 0x3FF) + 0xDC00);
-  return 2;
-}
+int EncodeUtf16(char16_t* out, uint32_t code_point) { return Platform::WriteCodePoint(code_point, out); }
 
 const char16_t* DecodeUtf16(const char16_t* text, int limit, uint32_t* code_point) {
   if (text == nullptr || limit == 0 || (limit < 0 && text[0] == 0)) {

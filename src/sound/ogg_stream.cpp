@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "lib/counted_ptr.h"
+
 using namespace Platform;
 
 namespace {
@@ -166,13 +168,10 @@ int StartOggStream(IArchive* archive, const char16_t* path, int channel, win::BO
                    int32_t volume, int32_t pan) {
   if (!IsSoundEnabled()) return -1;
   IStreamReader* reader = archive ? CreateStreamArchiveReader(archive) : CreateStreamFileReader();
-  IStreamControl* control = CreateOggStreamControl(reader);
-  if (!control->Open(path)) {
-    control->Release();
-    return -1;
-  }
-  int id = StartStream(channel, control, rate, volume, pan, loop);
-  if (id == -1) control->Release();
+  counted_ptr<IStreamControl> control(CreateOggStreamControl(reader));
+  if (!control->Open(path)) return -1;
+  const int id = StartStream(channel, control.get(), rate, volume, pan, loop);
+  if (id != -1) static_cast<void>(control.release());  // the channel owns it now
   return id;
 }
 

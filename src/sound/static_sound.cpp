@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lib/counted_ptr.h"
 #include "lib/debug_print.h"
 #include "sound/sound_channels.h"
 
@@ -67,14 +68,14 @@ IDirectSoundBuffer* CreateStaticBuffer(const std::vector<uint8_t>& image) {
     return nullptr;
   }
   DSBUFFERDESC desc{kBufferDescSize, kStaticBufferCaps, wave.dataBytes, 0, &wave.format};
-  IDirectSoundBuffer* buffer = nullptr;
-  if (!GetDirectSound() || win::FAILED(GetDirectSound()->CreateSoundBuffer(&desc, &buffer))) return nullptr;
-  if (!FillSoundBuffer(buffer, wave)) {
+  IDirectSoundBuffer* created = nullptr;
+  if (!GetDirectSound() || win::FAILED(GetDirectSound()->CreateSoundBuffer(&desc, &created))) return nullptr;
+  counted_ptr<IDirectSoundBuffer> buffer(created);
+  if (!FillSoundBuffer(buffer.get(), wave)) {
     DebugPrint(u"Could not fill sound buffer!\n");
-    buffer->Release();
     return nullptr;
   }
-  return buffer;
+  return buffer.release();
 }
 
 }  // namespace

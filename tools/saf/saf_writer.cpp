@@ -19,9 +19,9 @@ namespace {
 struct PlannedEntry {
   const Node* node;
   std::string name;    // code page 932
-  uint32_t first = 0;  // first sector or first child
-  uint32_t size = 0;   // stored size
-  uint32_t third = 0;  // unpacked size or child count
+  uint32_t first = 0;              // first sector or first child
+  uint32_t size = 0;               // stored size
+  uint32_t unpacked_or_count = 0;  // unpacked size or child count
   std::vector<uint8_t> stored;
 };
 
@@ -45,7 +45,7 @@ bool PlanEntries(const Node& root, const WriteOptions& options, std::vector<Plan
     const Node& node = *(*entries)[i].node;
     if (!node.folder) continue;
     (*entries)[i].first = static_cast<uint32_t>(entries->size());
-    (*entries)[i].third = static_cast<uint32_t>(node.children.size());
+    (*entries)[i].unpacked_or_count = static_cast<uint32_t>(node.children.size());
     for (const Node& child : node.children) {
       std::string name = WideToAnsiString(child.name);
       if (AnsiToWideString(name) != child.name) {
@@ -73,11 +73,11 @@ void EncodeMember(PlannedEntry& entry, const WriteOptions& options) {
   const std::vector<uint8_t>& data = entry.node->data;
   if (options.encoding == Encoding::Store || data.empty() || EndsWithSaf(entry.node->name)) {
     entry.stored = data;
-    entry.third = 0;
+    entry.unpacked_or_count = 0;
     return;
   }
   entry.stored = options.encoding == Encoding::Zlib ? Deflate(data) : LzssEncode(data.data(), data.size());
-  entry.third = static_cast<uint32_t>(data.size());
+  entry.unpacked_or_count = static_cast<uint32_t>(data.size());
 }
 
 std::vector<uint8_t> EncodeTable(const std::vector<PlannedEntry>& entries, const WriteOptions& options,
@@ -91,7 +91,7 @@ std::vector<uint8_t> EncodeTable(const std::vector<PlannedEntry>& entries, const
       if (entry.node->folder) raw[0] |= kFolderBit5;
       StoreU32(raw + kEntryNumbers5, entry.first);
       StoreU32(raw + kEntryNumbers5 + 4, entry.size);
-      StoreU32(raw + kEntryNumbers5 + 8, entry.third);
+      StoreU32(raw + kEntryNumbers5 + 8, entry.unpacked_or_count);
       table.insert(table.end(), raw, raw + sizeof raw);
     } else {
       uint8_t raw[kEntrySize6];
@@ -100,7 +100,7 @@ std::vector<uint8_t> EncodeTable(const std::vector<PlannedEntry>& entries, const
       pool->push_back(0);
       StoreU32(raw + kEntryNumbers6, entry.first);
       StoreU32(raw + kEntryNumbers6 + 4, entry.size);
-      StoreU32(raw + kEntryNumbers6 + 8, entry.third);
+      StoreU32(raw + kEntryNumbers6 + 8, entry.unpacked_or_count);
       table.insert(table.end(), raw, raw + sizeof raw);
     }
   }

@@ -32,22 +32,28 @@ struct BltPlan {
   int32_t src_y;
 };
 
+// What cutting a blit's rectangles left.
+enum class BltPlanResult {
+  kFailed,   // the blit fails (Blt returns 0)
+  kNothing,  // nothing is left to draw; the blit succeeds (Blt returns 1)
+  kDraw,     // the plan is filled in
+};
+
 // Cuts a blit's rectangles: the source rectangle to the source (moving the destination alike), the
-// destination to the clip and to this surface. Returns 0 when the blit fails, 1 when nothing is left
-// to draw, 2 with a plan to draw.
-int32_t PlanBlt(int32_t x, int32_t y, const DxSurface& source, const win::RECT* source_rect,
-                       const win::RECT& clip_cut, BltPlan* plan) {
+// destination to the clip and to this surface.
+BltPlanResult PlanBlt(int32_t x, int32_t y, const DxSurface& source, const win::RECT* source_rect,
+                      const win::RECT& clip_cut, BltPlan* plan) {
   const win::RECT wanted = ClampRect(source_rect ? *source_rect : source.GetBoundsRect());
-  if (IsRectEmpty(wanted) || IsRectEmpty(IntersectRects(wanted, source.GetClipRect()))) return 0;
+  if (IsRectEmpty(wanted) || IsRectEmpty(IntersectRects(wanted, source.GetClipRect()))) return BltPlanResult::kFailed;
   const win::RECT cut = IntersectRects(wanted, source.GetBoundsRect());
-  if (IsRectEmpty(cut)) return 0;
+  if (IsRectEmpty(cut)) return BltPlanResult::kFailed;
   x = ClampPosition(x) + (cut.left - wanted.left);
   y = ClampPosition(y) + (cut.top - wanted.top);
   plan->dest = IntersectRects({x, y, x + Width(cut), y + Height(cut)}, clip_cut);
-  if (IsRectEmpty(plan->dest)) return 1;
+  if (IsRectEmpty(plan->dest)) return BltPlanResult::kNothing;
   plan->src_x = cut.left + plan->dest.left - x;
   plan->src_y = cut.top + plan->dest.top - y;
-  return 2;
+  return BltPlanResult::kDraw;
 }
 
 // The rule pointer and pitch of a rule slot at the plan's source corner; false when the rule image
@@ -169,8 +175,8 @@ int32_t DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
                          const BLTPARAM* param) {
   if (!GetBits() || !source || source->GetBitCount() != 16) return 0;
   BltPlan plan;
-  const int32_t planned = PlanBlt(x, y, *source, source_rect, CutToSurface(GetBoundsRect(), clip), &plan);
-  if (planned != 2) return planned;
+  const BltPlanResult planned = PlanBlt(x, y, *source, source_rect, CutToSurface(GetBoundsRect(), clip), &plan);
+  if (planned != BltPlanResult::kDraw) return planned == BltPlanResult::kNothing ? 1 : 0;
 
   BLTPARAM local = param ? *param : BLTPARAM{};
   local.dwRuleXor = (local.dwFlags & BLT_RULEINVERT) ? ~uint64_t{0} : 0;
@@ -213,8 +219,8 @@ int32_t DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const win::REC
                          const BLTPARAM* param) {
   if (!GetBits() || !source || (source->GetBitCount() != 16 && source->GetBitCount() != 32)) return 0;
   BltPlan plan;
-  const int32_t planned = PlanBlt(x, y, *source, source_rect, CutToSurface(GetBoundsRect(), clip), &plan);
-  if (planned != 2) return planned;
+  const BltPlanResult planned = PlanBlt(x, y, *source, source_rect, CutToSurface(GetBoundsRect(), clip), &plan);
+  if (planned != BltPlanResult::kDraw) return planned == BltPlanResult::kNothing ? 1 : 0;
 
   BLTPARAM local = param ? *param : BLTPARAM{};
   local.dwFlags &= ~BLT_RULEINVERT;

@@ -130,7 +130,7 @@ bool CArchive5::ReadTables(SafSource& source) {
     entry.name = AddName(name);
     entry.first = Saf::LoadU32(raw + Saf::kEntryNumbers5);
     entry.size = Saf::LoadU32(raw + Saf::kEntryNumbers5 + 4);
-    entry.third = Saf::LoadU32(raw + Saf::kEntryNumbers5 + 8);
+    entry.unpacked_or_count = Saf::LoadU32(raw + Saf::kEntryNumbers5 + 8);
   }
   return true;
 }
@@ -176,7 +176,7 @@ bool CArchive6::ReadTables(SafSource& source) {
     entry.folder = (name_field & Saf::kFolderBit6) != 0;
     entry.first = Saf::LoadU32(raw + Saf::kEntryNumbers6);
     entry.size = Saf::LoadU32(raw + Saf::kEntryNumbers6 + 4);
-    entry.third = Saf::LoadU32(raw + Saf::kEntryNumbers6 + 8);
+    entry.unpacked_or_count = Saf::LoadU32(raw + Saf::kEntryNumbers6 + 8);
   }
   return true;
 }
@@ -206,8 +206,8 @@ bool CSafArchive::FoldersFormATree() const {
 
 CSafArchive::Level CSafArchive::ChildrenOf(uint32_t index) const {
   const Entry& entry = m_entries[index];
-  if (uint64_t{entry.first} + entry.third > m_entries.size()) return {};
-  return {entry.first, entry.third};
+  if (uint64_t{entry.first} + entry.unpacked_or_count > m_entries.size()) return {};
+  return {entry.first, entry.unpacked_or_count};
 }
 
 std::u16string_view CSafArchive::NameOf(const Entry& entry) const {
@@ -317,24 +317,25 @@ IArchive* CSafArchive::GetSelf() {
 
 bool CSafArchive::IsCompressed(const char16_t* path) {
   int index = Lookup(path);
-  return index >= 0 && m_entries[static_cast<size_t>(index)].third != 0;
+  return index >= 0 && m_entries[static_cast<size_t>(index)].unpacked_or_count != 0;
 }
 
 ICompressedFile* CSafArchive::OpenCompressed(const char16_t* path) {
   uint64_t start = 0;
   const Entry* entry = FindMember(path, &start);
-  if (!entry || (entry->third != 0 && entry->third > LargestUnpackedSize(entry->size, PackedAsLzss()))) {
+  if (!entry || (entry->unpacked_or_count != 0 &&
+                 entry->unpacked_or_count > LargestUnpackedSize(entry->size, PackedAsLzss()))) {
     return nullptr;
   }
   IArchiveFile* file = OpenFile(path);
   if (!file) return nullptr;
   ICompressedFile* reader;
-  if (entry->third == 0) {
+  if (entry->unpacked_or_count == 0) {
     reader = new CFlatFile(file, file->GetSize());
   } else if (PackedAsLzss()) {
-    reader = new CEggFile(file, entry->third);
+    reader = new CEggFile(file, entry->unpacked_or_count);
   } else {
-    reader = new CZipFile(file, entry->third);
+    reader = new CZipFile(file, entry->unpacked_or_count);
   }
   file->Release();
   return reader;

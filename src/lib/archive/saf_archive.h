@@ -34,11 +34,11 @@ class CSafArchive : public CComImpl<IArchive> {
  protected:
   // One directory entry with its name converted into the wide name table.
   struct Entry {
-    uint32_t name = 0;    // index of the name's first unit in m_names
+    uint32_t name = 0;  // index of the name's first unit in m_names
     bool folder = false;
-    uint32_t first = 0;   // file: first sector; folder: index of the first child
-    uint32_t size = 0;    // file: stored size
-    uint32_t third = 0;   // file: unpacked size (0 = stored as is); folder: child count
+    uint32_t first = 0;              // file: first sector; folder: index of the first child
+    uint32_t size = 0;               // file: stored size
+    uint32_t unpacked_or_count = 0;  // file: unpacked size (0 = stored as is); folder: child count
   };
 
   explicit CSafArchive(uint8_t version) : m_nVersion(version) {}

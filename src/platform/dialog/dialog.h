@@ -43,6 +43,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dialog/button_ids.h"
@@ -201,6 +202,12 @@ struct DialogAction {
   std::u16string text;  // Text, Ime
   Key key = Key::None;  // Key
 };
+// The TB_ codes' names, indexed by code: the words of the event script's scroll actions and of the
+// dialog transcript.
+inline constexpr std::string_view kTrackbarCodeNames[] = {
+    "TB_LINEUP", "TB_LINEDOWN", "TB_PAGEUP", "TB_PAGEDOWN", "TB_THUMBPOSITION",
+    "TB_THUMBTRACK", "TB_TOP", "TB_BOTTOM", "TB_ENDTRACK"};
+static_assert(std::size(kTrackbarCodeNames) == win::TB_ENDTRACK + 1);
 // Queues an action for the dialog's loop (from toolkit callbacks: nothing runs before the loop
 // takes it). False when `dialog` is not an open dialog.
 bool PostDialogAction(win::HWND dialog, const DialogAction& action);

@@ -49,9 +49,7 @@ void AutoCheck(DialogState& dialog, HWND control, ControlState& state) {
 }
 
 std::string TrackbarCodeName(int32_t code) {
-  static const char* const kNames[] = {"TB_LINEUP",     "TB_LINEDOWN", "TB_PAGEUP", "TB_PAGEDOWN", "TB_THUMBPOSITION",
-                                       "TB_THUMBTRACK", "TB_TOP",      "TB_BOTTOM", "TB_ENDTRACK"};
-  return code >= 0 && code <= TB_ENDTRACK ? kNames[code] : std::to_string(code);
+  return code >= 0 && code <= TB_ENDTRACK ? std::string(kTrackbarCodeNames[code]) : std::to_string(code);
 }
 
 bool AllDigits(const std::u16string& text) {

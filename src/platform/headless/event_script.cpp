@@ -243,10 +243,8 @@ constexpr AnswerName kAnswers[] = {{"yes", IDYES},     {"no", IDNO},       {"ok"
 
 // The trackbar codes by name.
 bool FindTrackbarCode(std::string_view name, int32_t* code) {
-  static constexpr std::string_view kNames[] = {"TB_LINEUP",     "TB_LINEDOWN", "TB_PAGEUP", "TB_PAGEDOWN", "TB_THUMBPOSITION",
-                                                "TB_THUMBTRACK", "TB_TOP",      "TB_BOTTOM", "TB_ENDTRACK"};
-  for (size_t i = 0; i < std::size(kNames); ++i) {
-    if (name == kNames[i]) {
+  for (size_t i = 0; i < std::size(kTrackbarCodeNames); ++i) {
+    if (name == kTrackbarCodeNames[i]) {
       *code = static_cast<int32_t>(i);
       return true;
     }

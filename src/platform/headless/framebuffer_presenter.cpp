@@ -40,7 +40,7 @@ void LogRect(std::vector<win::RECT>& frame, const win::RECT& rect) {
 
 }  // namespace
 
-FramebufferPresenter::FramebufferPresenter() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0) {}
+FramebufferPresenter::FramebufferPresenter() : pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {}
 
 void FramebufferPresenter::BeginPresent() {
   frames_.emplace_back();
@@ -54,15 +54,15 @@ bool FramebufferPresenter::CopyRect(const win::RECT& rect, const BitmapDC& sourc
   // Cut to the target and to the source bitmap alike.
   const int32_t left = std::max({rect.left, 0});
   const int32_t top = std::max({rect.top, 0});
-  const int32_t right = std::min({rect.right, kWidth, source.width});
-  const int32_t bottom = std::min({rect.bottom, kHeight, source.height});
+  const int32_t right = std::min({rect.right, kScreenWidth, source.width});
+  const int32_t bottom = std::min({rect.bottom, kScreenHeight, source.height});
   if (left >= right || top >= bottom) return true;
   if (!in_frame_) frames_.emplace_back();  // a copy outside a bracket is a frame of its own
   LogRect(frames_.back(), {left, top, right, bottom});
   const auto count = static_cast<size_t>(right - left);
   for (int32_t y = top; y < bottom; ++y) {
     const uint8_t* row = source.top_row + static_cast<ptrdiff_t>(y) * source.pitch + left * 4;
-    CopyRowStreaming(&pixels_[static_cast<size_t>(y) * kWidth + static_cast<size_t>(left)], row, count);
+    CopyRowStreaming(&pixels_[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(left)], row, count);
   }
   _mm_sfence();  // the streamed rows are in place before anyone reads the framebuffer
   return true;

@@ -87,6 +87,16 @@ char32_t ReadCodePoint(std::u16string_view text, size_t* pos) {
   return unit;
 }
 
+int WriteCodePoint(char32_t code_point, char16_t* out) {
+  if (code_point < 0x10000) {
+    out[0] = static_cast<char16_t>(code_point);
+    return 1;
+  }
+  out[0] = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+  return 2;
+}
+
 std::u16string Cp932ToUtf16(std::string_view bytes) {
   std::u16string result;
   result.reserve(bytes.size());
@@ -216,12 +226,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       j = ok ? extra + 1 : j;
     }
     i += (extra == 0) ? 1 : j;
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    char16_t units[2];
+    out.append(units, static_cast<size_t>(WriteCodePoint(cp, units)));
   }
   return out;
 }

@@ -20,6 +20,8 @@ constexpr char32_t JoinSurrogates(char16_t high, char16_t low) {
 // Reads the code point at `*pos` (below text.size()) and moves `*pos` past it: a high surrogate
 // joins with a low one that follows inside the text; a lone surrogate is returned as it is.
 char32_t ReadCodePoint(std::u16string_view text, size_t* pos);
+// Writes the code point as one unit (below U+10000) or a surrogate pair; returns 1 or 2.
+int WriteCodePoint(char32_t code_point, char16_t* out);
 
 // Code page 932 to UTF-16. Invalid or truncated bytes never fail: they become U+30FB ("・"), the
 // default character of the Windows conversion: one for a lead and trail byte pair that has no

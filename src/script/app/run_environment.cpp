@@ -21,6 +21,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
+#include "platform/display/screen_size.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/headless_platform.h"
@@ -104,21 +105,21 @@ int64_t MonotonicNanoseconds() {
       .count();
 }
 
-// Writes 800 x 600 pixels (0x00RRGGBB) as an RGB PNG; false when the file cannot be written.
+// Writes a screen of pixels (0x00RRGGBB) as an RGB PNG; false when the file cannot be written.
 bool WritePng(const std::filesystem::path& path, const std::vector<uint32_t>& pixels) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool written = false;
-  const auto width = static_cast<size_t>(Framebuffer::kWidth);
+  const auto width = static_cast<size_t>(Platform::kScreenWidth);
   std::vector<png_byte> row(width * 3);
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, Framebuffer::kWidth, Framebuffer::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, Platform::kScreenWidth, Platform::kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (size_t y = 0; y < static_cast<size_t>(Framebuffer::kHeight); ++y) {
+    for (size_t y = 0; y < static_cast<size_t>(Platform::kScreenHeight); ++y) {
       for (size_t x = 0; x < width; ++x) {
         const uint32_t pixel = pixels[y * width + x];
         row[x * 3] = static_cast<png_byte>(pixel >> 16);

@@ -18,12 +18,15 @@
 #include "lib/argument_reader.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
+#include "platform/audio/audio_device.h"
 #include "platform/dialog/message_box.h"
 #include "platform/display/presenter.h"
+#include "platform/display/screen_size.h"
 #include "platform/fonts/font_list.h"
 #include "platform/system/instance_lock.h"
 #include "platform/system/path_lookup.h"
 #include "platform/system/text_codec.h"
+#include "platform/window/window.h"
 #include "script/app/driver_dialog.h"
 #include "script/app/global_state.h"
 #include "script/app/menus.h"
@@ -57,11 +60,12 @@
 
 namespace {
 
+using Platform::kScreenHeight;
+using Platform::kScreenWidth;
+
 constexpr char16_t kMainSource[] = u"main";
-// The window's style: visible, caption, system menu, minimise box.
-constexpr uint32_t kWindowStyle = 0x10CA0000;
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
+// The window's style: a fixed-size frame with a caption, system menu and minimise box.
+constexpr uint32_t kWindowStyle = win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX;
 
 // The oldest display runtime the game runs on (version 7, as 0x100 x major).
 constexpr uint32_t kRequiredDisplayRuntime = 0x700;
@@ -380,7 +384,15 @@ int StartDirectX(WinApp& app) {
   SetStreamSize(static_cast<uint32_t>(g_Options.nStreamSize));
   const uint32_t rates[] = {44100, 22050, 11025};
   const uint32_t rate = (g_Options.nSoundFreq >= 0 && g_Options.nSoundFreq <= 2) ? rates[g_Options.nSoundFreq] : 44100;
-  SoundInitParam sound{g_bNoSound ? 0 : 1, rate, 2, 16, 2, g_Options.nSoundPriority > 0 ? 1 : 0, 0};
+  const SoundInitParam sound{
+      .bEnable = g_bNoSound ? 0 : 1,
+      .nSamplesPerSec = rate,
+      .nChannels = 2,
+      .wBitsPerSample = 16,
+      .dwCoopLevel = Platform::DSSCL_PRIORITY,
+      .bHighPriority = g_Options.nSoundPriority > 0 ? 1 : 0,
+      .bUseDirectMusic = 0,
+  };
   PrepareRunSound(rate);
   if (InitSound(g_hWnd, &sound) != win::S_OK) {
     StopDirectX(app, display, StartStage::kDisplay);

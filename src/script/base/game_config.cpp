@@ -4,6 +4,7 @@
 
 #include "lib/error.h"
 #include "lib/wide.h"
+#include "platform/display/screen_size.h"
 #include "script/base/number_text.h"
 
 SystemConfig g_SystemConfig;
@@ -20,11 +21,11 @@ struct NumberRange {
 };
 // A place on the screen: on it, or off it by no more than its size, so that a part may stand
 // partly or wholly outside.
-constexpr NumberRange kScreenX{-800, 800};
-constexpr NumberRange kScreenY{-600, 600};
+constexpr NumberRange kScreenX{-Platform::kScreenWidth, Platform::kScreenWidth};
+constexpr NumberRange kScreenY{-Platform::kScreenHeight, Platform::kScreenHeight};
 // A button or thumbnail: at least a pixel, at most the screen.
-constexpr NumberRange kWidth{1, 800};
-constexpr NumberRange kHeight{1, 600};
+constexpr NumberRange kWidth{1, Platform::kScreenWidth};
+constexpr NumberRange kHeight{1, Platform::kScreenHeight};
 // A place inside a picture (a page picture, the strip of thumbnail rows, the face icons): pictures
 // are taken to be at most this many pixels on a side, the largest a sprite can show (its sizes are
 // 16-bit).

@@ -1,6 +1,7 @@
 #include "script/base/input_map.h"
 
 #include "dxdraw/window/input.h"
+#include "platform/display/screen_size.h"
 #include "platform/input/key_codes.h"
 #include "platform/window/window.h"
 
@@ -39,7 +40,7 @@ const KeyButton kKeyButtons[kKeyButtonCount] = {
 namespace {
 
 bool InGameArea(const win::POINT& point) {
-  return point.x >= 0 && point.x < kGameAreaWidth && point.y >= 0 && point.y < kGameAreaHeight;
+  return point.x >= 0 && point.x < Platform::kScreenWidth && point.y >= 0 && point.y < Platform::kScreenHeight;
 }
 
 // The cursor in client coordinates of the window, or false when it cannot be read.

@@ -1,5 +1,5 @@
 // The frame's input state: the input devices' keys and mouse buttons mapped onto the game's button
-// bits (several keys share a bit), with the last typed character, the cursor inside the 800 x 600
+// bits (several keys share a bit), with the last typed character, the cursor inside the screen's
 // game area and the wheel. Filled once per frame by the frame function; main thread only.
 #pragma once
 
@@ -31,10 +31,6 @@ constexpr uint32_t GB_MOUSE = GB_MOUSE_L | GB_MOUSE_R | GB_MOUSE_M;
 constexpr uint32_t GB_ADVANCE = GB_MOUSE_L | GB_MOUSE_R | GB_ENTER | GB_CANCEL;
 // The buttons whose holding skips: the right mouse button and both Shift bits.
 constexpr uint32_t GB_SKIPHOLD = GB_MOUSE_R | GB_SHIFT_L | GB_SHIFT_R;
-
-// The game area in client coordinates of the main window.
-constexpr int32_t kGameAreaWidth = 800;
-constexpr int32_t kGameAreaHeight = 600;
 
 struct InputState {
   uint32_t held = 0;      // bits whose key or button is down at this poll

@@ -60,15 +60,9 @@ Platform::DialogTemplate SoundSettingsTemplate() {
   return dialog;
 }
 
-// What the channel plays, if anything, at a 0..255 volume.
-void SetChannelLevel(uint32_t channel, int32_t volume) {
-  const int id = GetSoundChannelId(static_cast<int>(channel));
-  if (id != -1) SetSoundVolume(id, VolumeToDecibels(volume));
-}
-
 void SetEffectLevels(int32_t volume) {
-  SetChannelLevel(kEffectChannel1, volume);
-  SetChannelLevel(kEffectChannel2, volume);
+  SetChannelVolume(kEffectChannel1, volume);
+  SetChannelVolume(kEffectChannel2, volume);
 }
 
 // The trackbar's percentage moved, and heard at once whatever the switches say.
@@ -80,15 +74,15 @@ void Preview(SoundDialogState& state, int32_t id) {
       state.moved |= kMasterLevel;
       break;
     case kBgmVolumeId:
-      SetChannelLevel(kMusicChannel, TenthScaleVolume(copy.nBgmVolume));
+      SetChannelVolume(kMusicChannel, ChannelVolume(kMusicChannel, copy.nBgmVolume));
       state.moved |= kMusicLevel;
       break;
     case kVoiceVolumeId:
-      SetChannelLevel(kVoiceChannel, FullScaleVolume(copy.nVoiceVolume));
+      SetChannelVolume(kVoiceChannel, ChannelVolume(kVoiceChannel, copy.nVoiceVolume));
       state.moved |= kVoiceLevel;
       break;
     case kSeVolumeId:
-      SetEffectLevels(TenthScaleVolume(copy.nSeVolume));
+      SetEffectLevels(ChannelVolume(kEffectChannel1, copy.nSeVolume));
       state.moved |= kEffectLevels;
       break;
     default: break;
@@ -113,7 +107,7 @@ void TestVoice(SoundDialogState& state) {
   g_Options.bEnableVoice = 1;
   PlayBgmOrVoice(kVoiceChannel, kVoiceTestName, true);
   g_Options.bEnableVoice = saved;
-  SetChannelLevel(kVoiceChannel, FullScaleVolume(state.copy.nVoiceVolume));
+  SetChannelVolume(kVoiceChannel, ChannelVolume(kVoiceChannel, state.copy.nVoiceVolume));
   state.moved |= kVoiceLevel;
 }
 
@@ -121,7 +115,7 @@ void TestVoice(SoundDialogState& state) {
 void TestEffect(SoundDialogState& state) {
   const uint32_t channel = g_MediaRecords[kMediaEffect1].bytes[0] == kEffectLoop ? kEffectChannel2 : kEffectChannel1;
   PlaySe(channel, kSeTestName, false);
-  SetChannelLevel(channel, TenthScaleVolume(state.copy.nSeVolume));
+  SetChannelVolume(channel, ChannelVolume(channel, state.copy.nSeVolume));
   state.moved |= kEffectLevels;
 }
 

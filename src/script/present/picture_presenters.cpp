@@ -16,6 +16,7 @@
 #include "lib/cstringw.h"
 #include "lib/debug_print.h"
 #include "lib/error.h"
+#include "platform/display/screen_size.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/game_data.h"
@@ -203,8 +204,8 @@ void LoadBackground(const char16_t* code) {
 
 DxDraw::DxSurface32* LoadCgPicture(const char16_t* code) {
   counted_ptr<DxDraw::DxSurface32> surface(new DxDraw::DxSurface32);  // released when composing throws
-  if (!surface->Create(kSceneWidth, kSceneHeight)) {
-    TOVI_RAISE(u"cannot make a surface of %d x %d", kSceneWidth, kSceneHeight);
+  if (!surface->Create(Platform::kScreenWidth, Platform::kScreenHeight)) {
+    TOVI_RAISE(u"cannot make a surface of %d x %d", Platform::kScreenWidth, Platform::kScreenHeight);
   }
   ComposeBackground(surface.get(), code, u"CG-MODE");
   return surface.release();

@@ -6,6 +6,7 @@
 #include "dxdraw/text/glyph.h"
 #include "lib/counted_ptr.h"
 #include "lib/error.h"
+#include "platform/display/screen_size.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/options.h"
@@ -18,9 +19,9 @@ Scene g_Scene;
 
 namespace {
 
-constexpr int32_t kWindowWidth = 800;
+constexpr int32_t kWindowWidth = Platform::kScreenWidth;
 constexpr int32_t kWindowHeight = 200;
-constexpr int32_t kWindowY = kSceneHeight - kWindowHeight;
+constexpr int32_t kWindowY = Platform::kScreenHeight - kWindowHeight;
 // Margins of the text layer inside the message window.
 constexpr int32_t kTextLeft = 8;
 constexpr int32_t kTextRight = 24;
@@ -32,9 +33,9 @@ constexpr int32_t kFontMargin = 3;
 // A new 800 x 600 surface filled with an opaque colour, with one reference.
 DxDraw::DxSurface32* MakeFilledSurface(uint32_t rgb) {
   counted_ptr<DxDraw::DxSurface32> surface(new DxDraw::DxSurface32);
-  if (!surface->Create(kSceneWidth, kSceneHeight)) {
+  if (!surface->Create(Platform::kScreenWidth, Platform::kScreenHeight)) {
     surface.reset();
-    TOVI_RAISE(u"cannot make a surface of %d x %d", kSceneWidth, kSceneHeight);
+    TOVI_RAISE(u"cannot make a surface of %d x %d", Platform::kScreenWidth, Platform::kScreenHeight);
   }
   surface->FillRect(nullptr, rgb, 255);
   return surface.release();

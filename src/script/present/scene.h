@@ -15,8 +15,6 @@ namespace TextScript {
 class MessageWindow;
 }
 
-constexpr int32_t kSceneWidth = 800;
-constexpr int32_t kSceneHeight = 600;
 constexpr int32_t kSceneLayerCount = 24;
 constexpr int32_t kPictureLayer = 0;
 constexpr int32_t kTopLayer = 23;

@@ -14,9 +14,6 @@ SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];
 
 namespace {
 
-// Percent to the 0 to 255 scale.
-int32_t PercentToVolume(uint8_t percent) { return percent * 255 / 100; }
-
 bool IsSkipping() { return g_nSkipMode != kSkipOff || (g_Input.held & GB_SKIPHOLD) != 0; }
 
 bool SameName(const std::u16string& playing, const char16_t* name) {
@@ -49,12 +46,17 @@ void ClearSoundChannelNames() {
 int32_t ChannelVolumeFromOptions(uint32_t channel) {
   switch (channel) {
     case kVoiceChannel:
-      return g_Options.bEnableVoice ? PercentToVolume(g_Options.nVoiceVolume) : 0;
+      return g_Options.bEnableVoice ? ChannelVolume(channel, g_Options.nVoiceVolume) : 0;
     case kMusicChannel:
-      return g_Options.bEnableBgm ? PercentToVolume(g_Options.nBgmVolume) / 10 : 0;
+      return g_Options.bEnableBgm ? ChannelVolume(channel, g_Options.nBgmVolume) : 0;
     default:
-      return g_Options.bEnableSe ? PercentToVolume(g_Options.nSeVolume) / 10 : 0;
+      return g_Options.bEnableSe ? ChannelVolume(channel, g_Options.nSeVolume) : 0;
   }
+}
+
+void SetChannelVolume(uint32_t channel, int32_t volume) {
+  const int id = GetSoundChannelId(static_cast<int>(channel));
+  if (id != -1) SetSoundVolume(id, SoundVolumeToDecibels(volume));
 }
 
 std::u16string PlayingSoundName(uint32_t channel) {

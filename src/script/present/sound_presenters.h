@@ -35,9 +35,20 @@ extern SoundChannelRecord g_SoundChannelRecords[kSoundChannelCount];
 // Empties the names: the next music is started even when it names the one that plays.
 void ClearSoundChannelNames();
 
-// The 0 to 255 volume of a channel from the options: voices VoiceVolume x 255 / 100, music and
-// effects a tenth of that scale; 0 while the channel's kind is switched off.
+// The 0 to 255 volumes of a percentage on the two scales: p x 255 / 100 (the master and voices) and
+// a tenth of that, p x 255 / 1000 (music and effects).
+constexpr int32_t FullScaleVolume(int32_t percent) { return percent * 255 / 100; }
+constexpr int32_t TenthScaleVolume(int32_t percent) { return percent * 255 / 1000; }
+// The 0 to 255 volume of a channel at a percentage: voices on the full scale, music and effects on
+// the tenth.
+constexpr int32_t ChannelVolume(uint32_t channel, int32_t percent) {
+  return channel == kVoiceChannel ? FullScaleVolume(percent) : TenthScaleVolume(percent);
+}
+// The 0 to 255 volume of a channel from the options: its kind's percentage on its scale, 0 while
+// the kind is switched off.
 int32_t ChannelVolumeFromOptions(uint32_t channel);
+// Sets the 0 to 255 volume of what the channel plays, if anything.
+void SetChannelVolume(uint32_t channel, int32_t volume);
 
 // True while the channel plays what the presenter last started on it under `name` (compared
 // without regard to case).

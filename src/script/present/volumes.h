@@ -14,7 +14,3 @@ void ApplyBgmVolume(uint32_t enabled);
 void ApplyVoiceVolume(uint32_t enabled);
 // Both effect channels (1 and 2) from SeVolume, or silence.
 void ApplySeVolume(uint32_t enabled);
-
-// The 0..255 volumes of a percentage on the two scales.
-constexpr int32_t FullScaleVolume(int32_t percent) { return percent * 255 / 100; }
-constexpr int32_t TenthScaleVolume(int32_t percent) { return percent * 255 / 1000; }

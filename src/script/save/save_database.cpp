@@ -452,6 +452,7 @@ void SaveDatabase::ReadHeader(int32_t number, SaveData2& record) {
 }
 
 void SaveDatabase::WriteBacklog(int32_t number) {
+  // Parameter 1, the backlog, is left unbound: NULL.
   Statement(*this, u"UPDATE entry SET backlog=? WHERE number=?;", Work::kWrite).Reset().BindInt(2, number).Change();
 }
 

@@ -114,7 +114,9 @@ class SaveDatabase {
   // The entry's header into `record`, which a missing or damaged header leaves untouched.
   SlotState TryReadHeader(int32_t number, SaveData2& record);
   void ReadHeader(int32_t number, SaveData2& record);  // throws for a missing entry or a damaged header
-  void WriteBacklog(int32_t number);                   // the backlog column becomes NULL
+  // Writes only NULL into the entry's backlog column: the backlog is not saved (a loaded slot starts
+  // with an empty backlog) and nothing reads the column, which stays so that the file keeps its schema.
+  void WriteBacklog(int32_t number);
   void WriteVariables(int32_t number, const TextScript::VariableTable& table);
   void ReadVariables(int32_t number, TextScript::VariableTable& table);
 

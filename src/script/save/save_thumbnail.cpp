@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dxdraw/surface/surface.h"
+#include "lib/counted_ptr.h"
 
 namespace {
 
@@ -17,15 +18,14 @@ void ClearThumbnail(SaveData2& record) {
 bool SetSaveThumbnail(SaveData2& record, DxDraw::DxSurface* source) {
   ClearThumbnail(record);
   if (source == nullptr) return false;
-  DxDraw::DxSurface* thumbnail = DxDraw::NewSurface(32);
+  const counted_ptr<DxDraw::DxSurface> thumbnail(DxDraw::NewSurface(32));
   const win::RECT whole = {0, 0, kThumbnailWidth, kThumbnailHeight};
-  bool stored = thumbnail != nullptr && thumbnail->Create(kThumbnailWidth, kThumbnailHeight) &&
-                thumbnail->StretchBlt(&whole, source, nullptr);
+  const bool stored = thumbnail && thumbnail->Create(kThumbnailWidth, kThumbnailHeight) &&
+                      thumbnail->StretchBlt(&whole, source, nullptr);
   if (stored) {
     record.thumbnail_header = *thumbnail->GetHeader();
     size_t bytes = static_cast<size_t>(thumbnail->GetStride()) * static_cast<size_t>(thumbnail->GetRows());
     std::memcpy(record.thumbnail_pixels, thumbnail->GetBits(), std::min(bytes, sizeof(record.thumbnail_pixels)));
   }
-  if (thumbnail != nullptr) thumbnail->Release();
   return stored;
 }

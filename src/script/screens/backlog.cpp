@@ -9,6 +9,7 @@
 #include "lib/error.h"
 #include "lib/misc_util.h"
 #include "lib/utf16.h"
+#include "platform/display/screen_size.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
@@ -26,10 +27,9 @@
 
 namespace {
 
+using Platform::kScreenHeight;
+using Platform::kScreenWidth;
 namespace Layout = TextScript::SystemPicture;
-
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 
 // The face layer lies over the whole screen and shows its icons at three quarters.
 constexpr int16_t kFaceLevel = 192;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dxdraw/view/hover_tracker.h"
+#include "platform/display/screen_size.h"
 #include "script/base/frame.h"
 #include "script/base/game_config.h"
 #include "script/base/input_map.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+using Platform::kScreenHeight;
+using Platform::kScreenWidth;
 using Screens::ScreenSprites;
 
 // The buttons of the title picture: 248 x 40 each, in columns below the title background. A button of
@@ -39,8 +42,6 @@ constexpr int32_t kExtrasColumn = 512;
 // The row of the title's exit button, where both sub-menus' back buttons stand too.
 constexpr int32_t kBottomRow = 5;
 
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 
 enum TitleButton : int32_t { kManual = 0, kNewGame = 1, kLoad = 2, kConfig = 3, kExtras = 4, kExit = 5 };
 enum ConfigButton : int32_t { kSystemSettings = 0, kSoundSettings = 1, kHeroName = 2, kConfigBack = 3 };

@@ -10,6 +10,7 @@
 #include "dxdraw/view/hover_tracker.h"
 #include "lib/utf16.h"
 #include "lib/wide_format.h"
+#include "platform/display/screen_size.h"
 #include "script/base/frame.h"
 #include "script/base/input_map.h"
 #include "script/base/options.h"
@@ -98,7 +99,7 @@ void ShowTurnCaption() {
   auto* box = new TextScript::DxMessView2(width, kCaptionHeight);
   ScopedSprite caption(box);
   box->FillRect(nullptr, 0, 0);
-  box->SetPositionInt((kSceneWidth - width) / 2, kCaptionY);
+  box->SetPositionInt((Platform::kScreenWidth - width) / 2, kCaptionY);
   Screens::SetBlit(box, BLTOP_BLEND | BLT_TRANSPARENT, 0);
   box->SetFont(kCaptionFontSize, 0, g_Options.szFontName);
   box->SetFlags(box->GetFlags() | DxTextContext::kAntiAlias);

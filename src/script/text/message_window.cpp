@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dxdraw/raster/blt.h"
+#include "platform/display/screen_size.h"
 
 namespace TextScript {
 
@@ -38,7 +39,8 @@ MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t left, int32_
     button->AddChangeFlags(DxDraw::CHG_ALL);
     AddChild(button);
     buttons_[static_cast<size_t>(i)] = button;
-    button_rects_[static_cast<size_t>(i)] = {kButtonX, kWindowY + 40 + 24 * i, 800, kWindowY + 64 + 24 * i};
+    button_rects_[static_cast<size_t>(i)] = {kButtonX, kWindowY + 40 + 24 * i, Platform::kScreenWidth,
+                                             kWindowY + 64 + 24 * i};
   }
 }
 

@@ -26,6 +26,7 @@
 #include "dxdraw/surface/sprite.h"
 #include "lib/archive/archive.h"
 #include "lib/counted_ptr.h"
+#include "platform/display/screen_size.h"
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/system/text_codec.h"
@@ -297,10 +298,10 @@ class DemoRestoreTest : public DemoFixture {
   // The colours of the picture layer (alpha left out).
   static std::vector<uint32_t> PictureLayer() {
     std::vector<uint32_t> rgb;
-    rgb.reserve(size_t{kSceneWidth} * kSceneHeight);
-    for (int32_t y = 0; y < kSceneHeight; ++y) {
+    rgb.reserve(size_t{Platform::kScreenWidth} * Platform::kScreenHeight);
+    for (int32_t y = 0; y < Platform::kScreenHeight; ++y) {
       const uint8_t* row = g_Scene.picture_surface->GetPixelAddress(0, y);
-      for (int32_t x = 0; x < kSceneWidth; ++x) {
+      for (int32_t x = 0; x < Platform::kScreenWidth; ++x) {
         uint32_t pixel = 0;
         std::memcpy(&pixel, row + 4 * x, sizeof pixel);
         rgb.push_back(pixel & 0xFFFFFF);
@@ -314,8 +315,9 @@ class DemoRestoreTest : public DemoFixture {
     if (at_a == a.end() && at_b == b.end()) return ::testing::AssertionSuccess();
     if (at_a == a.end() || at_b == b.end()) return ::testing::AssertionFailure() << "sizes differ";
     const auto index = at_a - a.begin();
-    return ::testing::AssertionFailure() << "first difference at " << index % kSceneWidth << "," << index / kSceneWidth
-                                         << ": " << std::hex << *at_a << " against " << *at_b;
+    return ::testing::AssertionFailure() << "first difference at " << index % Platform::kScreenWidth << ","
+                                         << index / Platform::kScreenWidth << ": " << std::hex << *at_a << " against "
+                                         << *at_b;
   }
 
   // Keeps the picture of each page's start, at every page break the run passes.
