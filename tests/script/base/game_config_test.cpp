@@ -271,7 +271,7 @@ TEST_F(GameConfigTest, NumbersOutsideWhatTheirScreensUseAreRefused) {
 
 // A file that does not parse is named with the line and column where it stops being well formed;
 // columns count characters (a two-byte Shift-JIS character is one), a CR LF pair ends one line.
-TEST(GameConfigTest, NotWellFormedFilesSayWhereTheyStop) {
+TEST_F(GameConfigTest, NotWellFormedFilesSayWhereTheyStop) {
   struct Case {
     const char* name;
     std::string xml;
