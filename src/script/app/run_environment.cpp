@@ -23,8 +23,6 @@
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
-#include "platform/qt/desktop.h"
-#include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/signals.h"
@@ -282,7 +280,7 @@ int WriteOutputs(int exit_code) {
 }
 
 // Reads the environment and starts the back end; an exit code when the run cannot start, else -1.
-int Prepare() {
+int Prepare(const DesktopBackEnd& desktop) {
   const std::string platform = Environment("TOVI_PLATFORM");
   if (platform == "headless") {
     g_settings.headless = true;
@@ -311,12 +309,10 @@ int Prepare() {
   }
   g_settings.frame_every = static_cast<uint32_t>(std::strtoul(Environment("TOVI_FRAME_EVERY").c_str(), nullptr, 10));
   if (!g_settings.headless) {
-    Platform::Desktop::Options options;
-    if (!Platform::Desktop::Start(options)) {
+    if (!desktop.start || !desktop.start()) {
       std::fputs("tovi: no display to show the game on (set TOVI_PLATFORM=headless to run without one)\n", stderr);
       return kExitFailure;
     }
-    Platform::SetAudioOutputFactory(&Platform::Audio::CreateSdlAudioOutput);
     return -1;
   }
   Platform::Headless::Install();
@@ -396,13 +392,13 @@ RunRecord CurrentRunRecord() {
   return record;
 }
 
-int RunWithEnvironment(int (*program)()) {
+int RunWithEnvironment(int (*program)(), const DesktopBackEnd& desktop) {
   Platform::InstallTerminationHandlers();
-  const int refused = Prepare();
+  const int refused = Prepare(desktop);
   if (refused >= 0) return refused;
   int code = program();
   SetInactiveIdle(nullptr);
   code = WriteOutputs(code);
-  if (!g_settings.headless) Platform::Desktop::Stop();
+  if (!g_settings.headless && desktop.stop) desktop.stop();
   return code;
 }

@@ -34,9 +34,15 @@ constexpr int kExitSecondInstance = 4;  // headless: another instance of the gam
 constexpr uint32_t kHeadlessFrameMs = 17;
 constexpr uint32_t kEventTimeOutMs = 60000;
 
+// The desktop back end, which the program links and hands in (the game library links no toolkit).
+struct DesktopBackEnd {
+  bool (*start)() = nullptr;  // false when there is no display to show the game on
+  void (*stop)() = nullptr;
+};
+
 // Reads the environment and starts the back end; then runs `program` and finishes the outputs with
 // its exit code. Returns the exit code of the whole run.
-int RunWithEnvironment(int (*program)());
+int RunWithEnvironment(int (*program)(), const DesktopBackEnd& desktop);
 
 bool IsHeadlessRun();
 
