@@ -3,7 +3,6 @@
 // environment chooses (script/app/run_environment.h). The desktop back end is linked here.
 #include <string>
 
-#include "platform/audio/audio_device.h"
 #include "platform/qt/desktop.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/text_codec.h"
@@ -19,9 +18,9 @@ int RunProgram() { return WinMain(nullptr, nullptr, g_commandLine.c_str(), win::
 
 // The toolkit's windows with SDL's audio output.
 bool StartDesktop() {
-  if (!Platform::Desktop::Start(Platform::Desktop::Options{})) return false;
-  Platform::SetAudioOutputFactory(&Platform::Audio::CreateSdlAudioOutput);
-  return true;
+  Platform::Desktop::Options options;
+  options.audio_output = &Platform::Audio::CreateSdlAudioOutput;
+  return Platform::Desktop::Start(options);
 }
 
 }  // namespace

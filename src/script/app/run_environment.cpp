@@ -23,6 +23,7 @@
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/signals.h"
