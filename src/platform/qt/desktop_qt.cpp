@@ -434,12 +434,13 @@ class DesktopBackend : public Backend {
   DesktopBackend(const Options& options, Backend* previous)
       : windows_(options),
         previous_(previous),
+        dialogs_(StartDialogs()),
         audio_output_(options.audio_output),
         clock_(options.system_clock ? nullptr : previous ? previous->Clock() : nullptr) {}
 
   WindowBackend* WindowEvents() override { return &windows_; }
   MessageBoxHandler MessageBoxes() override;
-  DialogView* Dialogs() override { return StartDialogs(); }
+  DialogView* Dialogs() override { return dialogs_; }
   DialogActionSource DialogActions() override { return previous_ ? previous_->DialogActions() : nullptr; }
   Audio::AudioOutputFactory AudioOutput() override { return audio_output_; }
   ClockSource Clock() override { return clock_; }
@@ -450,6 +451,7 @@ class DesktopBackend : public Backend {
  private:
   QtBackend windows_;
   Backend* previous_;  // installed again at the stop (the headless one, or none)
+  DialogView* dialogs_;  // destroyed by StopDialogs at the stop
   Audio::AudioOutputFactory audio_output_;
   ClockSource clock_;
 };
