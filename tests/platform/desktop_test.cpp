@@ -280,6 +280,31 @@ TEST_F(DesktopTest, KeysArePhysicalKeysByTheirNativeCodes) {
   EXPECT_EQ(static_cast<uint32_t>(messages[0].lParam), 1u | (0x1Du << 16) | (1u << 24));
 }
 
+TEST_F(DesktopTest, AHeldKeysRepeatKeepsItDownUntilItIsLetGo) {
+  // Holding Ctrl skips the story: the display's repeat releases between the repeat presses must not
+  // let the key go in the keyboard state that the game polls, nor queue key-up messages.
+  constexpr uint8_t kLeftCtrl = 0x1D;
+  TakeMessages();
+  QtDrive::Key(window_, kToolkitControl, false, true, nullptr, 37);
+  EXPECT_EQ(Keys()[kLeftCtrl], 0x80);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    SCOPED_TRACE(repeat);
+    QtDrive::Key(window_, kToolkitControl, false, false, nullptr, 37, true);
+    EXPECT_EQ(Keys()[kLeftCtrl], 0x80);
+    QtDrive::Key(window_, kToolkitControl, false, true, nullptr, 37, true);
+    EXPECT_EQ(Keys()[kLeftCtrl], 0x80);
+  }
+  auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 4u);
+  for (const auto& message : messages) EXPECT_EQ(message.message, win::WM_KEYDOWN);
+
+  QtDrive::Key(window_, kToolkitControl, false, false, nullptr, 37);
+  EXPECT_EQ(Keys()[kLeftCtrl], 0);
+  messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, win::WM_KEYUP);
+}
+
 TEST_F(DesktopTest, WindowsOpenWhereTheirRecordPutsThem) {
   // The test window is a popup at (0, 0); this one has a caption and a menu bar above its client.
   const win::HWND placed = win::CreateWindowExW(0, u"TOVI", u"placed", win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE,

@@ -7,6 +7,7 @@
 #include "platform/dialog/message_box.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "platform/window/menu.h"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 

@@ -47,6 +47,7 @@ LIB_LAYERS = [
 ]
 PLATFORM_LAYERS = [
     ["qt", "sdl", "headless"],  # back ends: the desktop toolkit, the audio output, the event script
+    ["backend"],                # the back-end interface that fills the seams below
     ["display", "fonts"],       # the display device, the presenter, the letterbox; fonts and font list
     ["dialog"],                 # dialogs with their controls and templates, message boxes, the button ids
     ["window"],                 # windows and their queue, menus, accelerators, bitmaps

@@ -1,13 +1,14 @@
 #include "platform/headless/headless_platform.h"
 
 #include "platform/audio/audio_device.h"
+#include "platform/backend/backend.h"
 #include "platform/dialog/dialog.h"
 #include "platform/display/display_device.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
-#include "platform/system/clock.h"
 #include "platform/system/injected_failure.h"
 #include "platform/window/menu.h"
 #include "platform/window/menu_state.h"
@@ -28,16 +29,26 @@ class HeadlessWindowBackend : public WindowBackend {
   void ProcessEvents() override { DeliverDueEvents(); }
 };
 
+// Boxes answered from their script, dialogs from their held actions, the mix pulled by the run,
+// the virtual clock.
+class HeadlessBackend : public Backend {
+ public:
+  WindowBackend* WindowEvents() override { return &windows_; }
+  MessageBoxHandler MessageBoxes() override { return &AnswerMessageBox; }
+  DialogView* Dialogs() override { return nullptr; }
+  DialogActionSource DialogActions() override { return &TakeHeldDialogAction; }
+  Audio::AudioOutputFactory AudioOutput() override { return nullptr; }
+  ClockSource Clock() override { return &VirtualClockMicroseconds; }
+
+ private:
+  HeadlessWindowBackend windows_;
+};
+
 }  // namespace
 
 void Install() {
-  static HeadlessWindowBackend backend;
-  SetWindowBackend(&backend);
-  SetMessageBoxHandler(&AnswerMessageBox);
-  SetDialogView(nullptr);
-  SetDialogActionSource(&TakeHeldDialogAction);
-  SetAudioOutputFactory(nullptr);
-  UseSystemClock(false);
+  static HeadlessBackend backend;
+  InstallBackend(&backend);
 }
 
 void Reset() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/audio/audio_output.h"
 #include "platform/system/win_types.h"
 #include "platform/window/window.h"
 
@@ -20,13 +21,16 @@ namespace Platform::Desktop {
 
 struct Options {
   const char* toolkit_platform = nullptr;  // e.g. "offscreen" for tests; null keeps the default
-  bool system_clock = true;                // switch the clocks to the system's
+  bool system_clock = true;                // the system's clock; false keeps the clock of the back end before
   bool pace_frames = true;                 // present at most about 60 frames a second
+  Audio::AudioOutputFactory audio_output = nullptr;  // null: the mix is pulled, as without a back end
 };
 
-// False when the toolkit cannot start: no display for its platform (found before the toolkit starts,
-// which would end the process without one: display_probe.h). Starting twice keeps the first
-// start. While started, message boxes (message_box.h) are toolkit dialogs and leave no headless record.
+// Installs the desktop back end (backend/backend.h). False when the toolkit cannot start: no display
+// for its platform (found before the toolkit starts, which would end the process without one:
+// display_probe.h). Starting twice keeps the first start. While started, message boxes
+// (message_box.h) are toolkit dialogs and leave no headless record; dialogs without a view keep the
+// action source of the back end before.
 [[nodiscard]] bool Start(const Options& options);
 // Back to the back end installed before the start (the headless one, or none); the toolkit
 // windows go, the window records stay.

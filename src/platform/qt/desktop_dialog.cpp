@@ -525,15 +525,12 @@ ToolkitDialog* Find(win::HWND dialog) {
 
 }  // namespace
 
-void StartDialogs() {
+DialogView* StartDialogs() {
   if (!Installed()) Installed() = std::make_unique<QtDialogView>();
-  SetDialogView(Installed().get());
+  return Installed().get();
 }
 
-void StopDialogs() {
-  SetDialogView(nullptr);
-  Installed().reset();
-}
+void StopDialogs() { Installed().reset(); }
 
 QWidget* DialogWidget(win::HWND dialog) { return Find(dialog); }
 

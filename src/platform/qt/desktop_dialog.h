@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
 
 class QWidget;
 
 namespace Platform::Desktop {
 
-// Installs the view (done by Start in desktop.h) or removes it.
-void StartDialogs();
+// Makes the view (Start in desktop.h installs it) or destroys it.
+DialogView* StartDialogs();
 void StopDialogs();
 // The toolkit dialog of an open dialog, or null.
 QWidget* DialogWidget(win::HWND dialog);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/backend/backend.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/display/letterbox.h"
@@ -426,16 +427,42 @@ class QtBackend : public WindowBackend {
   bool cursor_visible_ = true;
 };
 
+// The desktop back end: the toolkit's windows, boxes and dialog view, the output and clock chosen at
+// the start; dialogs without a view keep the action source of the back end installed before.
+class DesktopBackend : public Backend {
+ public:
+  DesktopBackend(const Options& options, Backend* previous)
+      : windows_(options),
+        previous_(previous),
+        dialogs_(StartDialogs()),
+        audio_output_(options.audio_output),
+        clock_(options.system_clock ? nullptr : previous ? previous->Clock() : nullptr) {}
+
+  WindowBackend* WindowEvents() override { return &windows_; }
+  MessageBoxHandler MessageBoxes() override;
+  DialogView* Dialogs() override { return dialogs_; }
+  DialogActionSource DialogActions() override { return previous_ ? previous_->DialogActions() : nullptr; }
+  Audio::AudioOutputFactory AudioOutput() override { return audio_output_; }
+  ClockSource Clock() override { return clock_; }
+
+  QtBackend& Windows() { return windows_; }
+  Backend* Previous() const { return previous_; }
+
+ private:
+  QtBackend windows_;
+  Backend* previous_;  // installed again at the stop (the headless one, or none)
+  DialogView* dialogs_;  // destroyed by StopDialogs at the stop
+  Audio::AudioOutputFactory audio_output_;
+  ClockSource clock_;
+};
+
 struct DesktopState {
   int argc = 1;
   char program_name[8] = "tovi";
   char* argv[2] = {program_name, nullptr};
   // Made once and never deleted: the toolkit cannot be torn down among the static destructors.
   QApplication* application = nullptr;
-  std::unique_ptr<QtBackend> backend;
-  // The back end that was installed before the start (the headless one, or none), for the stop.
-  WindowBackend* previous_backend = nullptr;
-  MessageBoxHandler previous_handler;
+  std::unique_ptr<DesktopBackend> backend;
 };
 
 DesktopState& State() {
@@ -443,7 +470,15 @@ DesktopState& State() {
   return state;
 }
 
-GameWidget* FindWidget(win::HWND window) { return State().backend ? State().backend->Find(window) : nullptr; }
+GameWidget* FindWidget(win::HWND window) { return State().backend ? State().backend->Windows().Find(window) : nullptr; }
+
+MessageBoxHandler DesktopBackend::MessageBoxes() {
+  return [](win::HWND owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
+    QWidget* owner_widget = FindWidget(owner);
+    if (!owner_widget) owner_widget = DialogWidget(owner);
+    return ShowMessageBox(owner_widget, text, caption, style);
+  };
+}
 
 // The toolkit's own words (the standard buttons of message boxes and dialogs, its menus) in the
 // user's language, from its translations where they are installed; without them they stay English.
@@ -488,28 +523,17 @@ bool Start(const Options& options) {
     InstallToolkitTranslations(state.application);
   }
   ShareFontConfigWithToolkit();
-  state.backend = std::make_unique<QtBackend>(options);
-  state.previous_backend = GetWindowBackend();
-  state.previous_handler = GetMessageBoxHandler();
-  SetWindowBackend(state.backend.get());
-  SetMessageBoxHandler([](win::HWND owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
-    QWidget* owner_widget = FindWidget(owner);
-    if (!owner_widget) owner_widget = DialogWidget(owner);
-    return ShowMessageBox(owner_widget, text, caption, style);
-  });
-  StartDialogs();
-  UseSystemClock(options.system_clock);
+  state.backend = std::make_unique<DesktopBackend>(options, InstalledBackend());
+  InstallBackend(state.backend.get());
   return true;
 }
 
 void Stop() {
   DesktopState& state = State();
   if (!state.backend) return;
-  SetMessageBoxHandler(std::exchange(state.previous_handler, nullptr));
+  InstallBackend(state.backend->Previous());
   StopDialogs();
-  SetWindowBackend(std::exchange(state.previous_backend, nullptr));
   state.backend.reset();
-  UseSystemClock(false);
   QCoreApplication::processEvents();
 }
 

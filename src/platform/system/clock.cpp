@@ -6,17 +6,19 @@
 namespace Platform {
 namespace {
 
-std::atomic<bool> g_system_clock{false};
-std::atomic<int64_t> g_virtual_microseconds{0};
+std::atomic<ClockSource> g_source{nullptr};
 
-int64_t SystemMicroseconds() {
+int64_t NowMicroseconds() {
+  const ClockSource source = g_source.load(std::memory_order_acquire);
+  return source ? source() : SystemClockMicroseconds();
+}
+
+}  // namespace
+
+int64_t SystemClockMicroseconds() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-int64_t NowMicroseconds() { return g_system_clock ? SystemMicroseconds() : g_virtual_microseconds.load(); }
-
-}  // namespace
 
 uint32_t GetMilliseconds() { return static_cast<uint32_t>(static_cast<uint64_t>(NowMicroseconds() / 1000)); }
 
@@ -24,13 +26,6 @@ int64_t QueryPerformanceCounter() { return NowMicroseconds(); }
 
 int64_t QueryPerformanceFrequency() { return 1000000; }
 
-void UseSystemClock(bool use) { g_system_clock = use; }
+void SetClockSource(ClockSource source) { g_source.store(source, std::memory_order_release); }
 
-namespace Headless {
-
-void AdvanceClockMicroseconds(int64_t microseconds) { g_virtual_microseconds += microseconds; }
-
-void SetClockMicroseconds(int64_t microseconds) { g_virtual_microseconds = microseconds; }
-
-}  // namespace Headless
 }  // namespace Platform

@@ -1,6 +1,6 @@
-// The clocks: a wrapping 32-bit millisecond clock and a high-resolution counter. The headless
-// back end (the default) runs both from a virtual time that only tests advance; the desktop back
-// end switches them to the system's monotonic clock.
+// The clocks: a wrapping 32-bit millisecond clock and a high-resolution counter, both read from the
+// installed back end's clock source (the headless back end's virtual time that only tests and the
+// headless run advance), or without one from the system's monotonic clock.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +13,10 @@ uint32_t GetMilliseconds();
 int64_t QueryPerformanceCounter();
 int64_t QueryPerformanceFrequency();
 
-// Selects the system clock (true) or the virtual one (false, the default).
-void UseSystemClock(bool use);
+// A clock: microseconds since an arbitrary start. Any thread may read it.
+using ClockSource = int64_t (*)();
+// Null selects the system's monotonic clock.
+void SetClockSource(ClockSource source);
+int64_t SystemClockMicroseconds();
 
-namespace Headless {
-
-// Moves the virtual time on; the virtual counter counts microseconds.
-void AdvanceClockMicroseconds(int64_t microseconds);
-inline void AdvanceClock(uint32_t milliseconds) { AdvanceClockMicroseconds(int64_t{milliseconds} * 1000); }
-// Sets the virtual time (microseconds), e.g. just before the millisecond clock wraps.
-void SetClockMicroseconds(int64_t microseconds);
-
-}  // namespace Headless
 }  // namespace Platform

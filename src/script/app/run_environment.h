@@ -11,7 +11,8 @@
 //                     unset, 1. The desktop seeds them from the clock.
 //
 // A shot, a frame or a record that cannot be written is named on standard error and the run ends
-// with at least exit code 1.
+// with at least exit code 1. The records are written by run_records.h; this module picks and starts
+// the back end.
 //
 // Headless, each frame moves the virtual clock on 17 ms after the drawing, mixes that much audio and
 // runs one sound service pass (the service thread does not run). 60 virtual seconds after the last
@@ -23,20 +24,24 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "script/app/run_records.h"
 
 namespace Platform {
 class PresentTarget;
 }
 
 constexpr int kExitBadEvents = 2;  // the event script has a bad line
-constexpr int kExitTimeOut = 3;    // nothing happened for 60 virtual seconds after the last event
 constexpr int kExitSecondInstance = 4;  // headless: another instance of the game is running
-constexpr uint32_t kHeadlessFrameMs = 17;
-constexpr uint32_t kEventTimeOutMs = 60000;
+
+// The desktop back end, which the program links and hands in (the game library links no toolkit).
+struct DesktopBackEnd {
+  bool (*start)() = nullptr;  // false when there is no display to show the game on
+  void (*stop)() = nullptr;
+};
 
 // Reads the environment and starts the back end; then runs `program` and finishes the outputs with
 // its exit code. Returns the exit code of the whole run.
-int RunWithEnvironment(int (*program)());
+int RunWithEnvironment(int (*program)(), const DesktopBackEnd& desktop);
 
 bool IsHeadlessRun();
 
@@ -53,12 +58,3 @@ void PrepareRunSound(uint32_t samples_per_second);
 void AttachRunWindow(win::HWND window);
 Platform::PresentTarget* RunPresentTarget(win::HWND window);
 void StartRunFrameTasks();
-
-// What run.txt says of the run so far.
-struct RunRecord {
-  uint64_t frames = 0;            // frames run
-  uint64_t presented = 0;         // frames presented
-  uint32_t virtual_ms = 0;        // virtual time since the start of the event script
-  int64_t first_present_ns = -1;  // monotonic clock (CLOCK_MONOTONIC) at the first presentation
-};
-RunRecord CurrentRunRecord();

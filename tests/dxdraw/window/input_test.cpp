@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "platform/system/injected_failure.h"

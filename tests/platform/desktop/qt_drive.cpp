@@ -251,12 +251,13 @@ void MovePointer(int32_t x, int32_t y) { QCursor::setPos(x, y); }
 // The game window's key and mouse events are built here rather than through the test library's
 // helpers: those carry no native key code, and deliver mouse events to whichever child (the menu
 // bar) lies under the point.
-void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text, uint32_t native_key) {
+void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text, uint32_t native_key,
+         bool auto_repeat) {
   QWidget* widget = FindGameWidget(window);
   if (!widget) return;
   const QString qtext = text ? QString::fromUtf16(text) : QString();
   QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, toolkit_key,
-                  keypad ? Qt::KeypadModifier : Qt::NoModifier, native_key, 0, 0, qtext);
+                  keypad ? Qt::KeypadModifier : Qt::NoModifier, native_key, 0, 0, qtext, auto_repeat);
   QCoreApplication::sendEvent(widget, &event);
 }
 

@@ -29,9 +29,10 @@ win::RECT FrameGeometry(win::HWND window);
 // moves and crossings of windows as events).
 void MovePointer(int32_t x, int32_t y);
 // A key event; `native_key` is the native key code of the physical key (0: none, as from a
-// toolkit that gives none).
+// toolkit that gives none). `auto_repeat` marks the events of a held key's repeat (the display
+// sends each repeat as a release and a press).
 void Key(win::HWND window, int32_t toolkit_key, bool keypad, bool down, const char16_t* text,
-         uint32_t native_key = 0);
+         uint32_t native_key = 0, bool auto_repeat = false);
 void MouseMove(win::HWND window, int32_t x, int32_t y);
 void MouseButton(win::HWND window, int32_t button, bool down, int32_t x, int32_t y);  // 0 left, 1 right, 2 middle
 void Wheel(win::HWND window, int32_t delta);

@@ -9,6 +9,7 @@
 #include "dxdraw/view/draw_context.h"
 #include "lib/act.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/system/clock.h"
 #include "platform/window/window_backend.h"
 #include "script/base/frame_fixture.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "script/base/frame.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/virtual_clock.h"
 #include "platform/system/clock.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
