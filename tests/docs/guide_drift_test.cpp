@@ -43,12 +43,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The lines from the heading "## <title>" up to the next heading of that level.
-std::string Section(const std::string& guide, const std::string& title) {
+// The lines from the heading "<marks> <title>" up to the next heading of that level or above.
+std::string Section(const std::string& guide, const std::string& title, const std::string& marks = "##") {
   std::string section;
   bool inside = false;
   for (const std::string& line : Lines(guide)) {
-    if (line.starts_with("## ")) inside = line == "## " + title;
+    const size_t level = line.find_first_not_of('#');
+    if (level > 0 && level <= marks.size() && line[level] == ' ') {
+      inside = line == marks + " " + title;
+    }
     if (inside) section += line + "\n";
   }
   return section;
@@ -346,23 +349,12 @@ TEST(GuideDrift, ConfigDefaultCheckSeesAChangedOrMissingDefault) {
 
 // ---- Dialogs and their controls ----
 
-// The lines from the heading "### <title>" up to the next heading.
-std::string SubSection(const std::string& guide, const std::string& title) {
-  std::string section;
-  bool inside = false;
-  for (const std::string& line : Lines(guide)) {
-    if (line.starts_with("#")) inside = line == "### " + title;
-    if (inside) section += line + "\n";
-  }
-  return section;
-}
-
 // "DIALOG CONTROL KIND" for each control row of the guide's dialog table; a row with an empty first
 // cell belongs to the dialog above it.
 std::set<std::string> GuideDialogControls(const std::string& guide) {
   std::set<std::string> controls;
   std::string dialog;
-  for (const std::string& row : Lines(SubSection(guide, "The dialogs and their controls"))) {
+  for (const std::string& row : Lines(Section(guide, "The dialogs and their controls", "###"))) {
     if (!row.starts_with("| ")) continue;
     const std::vector<std::string> cells = Cells(row);
     if (cells.size() < 3) continue;
