@@ -1,6 +1,7 @@
 // The one owner of the game's program-wide state: each entry's check sees a change of its own state
 // and of no other's, its reset puts the state back (releasing what it owns), the whole reset puts
-// everything back, and every global that the game's headers declare is an entry.
+// everything back, and every global that the game's headers declare, and every variable that its
+// source files keep, is an entry.
 #include "script/app/global_state.h"
 
 #include <gtest/gtest.h>
@@ -291,9 +292,12 @@ const std::map<std::string, std::string> kNotStateInSources = {
 // Every variable that a source file under src/script defines at namespace scope (a line of its own
 // at the file's left edge, constants left out) or as a function's static, by "folder/file.cpp:name".
 std::set<std::string> DefinedVariables() {
-  const std::regex definition(
-      R"(^(?:static\s+)?(?!(?:using|namespace|struct|class|enum|union|template|typedef|return|friend|extern|inline|const|constexpr|static)\b)[A-Za-z_][\w:<>,*&\s]*?[\s*&>]\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:=|;|\{))");
-  const std::regex local_static(R"(^\s+static\s+(?!const\b|constexpr\b)[\w:<>,*&\s]*?[\s*&>]\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:=|;|\{))");
+  // A type, then the name (group 1), maybe an array's bound, then an initializer or the end.
+  const std::string type_and_name = R"([\w:<>,*&\s]*?[\s*&>]\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:=|;|\{))";
+  const std::string no_keyword = R"((?!(?:using|namespace|struct|class|enum|union|template|typedef|return|)"
+                                 R"(friend|extern|inline|const|constexpr|static)\b))";
+  const std::regex definition(R"(^(?:static\s+)?)" + no_keyword + "[A-Za-z_]" + type_and_name);
+  const std::regex local_static(R"(^\s+static\s+(?!const\b|constexpr\b))" + type_and_name);
   const std::filesystem::path root = TOVI_SOURCE_DIR "/src/script";
   std::set<std::string> names;
   for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
