@@ -20,7 +20,14 @@
 #include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
 #include "script/save/save_database.h"
+#include "script/screens/manual.h"
 #include "script/story/backlog.h"
+#include "script/story/choices.h"
+#include "script/story/figure_ground.h"
+#include "script/story/page_break.h"
+#include "script/story/page_snapshot.h"
+#include "script/story/selection_screen.h"
+#include "script/story/step_back_sound.h"
 #include "script/story/story_hooks.h"
 #include "script/text/message_view.h"
 #include "script/text/text_reveal.h"
@@ -83,6 +90,7 @@ std::vector<GlobalStateEntry> MakeEntries() {
       Value("g_nSkipFrame", g_nSkipFrame, 1),
       Value("g_szIniPath", g_szIniPath, u""),
       Value("g_dwConfigChanged", g_dwConfigChanged, 0),
+      {"options write failure", [] { ResetOptionsWriteFailure(); }, [] { return OptionsWriteFailureIsFresh(); }},
       {"message and automatic speeds",
        [default_options] {
          SetMessageSpeed(default_options.nMessageWait);
@@ -105,6 +113,8 @@ std::vector<GlobalStateEntry> MakeEntries() {
       Value("g_FontList", g_FontList, {}),
       Value("g_SystemConfig", g_SystemConfig, SystemConfig{}),
       {"requested exit code", [] { ResetRequestedExitCode(); }, [] { return RequestedExitCode() == kExitNormal; }},
+      Value("g_bFullScreenAtRelease", g_bFullScreenAtRelease, false),
+      Value("g_bStartSpeedsApplied", g_bStartSpeedsApplied, false),
       // The hooks that the screens, dialogs and text reveal fill at start-up.
       Value("g_ShellHooks", g_ShellHooks, ShellHooks{}),
       Value("g_StoryHooks", g_StoryHooks, StoryHooks{}),
@@ -125,11 +135,21 @@ std::vector<GlobalStateEntry> MakeEntries() {
       Value("g_bReplay", g_bReplay, 0),
       Records("g_MediaRecords", g_MediaRecords),
       Records("g_SoundChannelRecords", g_SoundChannelRecords),
+      {"started sounds", [] { ResetStartedSounds(); }, [] { return StartedSoundsAreFresh(); }},
       Value("g_SystemRecords", g_SystemRecords, SystemRecords{}),
       Value("g_bSystemRecordsPending", g_bSystemRecordsPending, false),
       Value("g_Backlog", g_Backlog, Backlog{}),
       Value("g_bNoCharacterWait", g_bNoCharacterWait, 0),
       Value("g_nFlagNumber", g_nFlagNumber, 0),
+      {"kept figure ground", [] { SetKeptFigureGround({}); },
+       [] { return GetKeptFigureGround() == KeptFigureGround{}; }},
+      {"page snapshot", [] { ResetPageSnapshot(); }, [] { return PageSnapshotIsFresh(); }},
+      {"carried sound", [] { ResetCarriedSound(); }, [] { return CarriedSoundIsFresh(); }},
+      // Views of what a running page, menu or screen shows; they end with it.
+      {"page cursor", [] { SetPageCursor(nullptr); }, [] { return PageCursor() == nullptr; }},
+      {"choice menu shown", [] { SetChoiceMenuShown(false); }, [] { return !ChoiceMenuShown(); }},
+      {"selection buttons shown", [] { SetSelectionButtonsShown(false); }, [] { return !SelectionButtonsShown(); }},
+      {"manual open", [] { SetManualOpen(false); }, [] { return !ManualOpen(); }},
   };
 }
 

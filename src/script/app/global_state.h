@@ -5,7 +5,8 @@
 // and fail the one that leaves any of it changed. Main thread only.
 //
 // A new global of the game joins this list (a test compares the list with the globals that the
-// game's headers declare).
+// game's headers declare and with the variables that its source files keep at namespace scope or as
+// a function's static).
 #pragma once
 
 #include <functional>

@@ -70,12 +70,6 @@ constexpr uint32_t kWindowStyle = win::WS_VISIBLE | win::WS_CAPTION | win::WS_SY
 // The oldest display runtime the game runs on (version 7, as 0x100 x major).
 constexpr uint32_t kRequiredDisplayRuntime = 0x700;
 
-// The display's state at its release, for the options file: false when no display was made.
-bool g_bFullScreenAtRelease = false;
-// Whether this start put the options' speeds into effect; until then the speeds are not the run's,
-// and the options file gets back the values read from it.
-bool g_bStartSpeedsApplied = false;
-
 // Items grayed outside a story, and around the brand picture.
 constexpr uint32_t kStoryOnlyItems[] = {kCmdBackToTitle, kCmdSave, kCmdLoad, kCmdDebugWindow, kCmdStepBack};
 constexpr uint32_t kSettingsItems[] = {kCmdSoundSettings, kCmdSystemSettings, kCmdHeroName};

@@ -135,8 +135,12 @@ void ReadOptions() {
   o.strOptions = CStringW(ReadKey(u"Options", u""));
 }
 
+void ResetOptionsWriteFailure() { g_writeFailure.clear(); }
+
+bool OptionsWriteFailureIsFresh() { return g_writeFailure.empty(); }
+
 bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason) {
-  g_writeFailure.clear();
+  ResetOptionsWriteFailure();
   const GameOptions& o = g_Options;
   const uint8_t* c = o.BaseColor;
   bool written = true;

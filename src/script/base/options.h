@@ -72,3 +72,7 @@ struct OptionsWriteBack {
 // others are still tried); `reason`, when given, then gets the system's text for why the first one
 // failed.
 [[nodiscard]] bool WriteOptions(const OptionsWriteBack& state, std::u16string* reason = nullptr);
+// The reason the last write-back kept (empty while every key was written): back to none, as a new
+// process finds it; and whether it is so.
+void ResetOptionsWriteFailure();
+bool OptionsWriteFailureIsFresh();

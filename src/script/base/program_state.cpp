@@ -10,6 +10,8 @@ DxDisplay* g_pDisplay = nullptr;
 DrawGroup* g_pRootGroup = nullptr;
 DxDraw::DxScreenSurface32* g_pScreen = nullptr;
 std::vector<std::u16string> g_FontList;
+bool g_bFullScreenAtRelease = false;
+bool g_bStartSpeedsApplied = false;
 
 namespace {
 int g_nRequestedExitCode = kExitNormal;

@@ -23,6 +23,11 @@ extern DrawGroup* g_pRootGroup;
 extern DxDraw::DxScreenSurface32* g_pScreen;
 // The installed fixed-pitch Japanese faces that the system settings offer.
 extern std::vector<std::u16string> g_FontList;
+// What the start-up keeps for the options file at the shutdown: the display's state at its release
+// (false when no display was made), and whether this start put the options' speeds into effect
+// (until then the speeds are not the run's, and the options file gets back the values read from it).
+extern bool g_bFullScreenAtRelease;
+extern bool g_bStartSpeedsApplied;
 
 // Exit codes.
 constexpr int kExitNormal = 0;   // a normal end, a quit, a second instance on the desktop

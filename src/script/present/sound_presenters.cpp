@@ -1,5 +1,8 @@
 #include "script/present/sound_presenters.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "lib/archive/archive.h"
 #include "lib/cstringw.h"
 #include "lib/debug_print.h"
@@ -64,6 +67,13 @@ std::u16string PlayingSoundName(uint32_t channel) {
   const StartedSound& started = g_started[channel];
   const int id = GetSoundChannelId(static_cast<int>(channel));
   return started.id != -1 && id == started.id && GetSoundState(id) == 1 ? started.name : std::u16string();
+}
+
+void ResetStartedSounds() { std::fill(std::begin(g_started), std::end(g_started), StartedSound{}); }
+
+bool StartedSoundsAreFresh() {
+  return std::all_of(std::begin(g_started), std::end(g_started),
+                     [](const StartedSound& started) { return started.id == -1 && started.name.empty(); });
 }
 
 bool ChannelPlays(uint32_t channel, const char16_t* name) {

@@ -57,6 +57,10 @@ bool ChannelPlays(uint32_t channel, const char16_t* name);
 // The name under which the presenters started what the channel plays now: music, a voice or an
 // effect; empty when the channel plays nothing, or plays what they did not start.
 std::u16string PlayingSoundName(uint32_t channel);
+// Forgets what the presenters started (a new process knows of nothing), leaving the channels alone;
+// and whether it is so.
+void ResetStartedSounds();
+bool StartedSoundsAreFresh();
 
 // Music (channel 0, looping) or a voice (channel 3). The same music that plays already goes on. A
 // voice not forced stops the previous one and is dropped while skipping (skip mode or a skip button

@@ -146,6 +146,7 @@ struct FigureGround {
   uint8_t background_state = kBackgroundBlack;
   std::string background;
   FigureList left_figures;
+  friend bool operator==(const FigureGround&, const FigureGround&) = default;
 };
 
 // The figures of a list that a record keeps in `room` bytes, in the list's order: each takes its

@@ -126,11 +126,15 @@ bool g_bManualOpen = false;
 
 }  // namespace
 
+bool ManualOpen() { return g_bManualOpen; }
+
+void SetManualOpen(bool open) { g_bManualOpen = open; }
+
 int32_t ShowManual() {
-  if (g_bManualOpen) return -1;
-  g_bManualOpen = true;
+  if (ManualOpen()) return -1;
+  SetManualOpen(true);
   struct Closed {
-    ~Closed() { g_bManualOpen = false; }
+    ~Closed() { SetManualOpen(false); }
   } closed;
   ManualScreen screen;
   screen.Run();

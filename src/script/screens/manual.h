@@ -12,6 +12,11 @@ constexpr int32_t kManualPageCount = 4;
 // the quit request removes what it made and passes on.
 int32_t ShowManual();
 
+// True while the manual is up; setting it is for the viewer and the reset of the program-wide state
+// (false).
+bool ManualOpen();
+void SetManualOpen(bool open);
+
 // Makes the viewer the shell's manual (g_ShellHooks.ShowManual), which the title and the window
 // menu open.
 void InstallManual();

@@ -141,11 +141,11 @@ class ChoiceMenu {
     add(view_);
     for (size_t i = 0; i < lines_.size(); ++i) Write(i, kWhite);
     EnableChoiceMenuItems(true);
-    g_menu_shown = true;
+    SetChoiceMenuShown(true);
   }
 
   ~ChoiceMenu() {
-    g_menu_shown = false;
+    SetChoiceMenuShown(false);
     if (font_change_taken_) g_dwConfigChanged |= kConfigFont;
     view_->Destroy();
     frame_.Reset();
@@ -225,4 +225,6 @@ ScriptStateNode* ExecuteChoices(ScriptStateNode& node) {
 }
 
 bool ChoiceMenuShown() { return g_menu_shown; }
+
+void SetChoiceMenuShown(bool shown) { g_menu_shown = shown; }
 

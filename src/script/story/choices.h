@@ -23,3 +23,5 @@ TextScript::ScriptStateNode* ExecuteChoices(TextScript::ScriptStateNode& node);
 
 // True while a menu waits for its click.
 bool ChoiceMenuShown();
+// Sets it: the menu while it waits, and the reset of the program-wide state (false).
+void SetChoiceMenuShown(bool shown);

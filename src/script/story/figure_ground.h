@@ -12,6 +12,7 @@
 struct KeptFigureGround {
   MediaRecord record;  // state 0: none
   FigureGround ground;
+  friend bool operator==(const KeptFigureGround&, const KeptFigureGround&) = default;
 };
 
 // The ground under the standing right figure: the kept one while the background record is the one
@@ -26,7 +27,7 @@ FigureGround CurrentFigureGround();
 // Keeps the ground with the background record as it stands now (a CHR has just written it).
 void KeepFigureGround(const FigureGround& ground);
 // The kept ground and its record, for the page snapshot; and putting one back (an empty one: the
-// records' own grounds count, as after a load).
+// records' own grounds count, as after a load, and as a new process finds it).
 KeptFigureGround GetKeptFigureGround();
 void SetKeptFigureGround(const KeptFigureGround& kept);
 

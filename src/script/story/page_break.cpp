@@ -130,10 +130,10 @@ class PageCursorSprite {
     cursor->SetPositionInt(kPageCursorX, kPageCursorY);
     window->AddChild(cursor);
     sprite_ = cursor;
-    g_page_cursor = cursor;
+    SetPageCursor(cursor);
   }
   ~PageCursorSprite() {
-    g_page_cursor = nullptr;
+    SetPageCursor(nullptr);
     if (sprite_) sprite_->Destroy();
   }
   PageCursorSprite(const PageCursorSprite&) = delete;
@@ -328,4 +328,6 @@ ScriptStateNode* ExecuteReplayEnd(ScriptStateNode& node) {
 }
 
 DxDraw::DxSprite* PageCursor() { return g_page_cursor; }
+
+void SetPageCursor(DxDraw::DxSprite* cursor) { g_page_cursor = cursor; }
 

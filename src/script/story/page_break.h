@@ -38,3 +38,5 @@ TextScript::ScriptStateNode* ExecuteReplayEnd(TextScript::ScriptStateNode& node)
 
 // The page cursor while a page waits for a click; null otherwise.
 DxDraw::DxSprite* PageCursor();
+// Sets it: the page's wait while it shows one, and the reset of the program-wide state (null).
+void SetPageCursor(DxDraw::DxSprite* cursor);

@@ -12,7 +12,8 @@ namespace {
 
 MediaRecord g_snapshot_media[kMediaRecordCount];
 KeptFigureGround g_snapshot_ground;
-uint64_t g_snapshot_backlog_mark = 1;
+constexpr uint64_t kFreshBacklogMark = 1;
+uint64_t g_snapshot_backlog_mark = kFreshBacklogMark;
 
 }  // namespace
 
@@ -31,3 +32,15 @@ void RestorePageSnapshot() {
 }
 
 const MediaRecord& SnapshotMedia(MediaSlot slot) { return g_snapshot_media[slot]; }
+
+void ResetPageSnapshot() {
+  std::fill(std::begin(g_snapshot_media), std::end(g_snapshot_media), MediaRecord{});
+  g_snapshot_ground = KeptFigureGround{};
+  g_snapshot_backlog_mark = kFreshBacklogMark;
+}
+
+bool PageSnapshotIsFresh() {
+  return std::all_of(std::begin(g_snapshot_media), std::end(g_snapshot_media),
+                     [](const MediaRecord& record) { return record == MediaRecord{}; }) &&
+         g_snapshot_ground == KeptFigureGround{} && g_snapshot_backlog_mark == kFreshBacklogMark;
+}

@@ -13,3 +13,8 @@ void TakePageSnapshot();
 void RestorePageSnapshot();
 // The media records as the snapshot holds them.
 const MediaRecord& SnapshotMedia(MediaSlot slot);
+
+// Back to the empty snapshot that a new process finds (the live variables' copy is not the game's);
+// and whether it is so.
+void ResetPageSnapshot();
+bool PageSnapshotIsFresh();

@@ -125,7 +125,7 @@ class SelectionScreen {
  public:
   SelectionScreen() { EnableChoiceMenuItems(true); }
   ~SelectionScreen() {
-    g_buttons_shown = false;
+    SetSelectionButtonsShown(false);
     sprites_.Clear();
     pictures_.clear();
     if (SceneExists()) {
@@ -172,7 +172,7 @@ class SelectionScreen {
       sprite->AddChangeFlags(DxDraw::CHG_ALL);
     };
 
-    g_buttons_shown = true;
+    SetSelectionButtonsShown(true);
     HoverTracker hover;
     for (;;) {
       YieldFrame();
@@ -218,3 +218,5 @@ ScriptStateNode* ExecuteSelectionScreen(ScriptStateNode& node) {
 }
 
 bool SelectionButtonsShown() { return g_buttons_shown; }
+
+void SetSelectionButtonsShown(bool shown) { g_buttons_shown = shown; }

@@ -16,3 +16,5 @@ TextScript::ScriptStateNode* ExecuteSelectionScreen(TextScript::ScriptStateNode&
 
 // True while the route buttons wait for their click.
 bool SelectionButtonsShown();
+// Sets it: the screen while they wait, and the reset of the program-wide state (false).
+void SetSelectionButtonsShown(bool shown);

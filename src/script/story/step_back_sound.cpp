@@ -1,5 +1,7 @@
 #include "script/story/step_back_sound.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "lib/utf16.h"
@@ -115,7 +117,17 @@ void SettleCarriedSound() {
 
 void StopStorySound() {
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
+  ResetCarriedSound();
+}
+
+void ResetCarriedSound() {
   g_carrying = false;
   g_music_carried = false;
   for (CarriedLoop& carried : g_carried) carried = CarriedLoop{};
+}
+
+bool CarriedSoundIsFresh() {
+  return !g_carrying && !g_music_carried &&
+         std::all_of(std::begin(g_carried), std::end(g_carried),
+                     [](const CarriedLoop& carried) { return carried.id == -1 && carried.name.empty(); });
 }

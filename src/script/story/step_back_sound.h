@@ -29,3 +29,7 @@ bool CarriedLoopPlays(uint32_t channel, std::u16string_view name);
 void SettleCarriedSound();
 // Stops every sound channel and forgets what a step back carried.
 void StopStorySound();
+// Forgets what a step back carried, leaving the channels alone, as a new process finds it; and
+// whether it is so.
+void ResetCarriedSound();
+bool CarriedSoundIsFresh();

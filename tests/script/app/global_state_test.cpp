@@ -1,6 +1,7 @@
 // The one owner of the game's program-wide state: each entry's check sees a change of its own state
 // and of no other's, its reset puts the state back (releasing what it owns), the whole reset puts
-// everything back, and every global that the game's headers declare is an entry.
+// everything back, and every global that the game's headers declare, and every variable that its
+// source files keep, is an entry.
 #include "script/app/global_state.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,14 @@
 #include "script/present/scene.h"
 #include "script/present/sound_presenters.h"
 #include "script/save/save_database.h"
+#include "script/screens/manual.h"
 #include "script/story/backlog.h"
+#include "script/story/choices.h"
+#include "script/story/figure_ground.h"
+#include "script/story/page_break.h"
+#include "script/story/page_snapshot.h"
+#include "script/story/selection_screen.h"
+#include "script/story/step_back_sound.h"
 #include "script/story/story_hooks.h"
 #include "script/text/message_view.h"
 #include "script/text/text_reveal.h"
@@ -91,6 +99,14 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
       {"g_nSkipFrame", {[] { g_nSkipFrame = 0; }}},
       {"g_szIniPath", {[] { g_szIniPath = u"tovi.ini"; }}},
       {"g_dwConfigChanged", {[] { g_dwConfigChanged = kConfigFont; }}},
+      {"options write failure",
+       {[&folder] {
+         // The options file's path is a folder: no key can be written there.
+         const std::u16string path = g_szIniPath;
+         g_szIniPath = folder.Wide();
+         EXPECT_FALSE(WriteOptions(OptionsWriteBack{}));
+         g_szIniPath = path;
+       }}},
       {"message and automatic speeds", {[] { SetAutoSpeed(0); }}},
       {"g_bSelectDriver", {[] { g_bSelectDriver = true; }}},
       {"g_bForceArchives", {[] { g_bForceArchives = true; }}},
@@ -103,6 +119,8 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
       {"g_FontList", {[] { g_FontList = {u"IPA明朝"}; }}},
       {"g_SystemConfig", {[] { g_SystemConfig.rightFigures.push_back({u'*', 400}); }}},
       {"requested exit code", {[] { RequestExitCode(kExitFailure); }}},
+      {"g_bFullScreenAtRelease", {[] { g_bFullScreenAtRelease = true; }}},
+      {"g_bStartSpeedsApplied", {[] { g_bStartSpeedsApplied = true; }}},
       {"g_ShellHooks", {[] { g_ShellHooks.ShowManual = [] {}; }}},
       {"g_StoryHooks", {[] { g_StoryHooks.ShowBacklog = [] {}; }}},
       {"message view hooks",
@@ -117,11 +135,29 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
       {"g_bReplay", {[] { g_bReplay = 1; }}},
       {"g_MediaRecords", {[] { g_MediaRecords[kMediaEffect2].bytes[0] = kEffectLoop; }}},
       {"g_SoundChannelRecords", {[] { g_SoundChannelRecords[kVoiceChannel].volume = 200; }}},
+      {"started sounds", {[] { PlaySe(kEffectChannel1, u"se01", false); }}},
       {"g_SystemRecords", {[] { g_SystemRecords.album.push_back(u"cg01"); }}},
       {"g_bSystemRecordsPending", {[] { g_bSystemRecordsPending = true; }}},
       {"g_Backlog", {[] { g_Backlog.Add(u"一行", std::nullopt); }}},
       {"g_bNoCharacterWait", {[] { g_bNoCharacterWait = 1; }}},
       {"g_nFlagNumber", {[] { g_nFlagNumber = 2047; }}},
+      {"kept figure ground",
+       {[] {
+         KeptFigureGround kept;
+         kept.ground.background_state = kBackgroundWhite;
+         SetKeptFigureGround(kept);
+       }}},
+      {"page snapshot",
+       {[] {
+         g_MediaRecords[kMediaMusic].bytes[0] = kMediaSet;
+         TakePageSnapshot();
+         g_MediaRecords[kMediaMusic] = MediaRecord{};
+       }}},
+      {"carried sound", {[] { CarrySoundOver(); }}},
+      {"page cursor", {[] { SetPageCursor(Somewhere<DxDraw::DxSprite>()); }}},
+      {"choice menu shown", {[] { SetChoiceMenuShown(true); }}},
+      {"selection buttons shown", {[] { SetSelectionButtonsShown(true); }}},
+      {"manual open", {[] { SetManualOpen(true); }}},
   };
 }
 
@@ -203,6 +239,110 @@ TEST(GlobalState, EveryGlobalTheGameDeclaresIsAnEntry) {
   }
   for (const auto& [name, reason] : kNotState) EXPECT_TRUE(declared.contains(name)) << name << " is declared in no header";
   EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size()) << "a name twice";
+}
+
+// The variables of the game's source files (by "folder/file.cpp:name" under src/script) that a module
+// keeps behind its functions, with the entry that resets them.
+const std::map<std::string, std::string> kKeptBehindFunctions = {
+    {"text/message_view.cpp:g_hooks", "message view hooks"},
+    {"present/sound_presenters.cpp:g_started", "started sounds"},
+    {"app/commands.cpp:g_storyRunning", "story running test"},
+    {"story/figure_ground.cpp:g_kept", "kept figure ground"},
+    {"story/step_back_sound.cpp:g_carrying", "carried sound"},
+    {"story/step_back_sound.cpp:g_carried", "carried sound"},
+    {"story/step_back_sound.cpp:g_music_carried", "carried sound"},
+    {"story/page_snapshot.cpp:g_snapshot_media", "page snapshot"},
+    {"story/page_snapshot.cpp:g_snapshot_ground", "page snapshot"},
+    {"story/page_snapshot.cpp:g_snapshot_backlog_mark", "page snapshot"},
+    {"story/page_break.cpp:g_page_cursor", "page cursor"},
+    {"story/selection_screen.cpp:g_buttons_shown", "selection buttons shown"},
+    {"story/choices.cpp:g_menu_shown", "choice menu shown"},
+    {"screens/manual.cpp:g_bManualOpen", "manual open"},
+    {"base/options.cpp:g_writeFailure", "options write failure"},
+    {"base/frame.cpp:g_targets", "frame targets"},
+    {"base/frame.cpp:g_inactive_idle", "inactive idle"},
+    {"base/speeds.cpp:g_nMessageSpeed", "message and automatic speeds"},
+    {"base/speeds.cpp:g_nAutoSpeed", "message and automatic speeds"},
+    {"base/program_state.cpp:g_nRequestedExitCode", "requested exit code"},
+};
+
+// The variables of the game's source files that need no reset, with the reason.
+const std::map<std::string, std::string> kNotStateInSources = {
+    {"story/story_run.cpp:g_frame_host", "holds nothing: the frame function's script host"},
+    {"base/assert_box.cpp:g_mainThread", "the main thread's id, set by every start: one thread in a process"},
+    // The run around the program (RunWithEnvironment): made from the process's environment and
+    // written once when the process ends, outside the starts and shutdowns of the game.
+    {"app/run_environment.cpp:g_settings", "the run's settings, read from the environment by each run"},
+    {"app/run_environment.cpp:g_events", "the run's event script, read from the environment by each run"},
+    {"app/run_records.cpp:g_settings", "the run's settings, given by each run"},
+    {"app/run_records.cpp:g_script_start", "the run's records"},
+    {"app/run_records.cpp:g_last_event", "the run's records"},
+    {"app/run_records.cpp:g_audio_rate", "the run's records"},
+    {"app/run_records.cpp:g_audio_frames", "the run's records"},
+    {"app/run_records.cpp:g_record", "the run's records"},
+    {"app/run_records.cpp:g_started", "the run's records"},
+    {"app/run_records.cpp:g_second_instance", "the run's records"},
+    {"app/run_records.cpp:g_write_failed", "the run's records"},
+    {"app/run_records.cpp:g_window", "the run's records"},
+    {"app/run_records.cpp:g_menu_lines", "the run's records"},
+    {"app/run_records.cpp:g_sound_lines", "the run's records"},
+    {"app/run_records.cpp:g_target", "the run's records"},
+};
+
+// Every variable that a source file under src/script defines at namespace scope (a line of its own
+// at the file's left edge, constants left out) or as a function's static, by "folder/file.cpp:name".
+std::set<std::string> DefinedVariables() {
+  // A type, then the name (group 1), maybe an array's bound, then an initializer or the end.
+  const std::string type_and_name = R"([\w:<>,*&\s]*?[\s*&>]\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:=|;|\{))";
+  const std::string no_keyword = R"((?!(?:using|namespace|struct|class|enum|union|template|typedef|return|)"
+                                 R"(friend|extern|inline|const|constexpr|static)\b))";
+  const std::regex definition(R"(^(?:static\s+)?)" + no_keyword + "[A-Za-z_]" + type_and_name);
+  const std::regex local_static(R"(^\s+static\s+(?!const\b|constexpr\b))" + type_and_name);
+  const std::filesystem::path root = TOVI_SOURCE_DIR "/src/script";
+  std::set<std::string> names;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+    if (file.path().extension() != ".cpp") continue;
+    const std::string where = std::filesystem::relative(file.path(), root).generic_string() + ":";
+    std::ifstream in(file.path());
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line)) {
+      if (std::regex_search(line, match, definition) || std::regex_search(line, match, local_static)) {
+        names.insert(where + match[1].str());
+      }
+    }
+  }
+  return names;
+}
+
+TEST(GlobalState, EveryVariableTheGameKeepsIsAnEntry) {
+  const std::set<std::string> defined = DefinedVariables();
+  ASSERT_TRUE(defined.contains("story/figure_ground.cpp:g_kept") && defined.contains("base/options.cpp:g_Options"))
+      << "the scan finds nothing";
+  const std::vector<std::string> entries = EntryNames();
+  const auto is_entry = [&entries](const std::string& name) {
+    return std::find(entries.begin(), entries.end(), name) != entries.end();
+  };
+  const std::set<std::string> declared = DeclaredGlobals();
+  for (const std::string& variable : defined) {
+    const std::string name = variable.substr(variable.find(':') + 1);
+    if (declared.contains(name)) continue;  // a header's global: the test above
+    const auto kept = kKeptBehindFunctions.find(variable);
+    if (kept != kKeptBehindFunctions.end()) {
+      EXPECT_TRUE(is_entry(kept->second)) << variable << ": no entry \"" << kept->second << "\"";
+    } else {
+      EXPECT_TRUE(kNotStateInSources.contains(variable)) << variable << " is not an entry of the program-wide state";
+    }
+  }
+  // The other way: every variable listed is defined, and every entry not named as a global stands for some.
+  for (const auto& [variable, entry] : kKeptBehindFunctions) EXPECT_TRUE(defined.contains(variable)) << variable;
+  for (const auto& [variable, reason] : kNotStateInSources) EXPECT_TRUE(defined.contains(variable)) << variable;
+  for (const std::string& name : entries) {
+    if (name.starts_with("g_")) continue;
+    const bool listed = std::any_of(kKeptBehindFunctions.begin(), kKeptBehindFunctions.end(),
+                                    [&name](const auto& kept) { return kept.second == name; });
+    EXPECT_TRUE(listed || name == "g_SaveDatabase") << "entry \"" << name << "\" stands for no variable";
+  }
 }
 
 }  // namespace
