@@ -18,9 +18,14 @@
 namespace Platform::Headless {
 namespace {
 
-// Nothing is shown; looking at the queue delivers the scripted events that have come due.
+constexpr FrameMetrics kFrame{.thick_frame = 4, .thin_border = 1, .caption = 23, .menu_bar = 20};
+
+// Nothing is shown; looking at the queue delivers the scripted events that have come due. The
+// screen and the windows' frames have fixed sizes, so that runs place windows alike everywhere.
 class HeadlessWindowBackend : public WindowBackend {
  public:
+  win::RECT ScreenRect() override { return {0, 0, 1920, 1080}; }
+  FrameMetrics Frame() override { return kFrame; }
   void WindowCreated(win::HWND) override {}
   void WindowDestroyed(win::HWND) override {}
   void WindowChanged(win::HWND) override {}
