@@ -4,6 +4,7 @@
 #include "platform/backend/backend.h"
 #include "platform/dialog/dialog.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
@@ -42,6 +43,7 @@ class HeadlessBackend : public Backend {
   MessageBoxHandler MessageBoxes() override { return &AnswerMessageBox; }
   DialogView* Dialogs() override { return nullptr; }
   DialogActionSource DialogActions() override { return &TakeHeldDialogAction; }
+  DialogEventNote DialogEvents() override { return &NoteDialogEvent; }
   Audio::AudioOutputFactory AudioOutput() override { return nullptr; }
   ClockSource Clock() override { return &VirtualClockMicroseconds; }
 

@@ -434,7 +434,7 @@ class QtBackend : public WindowBackend {
 };
 
 // The desktop back end: the toolkit's windows, boxes and dialog view, the output and clock chosen at
-// the start; dialogs without a view keep the action source of the back end installed before.
+// the start; dialogs keep the action source and the event note of the back end installed before.
 class DesktopBackend : public Backend {
  public:
   DesktopBackend(const Options& options, Backend* previous)
@@ -448,6 +448,7 @@ class DesktopBackend : public Backend {
   MessageBoxHandler MessageBoxes() override;
   DialogView* Dialogs() override { return dialogs_; }
   DialogActionSource DialogActions() override { return previous_ ? previous_->DialogActions() : nullptr; }
+  DialogEventNote DialogEvents() override { return previous_ ? previous_->DialogEvents() : nullptr; }
   Audio::AudioOutputFactory AudioOutput() override { return audio_output_; }
   ClockSource Clock() override { return clock_; }
 

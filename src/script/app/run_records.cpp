@@ -15,6 +15,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/display/presenter.h"
 #include "platform/display/screen_size.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/message_box_script.h"
