@@ -27,7 +27,7 @@ class Backend {
   virtual DialogActionSource DialogActions() = 0;
   // Where the dialogs report their events; null: nothing records them.
   virtual DialogEventNote DialogEvents() = 0;
-  // The audio output of the next sound device; null: the run pulls the mix (AdvanceAudio).
+  // The audio output of the next sound device; null: nothing takes the mix.
   virtual Audio::AudioOutputFactory AudioOutput() = 0;
   // Null: the system's monotonic clock.
   virtual ClockSource Clock() = 0;

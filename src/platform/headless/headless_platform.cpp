@@ -8,6 +8,7 @@
 #include "platform/headless/event_script.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
@@ -44,7 +45,7 @@ class HeadlessBackend : public Backend {
   DialogView* Dialogs() override { return nullptr; }
   DialogActionSource DialogActions() override { return &TakeHeldDialogAction; }
   DialogEventNote DialogEvents() override { return &NoteDialogEvent; }
-  Audio::AudioOutputFactory AudioOutput() override { return nullptr; }
+  Audio::AudioOutputFactory AudioOutput() override { return &CreatePulledAudioOutput; }
   ClockSource Clock() override { return &VirtualClockMicroseconds; }
 
  private:

@@ -449,7 +449,9 @@ class DesktopBackend : public Backend {
   DialogView* Dialogs() override { return dialogs_; }
   DialogActionSource DialogActions() override { return previous_ ? previous_->DialogActions() : nullptr; }
   DialogEventNote DialogEvents() override { return previous_ ? previous_->DialogEvents() : nullptr; }
-  Audio::AudioOutputFactory AudioOutput() override { return audio_output_; }
+  Audio::AudioOutputFactory AudioOutput() override {
+    return audio_output_ ? audio_output_ : previous_ ? previous_->AudioOutput() : nullptr;
+  }
   ClockSource Clock() override { return clock_; }
 
   QtBackend& Windows() { return windows_; }

@@ -19,6 +19,7 @@
 #include "platform/headless/event_script.h"
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug_output.h"
