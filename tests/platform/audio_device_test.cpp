@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/audio/audio_device.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/injected_failure.h"
 #include "platform/window/window.h"

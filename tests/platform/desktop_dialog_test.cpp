@@ -10,6 +10,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/fonts/font.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"

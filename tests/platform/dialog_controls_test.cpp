@@ -9,6 +9,7 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/window.h"

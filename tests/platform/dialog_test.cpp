@@ -10,6 +10,7 @@
 #include "platform/dialog/message_box.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"

@@ -5,6 +5,7 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/virtual_clock.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_music.h"
+#include "platform/headless/pulled_audio.h"
 #include "sound/music_player.h"
 #include "sound_test_util.h"
 

@@ -4,6 +4,7 @@
 
 #include "lib/archive/archive.h"
 #include "memory_reader.h"
+#include "platform/headless/pulled_audio.h"
 #include "saf_writer.h"
 #include "sound_test_util.h"
 

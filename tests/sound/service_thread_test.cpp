@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/headless/pulled_audio.h"
 #include "sound_test_util.h"
 
 using namespace SoundTest;

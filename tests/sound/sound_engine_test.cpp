@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/system/injected_failure.h"
 #include "sound/static_sound.h"
 #include "sound_test_util.h"

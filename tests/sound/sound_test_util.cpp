@@ -9,6 +9,7 @@
 #include "memory_reader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 
 namespace SoundTest {
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/system/injected_failure.h"
 #include "sound_test_util.h"
 

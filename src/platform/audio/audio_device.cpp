@@ -24,7 +24,7 @@ struct DeviceState {
   int32_t master_volume = 0;
   std::vector<Voice*> voices;
   uint64_t next_voice_id = 1;
-  std::unique_ptr<Audio::AudioOutput> output;  // null: the headless output
+  std::unique_ptr<Audio::AudioOutput> output;  // null: nothing takes the mix
   std::mutex mixing;  // one block at a time; taken before `mutex`
   Audio::Mixer mixer;
 
@@ -53,7 +53,6 @@ struct DeviceState {
 struct AudioGlobals {
   std::mutex lock;
   Audio::AudioOutputFactory output_factory = nullptr;
-  bool absent = false;
   std::shared_ptr<DeviceState> device;  // the living device's state
 };
 
@@ -336,7 +335,6 @@ win::HRESULT DirectSoundCreate(IDirectSound** device) {
   {
     std::lock_guard<std::mutex> guard(Globals().lock);
     if (Globals().device) return DSERR_INVALIDCALL;
-    if (!Globals().output_factory && Globals().absent) return DSERR_NODRIVER;
     make_output = Globals().output_factory;
     Globals().device = state;
   }
@@ -359,29 +357,6 @@ void SetAudioOutputFactory(Audio::AudioOutputFactory factory) {
 }
 
 namespace Headless {
-
-void SetAudioDeviceAbsent(bool absent) {
-  std::lock_guard<std::mutex> guard(Globals().lock);
-  Globals().absent = absent;
-}
-
-void ResetAudio() {
-  std::lock_guard<std::mutex> guard(Globals().lock);
-  Globals().absent = false;
-}
-
-std::vector<uint8_t> AdvanceAudio(uint32_t frames) {
-  std::shared_ptr<DeviceState> device = CurrentDevice();
-  if (!device) return {};
-  WAVEFORMATEX format;
-  {
-    std::lock_guard<std::mutex> guard(device->mutex);
-    format = device->output_format;
-  }
-  std::vector<uint8_t> out(static_cast<size_t>(frames) * format.nBlockAlign);
-  device->Render(out.data(), frames, format);
-  return out;
-}
 
 void LoseAudioBuffers() {
   std::shared_ptr<DeviceState> device = CurrentDevice();

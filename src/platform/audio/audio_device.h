@@ -105,7 +105,7 @@ class IDirectSound {
 [[nodiscard]] win::HRESULT DirectSoundCreate(IDirectSound** device);
 
 // From the next device creation on, the mix goes to an output that `factory` makes (the desktop
-// run installs SDL's); null sends it back to the headless output, which AdvanceAudio pulls.
+// run installs SDL's, the headless one an output the run pulls); null: nothing takes the mix.
 void SetAudioOutputFactory(Audio::AudioOutputFactory factory);
 
 // Raises the calling thread's scheduling priority for sound work: 1 above normal, 2 highest.
@@ -114,15 +114,6 @@ bool RaiseAudioThreadPriority(int level);
 
 namespace Headless {
 
-// The headless output has no device: DirectSoundCreate fails with DSERR_NODRIVER.
-void SetAudioDeviceAbsent(bool absent);
-// Forgets the absent device.
-void ResetAudio();
-
-// Mixes `frames` frames of the output format (the primary buffer's format; 22050 Hz, 16-bit
-// stereo until it is set) and returns their bytes. Cursors advance only here. Nothing when no
-// device lives.
-std::vector<uint8_t> AdvanceAudio(uint32_t frames);
 // Marks every buffer of the device lost.
 void LoseAudioBuffers();
 // Whether a device lives, and its number of live secondary buffers.

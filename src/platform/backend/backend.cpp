@@ -15,6 +15,7 @@ void InstallBackend(Backend* backend) {
   SetMessageBoxHandler(backend ? backend->MessageBoxes() : nullptr);
   SetDialogView(backend ? backend->Dialogs() : nullptr);
   SetDialogActionSource(backend ? backend->DialogActions() : nullptr);
+  SetDialogEventNote(backend ? backend->DialogEvents() : nullptr);
   SetAudioOutputFactory(backend ? backend->AudioOutput() : nullptr);
   SetClockSource(backend ? backend->Clock() : nullptr);
 }

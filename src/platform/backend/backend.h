@@ -1,7 +1,7 @@
 // The back end: what a toolkit (or the headless run) gives the core, as one object installed by
 // one call. The core keeps only the installed object's parts in its seams: the window system's
 // events and the screen's size (window/window_backend.h), message boxes (dialog/message_box.h), the
-// dialogs' view or their action source (dialog/dialog.h), the audio output (audio/audio_output.h)
+// dialogs' view or their action source and the note of their events (dialog/dialog.h), the audio output (audio/audio_output.h)
 // and the clock (system/clock.h). Presentation targets are bound per window by the back end
 // (display/presenter.h). Main thread only.
 #pragma once
@@ -25,7 +25,9 @@ class Backend {
   virtual DialogView* Dialogs() = 0;
   // The actions of dialogs without a view; null: they are cancelled.
   virtual DialogActionSource DialogActions() = 0;
-  // The audio output of the next sound device; null: the run pulls the mix (AdvanceAudio).
+  // Where the dialogs report their events; null: nothing records them.
+  virtual DialogEventNote DialogEvents() = 0;
+  // The audio output of the next sound device; null: nothing takes the mix.
   virtual Audio::AudioOutputFactory AudioOutput() = 0;
   // Null: the system's monotonic clock.
   virtual ClockSource Clock() = 0;

@@ -280,16 +280,9 @@ void FinishModal();
 using DialogActionSource = bool (*)(int32_t dialog_id, DialogAction* action);
 void SetDialogActionSource(DialogActionSource source);
 
-namespace Headless {
-
-// The transcript lines (UTF-8) of the dialogs run so far, e.g.
-//   110 open "セーブ"
-//   110 select 1021 3
-//   110 press 1025 ignored (disabled)
-//   110 end 3
-std::vector<std::string> DialogTranscript();
-// Forgets the transcript.
-void ResetDialogs();
-
-}  // namespace Headless
+// The seam to which the dialogs report what happens in them (the headless back end's transcript): the
+// dialog's template id and one event (UTF-8), e.g. `open "セーブ"`, `select 1021 3`,
+// `press 1025 ignored (disabled)`, `end 3`. Null: nothing records them.
+using DialogEventNote = void (*)(int32_t dialog_id, const std::string& event);
+void SetDialogEventNote(DialogEventNote note);
 }  // namespace Platform

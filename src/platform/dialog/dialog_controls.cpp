@@ -31,7 +31,7 @@ void NotifyView(HWND dialog, HWND control) {
 }
 
 void Note(int32_t dialog_id, const std::string& line) {
-  System().transcript.push_back(std::to_string(dialog_id) + " " + line);
+  if (System().event_note) System().event_note(dialog_id, line);
 }
 
 namespace {

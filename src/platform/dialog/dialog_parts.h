@@ -59,7 +59,7 @@ struct DialogSystem {
   std::map<HWND, DialogState*> dialogs;
   std::vector<HWND> open;  // innermost last
   DialogActionSource action_source = nullptr;
-  std::vector<std::string> transcript;
+  DialogEventNote event_note = nullptr;
   DialogView* view = nullptr;
   uint32_t modal_count = 0;
 };
@@ -69,7 +69,7 @@ ControlState* FindControl(HWND control);
 DialogState* FindDialog(HWND dialog);
 // Tells the view that the control (null: the dialog itself) changed, while the dialog is shown.
 void NotifyView(HWND dialog, HWND control);
-// A line of the transcript: the dialog's template id, then the line.
+// Reports an event of the dialog with template id `dialog_id` to the event note.
 void Note(int32_t dialog_id, const std::string& line);
 
 inline bool IsList(const ControlState& control) { return control.source.kind == ControlKind::ListBox; }

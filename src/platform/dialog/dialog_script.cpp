@@ -255,11 +255,6 @@ using namespace DialogParts;
 
 void SetDialogActionSource(DialogActionSource source) { System().action_source = source; }
 
-namespace Headless {
+void SetDialogEventNote(DialogEventNote note) { System().event_note = note; }
 
-std::vector<std::string> DialogTranscript() { return System().transcript; }
-
-void ResetDialogs() { System().transcript.clear(); }
-
-}  // namespace Headless
 }  // namespace Platform

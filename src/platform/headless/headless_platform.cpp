@@ -4,9 +4,11 @@
 #include "platform/backend/backend.h"
 #include "platform/dialog/dialog.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
@@ -18,9 +20,14 @@
 namespace Platform::Headless {
 namespace {
 
-// Nothing is shown; looking at the queue delivers the scripted events that have come due.
+constexpr FrameMetrics kFrame{.thick_frame = 4, .thin_border = 1, .caption = 23, .menu_bar = 20};
+
+// Nothing is shown; looking at the queue delivers the scripted events that have come due. The
+// screen and the windows' frames have fixed sizes, so that runs place windows alike everywhere.
 class HeadlessWindowBackend : public WindowBackend {
  public:
+  win::RECT ScreenRect() override { return {0, 0, 1920, 1080}; }
+  FrameMetrics Frame() override { return kFrame; }
   void WindowCreated(win::HWND) override {}
   void WindowDestroyed(win::HWND) override {}
   void WindowChanged(win::HWND) override {}
@@ -37,7 +44,8 @@ class HeadlessBackend : public Backend {
   MessageBoxHandler MessageBoxes() override { return &AnswerMessageBox; }
   DialogView* Dialogs() override { return nullptr; }
   DialogActionSource DialogActions() override { return &TakeHeldDialogAction; }
-  Audio::AudioOutputFactory AudioOutput() override { return nullptr; }
+  DialogEventNote DialogEvents() override { return &NoteDialogEvent; }
+  Audio::AudioOutputFactory AudioOutput() override { return &CreatePulledAudioOutput; }
   ClockSource Clock() override { return &VirtualClockMicroseconds; }
 
  private:

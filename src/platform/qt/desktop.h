@@ -23,7 +23,7 @@ struct Options {
   const char* toolkit_platform = nullptr;  // e.g. "offscreen" for tests; null keeps the default
   bool system_clock = true;                // the system's clock; false keeps the clock of the back end before
   bool pace_frames = true;                 // present at most about 60 frames a second
-  Audio::AudioOutputFactory audio_output = nullptr;  // null: the mix is pulled, as without a back end
+  Audio::AudioOutputFactory audio_output = nullptr;  // null: the output of the back end installed before
 };
 
 // Installs the desktop back end (backend/backend.h). False when the toolkit cannot start: no display

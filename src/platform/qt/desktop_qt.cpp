@@ -340,6 +340,9 @@ bool WidgetPresenter::CopyRect(const win::RECT& rect, const BitmapDC& source) {
   return true;
 }
 
+// The frames the records assume: those of the usual desktop theme.
+constexpr FrameMetrics kFrame{.thick_frame = 4, .thin_border = 1, .caption = 23, .menu_bar = 20};
+
 class QtBackend : public WindowBackend {
  public:
   explicit QtBackend(const Options& options) : options_(options) {}
@@ -407,13 +410,16 @@ class QtBackend : public WindowBackend {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
 
-  bool GetScreenRect(win::RECT* rect) override {
+  // Without a screen, the size of the most common one.
+  win::RECT ScreenRect() override {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return false;
+    if (!screen) return {0, 0, 1920, 1080};
     const QRect area = screen->geometry();
-    *rect = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-    return true;
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
   }
+  // The records' frames; the toolkit's window manager draws its own around the client area, which
+  // is all the widget shows (the menu bar aside, placed above it).
+  FrameMetrics Frame() override { return kFrame; }
 
   GameWidget* Find(win::HWND window) {
     auto found = widgets_.find(window);
@@ -428,7 +434,7 @@ class QtBackend : public WindowBackend {
 };
 
 // The desktop back end: the toolkit's windows, boxes and dialog view, the output and clock chosen at
-// the start; dialogs without a view keep the action source of the back end installed before.
+// the start; dialogs keep the action source and the event note of the back end installed before.
 class DesktopBackend : public Backend {
  public:
   DesktopBackend(const Options& options, Backend* previous)
@@ -442,7 +448,10 @@ class DesktopBackend : public Backend {
   MessageBoxHandler MessageBoxes() override;
   DialogView* Dialogs() override { return dialogs_; }
   DialogActionSource DialogActions() override { return previous_ ? previous_->DialogActions() : nullptr; }
-  Audio::AudioOutputFactory AudioOutput() override { return audio_output_; }
+  DialogEventNote DialogEvents() override { return previous_ ? previous_->DialogEvents() : nullptr; }
+  Audio::AudioOutputFactory AudioOutput() override {
+    return audio_output_ ? audio_output_ : previous_ ? previous_->AudioOutput() : nullptr;
+  }
   ClockSource Clock() override { return clock_; }
 
   QtBackend& Windows() { return windows_; }

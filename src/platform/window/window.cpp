@@ -18,14 +18,8 @@ namespace {
 
 using namespace win;
 
-// Frame metrics of the headless windows.
-constexpr int32_t kThickFrame = 4;
-constexpr int32_t kThinBorder = 1;
-constexpr int32_t kCaptionHeight = 23;
-constexpr int32_t kMenuBarHeight = 20;
 constexpr int32_t kDefaultWidth = 640;
 constexpr int32_t kDefaultHeight = 480;
-constexpr RECT kHeadlessScreen{0, 0, 1920, 1080};
 // The desktop window's handle, never one of the window records'.
 const HWND kDesktopWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10));
 
@@ -103,28 +97,29 @@ void NotifyCursorVisibility() {
 }
 
 // The frame thickness and the heights above the client area of a window of this style.
-struct FrameMetrics {
+struct FrameSize {
   int32_t side = 0;
   int32_t top = 0;
 };
 
-FrameMetrics MetricsFor(uint32_t style, bool menu) {
-  FrameMetrics metrics;
+FrameSize MetricsFor(uint32_t style, bool menu) {
+  const Platform::FrameMetrics frame = System().backend ? System().backend->Frame() : Platform::FrameMetrics{};
+  FrameSize metrics;
   if (style & WS_THICKFRAME) {
-    metrics.side = kThickFrame;
+    metrics.side = frame.thick_frame;
   } else if (style & WS_BORDER) {
-    metrics.side = kThinBorder;
+    metrics.side = frame.thin_border;
   }
   metrics.top = metrics.side;
-  if ((style & WS_CAPTION) == WS_CAPTION) metrics.top += kCaptionHeight;
-  if (menu) metrics.top += kMenuBarHeight;
+  if ((style & WS_CAPTION) == WS_CAPTION) metrics.top += frame.caption;
+  if (menu) metrics.top += frame.menu_bar;
   return metrics;
 }
 
 bool IsChild(const WindowRecord& record) { return (record.style & WS_CHILD) != 0; }
 
 RECT ClientScreenRect(const WindowRecord& record) {
-  const FrameMetrics metrics = MetricsFor(record.style, record.menu != nullptr && !IsChild(record));
+  const FrameSize metrics = MetricsFor(record.style, record.menu != nullptr && !IsChild(record));
   RECT client{record.rect.left + metrics.side, record.rect.top + metrics.top, record.rect.right - metrics.side,
               record.rect.bottom - metrics.side};
   client.right = std::max(client.right, client.left);
@@ -137,9 +132,8 @@ RECT OffsetRectBy(const RECT& rect, int32_t dx, int32_t dy) {
 }
 
 RECT ScreenRect() {
-  RECT screen = kHeadlessScreen;
-  if (System().backend && System().backend->GetScreenRect(&screen)) return screen;
-  return kHeadlessScreen;
+  if (System().backend) return System().backend->ScreenRect();
+  return {0, 0, kDefaultWidth, kDefaultHeight};
 }
 
 bool InFilter(const MSG& msg, HWND window, uint32_t filter_min, uint32_t filter_max) {
@@ -506,7 +500,7 @@ BOOL ScreenToClient(HWND window, POINT* point) {
 
 BOOL AdjustWindowRectEx(RECT* rect, uint32_t style, BOOL menu, uint32_t) {
   if (!rect) return 0;
-  const FrameMetrics metrics = MetricsFor(style, menu != 0);
+  const FrameSize metrics = MetricsFor(style, menu != 0);
   rect->left -= metrics.side;
   rect->right += metrics.side;
   rect->top -= metrics.top;

@@ -12,6 +12,15 @@
 
 namespace Platform {
 
+// The frame a back end draws around a window, in pixels: it places the client area in the window's
+// rectangle.
+struct FrameMetrics {
+  int32_t thick_frame = 0;  // side of a resizable window (WS_THICKFRAME)
+  int32_t thin_border = 0;  // side of a window with a border only (WS_BORDER)
+  int32_t caption = 0;  // title bar (WS_CAPTION)
+  int32_t menu_bar = 0;  // menu bar of a top-level window with a menu
+};
+
 class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
@@ -24,8 +33,10 @@ class WindowBackend {
   virtual void CursorVisibilityChanged(bool visible) = 0;
   // Lets the toolkit deliver its pending events (which queue messages); called by PeekMessageW.
   virtual void ProcessEvents() = 0;
-  // The primary screen's rectangle; false leaves the headless screen.
-  virtual bool GetScreenRect(win::RECT* /*rect*/) { return false; }
+  // The primary screen's rectangle.
+  virtual win::RECT ScreenRect() = 0;
+  // The frame around the windows shown.
+  virtual FrameMetrics Frame() = 0;
 };
 
 // An exception raised in a toolkit callback must not pass through the toolkit's frames, nor be lost:
@@ -46,7 +57,8 @@ void Guarded(Work&& work) noexcept {
   }
 }
 
-// Null leaves no back end: nothing is shown and no events are delivered.
+// Null leaves no back end: nothing is shown, no events are delivered, windows have no frame and the
+// screen is as large as a default window.
 void SetWindowBackend(WindowBackend* backend);
 WindowBackend* GetWindowBackend();
 

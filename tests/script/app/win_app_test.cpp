@@ -15,6 +15,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/display/display_device.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/framebuffer_presenter.h"
 #include "platform/headless/held_dialog_actions.h"

@@ -5,6 +5,7 @@
 #include "platform/display/display_device.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"

@@ -12,6 +12,7 @@
 #include "lib/error.h"
 #include "platform/audio/audio_device.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/pulled_audio.h"
 #include "script/app/global_state.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"

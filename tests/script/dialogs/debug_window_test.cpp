@@ -14,6 +14,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/window.h"

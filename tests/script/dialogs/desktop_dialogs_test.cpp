@@ -12,6 +12,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/fonts/font_list.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
 #include "platform/system/text_codec.h"

@@ -12,6 +12,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font_list.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/system/injected_failure.h"
 #include "script/base/frame.h"

@@ -17,6 +17,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog_actions.h"
+#include "platform/headless/dialog_transcript.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
