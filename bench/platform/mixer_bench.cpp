@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/audio/audio_device.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/pulled_audio.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ class Mix {
 };
 
 void RunMix(benchmark::State& state, const WAVEFORMATEX& format) {
+  Headless::Reset();  // the headless back end's pulled output takes the mix
   Mix mix(static_cast<int>(state.range(0)), format);
   if (!mix.ready()) {
     state.SkipWithError("the device could not be made");
