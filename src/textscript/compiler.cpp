@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/debug_print.h"
 #include "lib/error.h"
 #include "lib/utf16.h"
 #include "textscript/lexer.h"
+#include "textscript/script_error.h"
 #include "textscript/script_model.h"
 #include "textscript/token_description.h"
 #include "textscript/variables.h"
@@ -297,9 +297,7 @@ int32_t yyparse(ScriptStateGroup* group) {
 void yyerror(int32_t line, const char16_t* message) {
   const ScriptStateGroup* group = g_pCompilingGroup;
   TOVI_ASSERT(group != nullptr);
-  const char16_t* name = group ? group->script_name.GetString() : u"";
-  DebugPrint(u"%s(%d): %s\n", name, line, message);
-  RaiseError(name, line, 0, u"%s", message);
+  RaiseScriptError(ScriptStage::kCompile, group ? group->script_name.GetString() : u"", line, message);
 }
 
 int32_t ScriptStateGroup::Compile(const char* text, size_t length, const char* name) {

@@ -25,8 +25,9 @@ extern ScriptStateGroup* g_pCompilingGroup;
 // thrown (ScriptError2 from the lexer, the error object from yyerror).
 int32_t yyparse(ScriptStateGroup* group);
 
-// Writes "<script>(<line>): <message>" with the compiling group's name to the debug output and throws
-// the error object with them. The parser gives the line its statement starts on.
+// Reports a compile error as every compile error is reported (RaiseScriptError: "<script>(<line>):
+// Compile Error: <message>" in the debug output, then the error object), with the compiling group's
+// name. The parser gives the line its statement starts on.
 [[noreturn]] void yyerror(int32_t line, const char16_t* message);
 
 }  // namespace TextScript

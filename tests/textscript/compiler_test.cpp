@@ -162,7 +162,8 @@ struct BrokenSource {
 };
 
 TEST_F(Compiler, BrokenSourcesStopWithNameLineAndText) {
-  // Every error names the line its statement starts on, whatever follows it and however lines end.
+  // Every error names the line its statement starts on, whatever follows it and however lines end,
+  // and every one, from the lexer, the parser or a statement's own check, is reported in one form.
   const BrokenSource cases[] = {
       {u".JMP\n", 1, u"syntax error: expected a label, found end of line"},
       {u".JMP start", 1, u"syntax error: expected end of line, found end of file"},
@@ -206,8 +207,8 @@ TEST_F(Compiler, BrokenSourcesStopWithNameLineAndText) {
     } catch (const ErrorObject& thrown) {
       error = thrown;
     }
-    std::string debug = testing::internal::GetCapturedStderr();
-    EXPECT_NE(debug.find(Utf8(c.message)), std::string::npos) << debug;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "broken.txt(" + std::to_string(c.line) + "): Compile Error: " + Utf8(c.message) + "\n");
     EXPECT_EQ(std::u16string(error.Source), u"broken.txt");
     EXPECT_EQ(error.Line, c.line);
     EXPECT_EQ(std::u16string(error.Message), c.message);
@@ -223,7 +224,8 @@ TEST_F(Compiler, ErrorsAreWrittenToTheDebugOutput) {
   ScriptStateGroup parse_failure;
   testing::internal::CaptureStderr();
   EXPECT_THROW(CompileSource(parse_failure, ".JMP\n", "a.txt"), ErrorObject);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a.txt(1): syntax error: expected a label, found end of line\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "a.txt(1): Compile Error: syntax error: expected a label, found end of line\n");
 
   ScriptStateGroup lexer_failure;
   testing::internal::CaptureStderr();
@@ -293,7 +295,7 @@ TEST_F(Compiler, DamagedSourcesCompileOrStopWithALineInsideTheText) {
     EXPECT_GE(error->Line, 1);
     const auto line_ends = std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
     EXPECT_LE(error->Line, line_ends + 2);
-    EXPECT_EQ(debug.find("test.txt(" + std::to_string(error->Line) + "): "), 0u) << debug;
+    EXPECT_EQ(debug.find("test.txt(" + std::to_string(error->Line) + "): Compile Error: "), 0u) << debug;
     EXPECT_NE(debug.find(Utf8(error->Message)), std::string::npos) << debug;
     // The nodes made so far stay, without an end node.
     EXPECT_FALSE(group.Tail() && group.Tail()->kind == KIND_RETURN);
