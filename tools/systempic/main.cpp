@@ -1,10 +1,12 @@
 // systempic: writes the SVG drawing of the window-part picture "SYSTEM", every part placed by the
 // layout header that the game cuts its sprites with.
 //   systempic OUT.svg
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/command_line.h"
@@ -78,15 +80,24 @@ void DrawWaitIcon(std::ostringstream& svg) {
   }
 }
 
+// The number of characters of UTF-8 text: its bytes that are no continuation bytes.
+int CharacterCount(std::string_view text) {
+  int count = 0;
+  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
 void DrawMenuButtons(std::ostringstream& svg) {
-  // Backlog, skip, automatic advance, save, load.
-  const char* labels[Layout::MenuButton::kCount] = {"履歴", "既読", "自動", "保存", "読込"};
+  // Backlog, skip, automatic advance, save, load: the names the guide gives them.
+  const char* labels[Layout::MenuButton::kCount] = {"履歴", "スキップ", "自動", "保存", "読込"};
   for (size_t i = 0; i < std::size(labels); ++i) {
     const Layout::Part& b = Layout::MenuButton::kLooks[i];
     svg << "<rect x='" << b.x + 2 << "' y='" << b.y + 2 << "' width='" << b.width - 4 << "' height='"
         << b.height - 4 << "' rx='9' fill='#0e1733' fill-opacity='0.85' stroke='#dfe9ff' stroke-width='1.5'/>\n";
-    svg << "<text x='" << b.x + b.width / 2 << "' y='" << b.y + 17 << "' font-family='" << kFont
-        << "' font-size='13' fill='#fff' text-anchor='middle'>" << labels[i] << "</text>\n";
+    // A label fits inside the frame: 13 pixels a character, smaller for a longer name.
+    const int size = std::min(13, (b.width - 8) / CharacterCount(labels[i]));
+    svg << "<text x='" << b.x + b.width / 2 << "' y='" << b.y + 17 << "' font-family='" << kFont << "' font-size='"
+        << size << "' fill='#fff' text-anchor='middle'>" << labels[i] << "</text>\n";
   }
 }
 
