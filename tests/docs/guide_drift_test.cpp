@@ -1,9 +1,14 @@
 // The guide for game authors (docs/authoring.md) against the code it describes: its command table
-// against the compiler's keyword table, and its config.xml table against the names the configuration
-// reader asks for. A command or a name on one side only fails, with its name; the checks are also run
-// on the guide with a row taken out, to show that they see the row go.
+// against the compiler's keyword table, its config.xml table against the names the configuration
+// reader asks for and the defaults it gives, its examples of lists against what the reader reads, its
+// dialog table against the game's dialogs, its error captions and window title against the program's,
+// its table of iv.txt's operators against the table reader, and its names of the window's buttons
+// against the labels of the SYSTEM drawing. A difference fails with what differs; the checks are also
+// run on the guide with a row taken out or changed, to show that they see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,7 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "lib/error.h"
 #include "lib/xml/xml_document.h"
+#include "platform/system/text_codec.h"
+#include "script/app/startup.h"
+#include "script/app/win_app.h"
+#include "script/base/utilities.h"
+#include "script/text/system_picture_layout.h"
+#include "temp_folder.h"
+#include "textscript/iv_table.h"
+#include "textscript/script_model.h"
 #include "platform/dialog/dialog_template.h"
 #include "script/app/driver_dialog.h"
 #include "script/dialogs/debug_window.h"
@@ -426,6 +440,282 @@ TEST(GuideDrift, DialogCheckSeesARowTakenOutOrChanged) {
   ASSERT_NE(row, std::string::npos);
   changed.replace(row, 19, "| | `1063` | edit |");
   EXPECT_EQ(Difference(GuideDialogControls(changed), game), std::vector<std::string>{"116 1063 edit"});
+}
+
+// ---- Error captions and the window's title ----
+
+std::string Utf8(std::u16string_view text) { return Platform::Utf16ToUtf8(text); }
+
+// The captions of the errors table, each with the rows that name it, and where the guide's captions
+// and the program's differ: a caption the program does not use, one of the program's that the table
+// does not show, the box that ends the game not being the program's fixed caption, or the window's
+// title not being the one the guide gives.
+std::vector<std::string> CaptionDifferences(const std::string& guide) {
+  std::vector<std::string> differences;
+  const std::set<std::string> program = {Utf8(kExceptionCaption), Utf8(kErrorCaption), Utf8(kProgramCaption)};
+  std::set<std::string> shown;
+  for (const std::string& row : Lines(Section(guide, "Errors"))) {
+    if (!row.starts_with("| ")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    if (cells.size() < 3) continue;
+    for (const std::string& caption : Quoted(cells[1])) {
+      shown.insert(caption);
+      if (!program.contains(caption)) differences.push_back("not a caption of the program: " + caption);
+      // The rows of the errors that end the game, and only those, show the fixed caption.
+      const bool ends = cells[2].find("the program ends") != std::string::npos;
+      const bool started = cells[0].find("at the start") != std::string::npos;
+      if (ends && !started && caption != Utf8(kExceptionCaption)) {
+        differences.push_back("an error that ends the game under " + caption);
+      }
+    }
+  }
+  for (const std::string& caption : Difference(program, shown)) differences.push_back("not in the guide: " + caption);
+  if (Section(guide, "Running your own game").find("`" + Utf8(kWindowTitle) + "`") == std::string::npos) {
+    differences.push_back("the window's title is not " + Utf8(kWindowTitle));
+  }
+  return differences;
+}
+
+TEST(GuideDrift, ErrorCaptionsAndTheWindowTitleAreTheProgramsOwn) {
+  EXPECT_EQ(CaptionDifferences(Guide()), std::vector<std::string>{});
+  // The fixed caption is the program's title with the words the box adds.
+  EXPECT_EQ(std::u16string(kExceptionCaption), std::u16string(kWindowTitle) + u" Exception Error");
+}
+
+TEST(GuideDrift, CaptionCheckSeesACaptionChanged) {
+  const std::string guide = Guide();
+  const std::string compile_row = "| a compile error of `_start.txt` or `iv.txt`; a run error of the story | `";
+  const size_t row = guide.find(compile_row);
+  ASSERT_NE(row, std::string::npos);
+  const size_t caption = row + compile_row.size();
+  const size_t caption_end = guide.find('`', caption);
+  std::string changed = guide;
+  changed.replace(caption, caption_end - caption, "エラー");
+  EXPECT_EQ(CaptionDifferences(changed), std::vector<std::string>{"an error that ends the game under エラー"});
+  std::string other = guide;
+  other.replace(caption, caption_end - caption, "TOVI Error");
+  EXPECT_EQ(CaptionDifferences(other), (std::vector<std::string>{"not a caption of the program: TOVI Error",
+                                                                 "an error that ends the game under TOVI Error"}));
+}
+
+// ---- The conditions of iv.txt ----
+
+// What a condition's operator means, by the words of the guide's table.
+const std::map<std::string, std::function<bool(int32_t, int32_t)>>& Relations() {
+  static const std::map<std::string, std::function<bool(int32_t, int32_t)>> relations = {
+      {"A equals B", [](int32_t a, int32_t b) { return a == b; }},
+      {"A is greater than B", [](int32_t a, int32_t b) { return a > b; }},
+      {"A is greater than or equal to B", [](int32_t a, int32_t b) { return a >= b; }},
+      {"A is less than B", [](int32_t a, int32_t b) { return a < b; }},
+      {"A is less than or equal to B", [](int32_t a, int32_t b) { return a <= b; }},
+      {"A does not equal B", [](int32_t a, int32_t b) { return a != b; }},
+      {"never", [](int32_t, int32_t) { return false; }},
+  };
+  return relations;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The characters an operator is tried with: its first and second character.
+constexpr std::string_view kOperatorFirst = "=<>!";
+constexpr std::string_view kOperatorSecond = "=<>! x";
+
+// The guide's table of operators: each two characters written, the meaning of its row; a row whose
+// one character stands with "any one character" gives that character followed by each character
+// tried; the row "anything else" gives the meaning of every operator the table does not name (its
+// examples are left to it). Rows whose meaning the test does not know are named in `unknown`.
+struct OperatorTable {
+  std::map<std::string, std::string> meanings;
+  std::string otherwise;
+  std::vector<std::string> unknown;
+};
+
+OperatorTable GuideOperators(const std::string& guide) {
+  OperatorTable table;
+  for (const std::string& line : Lines(Section(guide, "The jump and judge tables (iv.txt)"))) {
+    const std::string row = Trimmed(line);
+    if (!row.starts_with("| ")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    const bool otherwise = cells.size() >= 2 && cells[0].find("anything else") != std::string::npos;
+    if (cells.size() < 2 || (Quoted(cells[0]).empty() && !otherwise)) continue;
+    const std::string meaning = Trimmed(cells[1]);
+    if (!Relations().contains(meaning)) {
+      table.unknown.push_back(meaning);
+      continue;
+    }
+    if (otherwise) {
+      table.otherwise = meaning;
+      continue;
+    }
+    const bool any_second = cells[0].find("any one character") != std::string::npos;
+    for (const std::string& op : Quoted(cells[0])) {
+      if (op.size() == 2) table.meanings.emplace(op, meaning);
+      if (op.size() == 1 && any_second) {
+        for (char second : kOperatorSecond) table.meanings.emplace(op + second, meaning);
+      }
+    }
+  }
+  return table;
+}
+
+// Whether the condition "A OP B" holds, read from an iv.txt whose judge record 1 has it alone.
+bool ProgramHolds(int32_t a, const std::string& op, int32_t b) {
+  const std::string text = std::string(20, '\n') + "#1\nYES\n" + std::to_string(a) + " " + op + " " +
+                           std::to_string(b) + "\n";
+  TextScript::ScriptStateGroup group;
+  try {
+    group.LoadIVTable(text.data(), text.size(), u"iv.txt");
+  } catch (const ErrorObject& error) {
+    ADD_FAILURE() << "iv.txt not read: " << Utf8(error.Message) << " in " << text;
+    return false;
+  }
+  return group.judge_table.FindHolding(1) != nullptr;
+}
+
+// Every operator of the characters tried where the guide and the reader differ: "OP with A, B:
+// guide G, program P"; and every row the test cannot read.
+std::vector<std::string> OperatorDifferences(const OperatorTable& table) {
+  std::vector<std::string> differences;
+  for (const std::string& meaning : table.unknown) differences.push_back("a meaning the test does not know: " + meaning);
+  if (table.otherwise.empty()) differences.push_back("no row for anything else");
+  for (char first : kOperatorFirst) {
+    for (char second : kOperatorSecond) {
+      const std::string op{first, second};
+      const auto row = table.meanings.find(op);
+      const std::string& meaning = row != table.meanings.end() ? row->second : table.otherwise;
+      if (!Relations().contains(meaning)) continue;
+      for (const auto& [a, b] : {std::pair{1, 2}, std::pair{2, 2}, std::pair{3, 2}}) {
+        const bool guide = Relations().at(meaning)(a, b);
+        const bool program = ProgramHolds(a, op, b);
+        if (guide != program) {
+          differences.push_back("'" + op + "' with " + std::to_string(a) + ", " + std::to_string(b) + ": guide " +
+                                (guide ? "holds" : "fails") + ", program " + (program ? "holds" : "fails"));
+        }
+      }
+    }
+  }
+  return differences;
+}
+
+TEST(GuideDrift, ConditionOperatorsOfIvTxtAreReadAsTheGuideSays) {
+  const OperatorTable table = GuideOperators(Guide());
+  EXPECT_EQ(OperatorDifferences(table), std::vector<std::string>{});
+  // The table names the operators that hold; "=>" is one of the equal ones.
+  for (const char* op : {"==", "=>", ">>", ">=", "<<", "<=", "<>"}) EXPECT_TRUE(table.meanings.contains(op)) << op;
+  EXPECT_EQ(table.meanings.at("=>"), "A equals B");
+}
+
+TEST(GuideDrift, ConditionCheckSeesAMeaningChangedOrARowTakenOut) {
+  const std::string guide = Guide();
+  std::string changed = guide;
+  const std::string row = "| `>=` | A is greater than or equal to B |";
+  const size_t at = changed.find(row);
+  ASSERT_NE(at, std::string::npos);
+  changed.replace(at, row.size(), "| `>=` | A is greater than B |");
+  EXPECT_EQ(OperatorDifferences(GuideOperators(changed)),
+            std::vector<std::string>{"'>=' with 2, 2: guide fails, program holds"});
+  // Without the row of "=" and any character, "=>" and the others fall to "never".
+  const std::vector<std::string> without = OperatorDifferences(GuideOperators(WithoutRow(guide, "    | `=` and")));
+  EXPECT_NE(std::find(without.begin(), without.end(), "'=>' with 2, 2: guide fails, program holds"), without.end());
+}
+
+// ---- The message window's buttons ----
+
+// The buttons of the guide's table in "The screen", top to bottom: the first word of each row.
+std::vector<std::string> GuideButtonNames(const std::string& guide) {
+  std::vector<std::string> names;
+  for (const std::string& row : Lines(Section(guide, "The screen", "###"))) {
+    if (!row.starts_with("| ") || row.starts_with("| button")) continue;
+    const std::string cell = Trimmed(Cells(row)[0]);
+    names.push_back(cell.substr(0, cell.find(' ')));
+  }
+  return names;
+}
+
+// The labels that systempic draws on the buttons of SYSTEM, in its order (the game's order).
+std::vector<std::string> DrawnButtonNames() {
+  TestSupport::TempFolder folder;
+  const std::filesystem::path svg = folder.Path() / "SYSTEM.svg";
+  EXPECT_EQ(std::system(("'" TOVI_SYSTEMPIC "' '" + svg.string() + "'").c_str()), 0);
+  const std::string drawing = ReadText(svg);
+  std::vector<std::string> names;
+  const std::regex label("<text [^>]*>([^<]*)</text>");
+  for (std::sregex_iterator it(drawing.begin(), drawing.end(), label), end; it != end; ++it) names.push_back((*it)[1]);
+  return names;
+}
+
+TEST(GuideDrift, WindowButtonsAreNamedAsTheDrawingLabelsThem) {
+  const std::vector<std::string> guide = GuideButtonNames(Guide());
+  EXPECT_EQ(guide.size(), static_cast<size_t>(TextScript::SystemPicture::MenuButton::kCount));
+  EXPECT_EQ(guide, DrawnButtonNames());
+  EXPECT_EQ(guide.at(TextScript::SystemPicture::MenuButton::kSkip), "スキップ");
+}
+
+TEST(GuideDrift, ButtonCheckSeesANameChanged) {
+  std::string changed = Guide();
+  const size_t at = changed.find("| スキップ (skip) |");
+  ASSERT_NE(at, std::string::npos);
+  changed.replace(at, std::string("| スキップ").size(), "| 既読");
+  std::vector<std::string> expected = DrawnButtonNames();
+  expected.at(TextScript::SystemPicture::MenuButton::kSkip) = "既読";
+  EXPECT_EQ(GuideButtonNames(changed), expected);
+}
+
+// ---- Lists of numbers in config.xml ----
+
+// The rows of the guide's examples of lists: the value of `menu="..."` and what it reads as.
+std::vector<std::pair<std::string, std::string>> GuideListExamples(const std::string& guide) {
+  std::vector<std::pair<std::string, std::string>> examples;
+  for (const std::string& row : Lines(Section(guide, "config.xml"))) {
+    if (!row.starts_with("| `menu=\"")) continue;
+    const std::vector<std::string> cells = Cells(row);
+    const std::string written = Quoted(cells[0]).at(0);
+    const size_t open = written.find('"');
+    examples.emplace_back(written.substr(open + 1, written.rfind('"') - open - 1), Trimmed(cells[1]));
+  }
+  return examples;
+}
+
+// The title's buttons' place that the configuration reader gives for a `menu` value.
+std::string ReaderMenu(const std::string& value) {
+  const std::unique_ptr<XmlNode> root = ParseConfig(
+      "<config><system><name first=\"a\" last=\"b\"/><title menu=\"" + value +
+      "\"/><ending credit=\"0\"/><chr/><chl/></system></config>");
+  if (!root) return "no document";
+  CommonRecord common{};
+  SystemConfig config{};
+  ReadSystemSection(*root, common, config);
+  return Pair(config.ptTitleMenu.x, config.ptTitleMenu.y);
+}
+
+std::vector<std::string> ListDifferences(const std::vector<std::pair<std::string, std::string>>& examples) {
+  std::vector<std::string> differences;
+  for (const auto& [value, read] : examples) {
+    if (ReaderMenu(value) != read) differences.push_back("\"" + value + "\": guide " + read + ", reader " + ReaderMenu(value));
+  }
+  return differences;
+}
+
+TEST(GuideDrift, ConfigListsAreReadAsTheGuidesExamplesShow) {
+  const std::vector<std::pair<std::string, std::string>> examples = GuideListExamples(Guide());
+  // A blank after the comma and a blank before it are both among the examples.
+  std::set<std::string> values;
+  for (const auto& example : examples) values.insert(example.first);
+  EXPECT_TRUE(values.contains("520, 280"));
+  EXPECT_TRUE(values.contains("520 ,280"));
+  EXPECT_EQ(ListDifferences(examples), std::vector<std::string>{});
+}
+
+TEST(GuideDrift, ListCheckSeesAReadingChanged) {
+  std::vector<std::pair<std::string, std::string>> examples = GuideListExamples(Guide());
+  for (auto& example : examples) {
+    if (example.first == "520, 280") example.second = "520,0";
+  }
+  EXPECT_EQ(ListDifferences(examples), std::vector<std::string>{"\"520, 280\": guide 520,0, reader 520,280"});
 }
 
 }  // namespace

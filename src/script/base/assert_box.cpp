@@ -8,6 +8,7 @@
 #include "lib/wide_format.h"
 #include "platform/dialog/message_box.h"
 #include "script/base/frame.h"
+#include "script/base/utilities.h"
 #include "sound/sound_engine.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::u16string AssertText(const char* expression, const char* file, int32_t line
 }
 
 int ShowAssertBox(const std::u16string& text) {
-  return Platform::MessageBox(GetFrameTargets().window, text.c_str(), u"TOVI",
+  return Platform::MessageBox(GetFrameTargets().window, text.c_str(), kProgramCaption,
                               Platform::MB_ABORTRETRYIGNORE | Platform::MB_ICONERROR);
 }
 

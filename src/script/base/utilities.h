@@ -10,6 +10,8 @@
 
 // The caption of the game's error boxes.
 constexpr char16_t kErrorCaption[] = u"エラー";
+// The caption of the boxes of an assertion and of system records that could not be stored.
+constexpr char16_t kProgramCaption[] = u"TOVI";
 
 // Moves `rect` so that its top-left corner is (x, y), keeping its width and height.
 void MoveRectTo(win::RECT* rect, int32_t x, int32_t y);

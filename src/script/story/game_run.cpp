@@ -73,7 +73,7 @@ void StoreSystemRecords() {
   } catch (const ErrorObject& error) {
     if (error.IsQuit()) throw;
     g_bSystemRecordsPending = true;
-    ErrorMessageBox(GetFrameTargets().window, u"TOVI", u"%s", error.Message);
+    ErrorMessageBox(GetFrameTargets().window, kProgramCaption, u"%s", error.Message);
   }
 }
 
