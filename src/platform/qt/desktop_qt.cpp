@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -47,6 +48,20 @@ namespace {
 
 class GameWidget;
 
+// The menu bar's style, without the keyboard navigation of the bar itself. With it the toolkit's
+// bar takes the keyboard when Escape closes one of its menus or Alt is pressed alone, and most
+// styles then draw no title as selected: the story's next Enter would open a menu unseen and the
+// one after choose its first item. Without it those keys stay with the game; an open menu still
+// takes them.
+class MenuBarStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
 // Copies presented rectangles into the widget's picture and asks for a repaint; each presentation
 // makes the pacer (if any) hold the next frame back.
 class WidgetPresenter : public PresentTarget {
@@ -73,6 +88,9 @@ class GameWidget : public QWidget {
     setFocusPolicy(Qt::StrongFocus);
     menu_bar_ = new QMenuBar(this);
     menu_bar_->setNativeMenuBar(false);  // inside the window, above the picture, on every desktop
+    auto* bar_style = new MenuBarStyle;
+    bar_style->setParent(menu_bar_);  // the widget does not own its style
+    menu_bar_->setStyle(bar_style);
     menu_bar_->hide();
     menu_bar_->installEventFilter(this);
     BindPresentTarget(window_, &presenter_);
