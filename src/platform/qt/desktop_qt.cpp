@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/backend/backend.h"
@@ -490,6 +492,7 @@ struct DesktopState {
   // Made once and never deleted: the toolkit cannot be torn down among the static destructors.
   QApplication* application = nullptr;
   std::unique_ptr<DesktopBackend> backend;
+  std::string start_failure;  // why the last start failed (StartFailure)
 };
 
 DesktopState& State() {
@@ -531,10 +534,11 @@ const QImage* PresentedPicture(win::HWND window) {
 bool Start(const Options& options) {
   DesktopState& state = State();
   if (state.backend) return true;
+  state.start_failure.clear();
   // The application object is tracked here rather than asked for: code built into an executable
   // must not read the toolkit's own data symbols, which would be copied away from the library.
   if (!state.application) {
-    // Without a display the toolkit would end the whole process when it starts.
+    // Without a display, or wherever else its start fails, the toolkit would end the whole process.
     const auto variable = [](const char* name) {
       const char* value = std::getenv(name);
       return std::string_view(value ? value : "");
@@ -542,9 +546,18 @@ bool Start(const Options& options) {
     const std::string_view platforms = options.toolkit_platform ? options.toolkit_platform : variable("QT_QPA_PLATFORM");
     if (!DisplayAvailable(platforms, variable("DISPLAY"), variable("WAYLAND_DISPLAY"))) return false;
     if (options.toolkit_platform) qputenv("QT_QPA_PLATFORM", options.toolkit_platform);
+    ToolkitTrial trial = TryToolkitStart();
+    if (!trial.started) {
+      state.start_failure = std::move(trial.reason);
+      return false;
+    }
     try {
       state.application = new QApplication(state.argc, state.argv);
+    } catch (const std::exception& error) {
+      state.start_failure = error.what();
+      return false;
     } catch (...) {
+      state.start_failure = "the toolkit's start raised an exception that is no standard one";
       return false;
     }
     InstallToolkitTranslations(state.application);
@@ -565,5 +578,7 @@ void Stop() {
 }
 
 bool IsRunning() { return State().backend != nullptr; }
+
+const std::string& StartFailure() { return State().start_failure; }
 
 }  // namespace Platform::Desktop
