@@ -2,8 +2,8 @@
 #include <QtCore/Qt>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
