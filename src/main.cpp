@@ -1,6 +1,7 @@
 // The program's entry: the arguments are joined into one command line, each quoted so that the
 // argument reader gives the same tokens back, and the game runs on the back end that the
 // environment chooses (script/app/run_environment.h). The desktop back end is linked here.
+#include <cstdio>
 #include <string>
 
 #include "platform/qt/desktop.h"
@@ -30,5 +31,9 @@ int main(int argc, char** argv) {
     if (i) g_commandLine += u' ';
     g_commandLine += QuoteArgument(Platform::Utf8ToUtf16(argv[i]));
   }
-  return RunWithEnvironment(&RunProgram, {&StartDesktop, &Platform::Desktop::Stop});
+  const int code = RunWithEnvironment(&RunProgram, {&StartDesktop, &Platform::Desktop::Stop});
+  // A toolkit that failed to start: its own words follow the line that says there is no display.
+  const std::string& toolkit_reason = Platform::Desktop::StartFailure();
+  if (!toolkit_reason.empty()) std::fprintf(stderr, "%s\n", toolkit_reason.c_str());
+  return code;
 }

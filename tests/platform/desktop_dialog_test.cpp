@@ -2,6 +2,7 @@
 #include <QtCore/Qt>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/fonts/font.h"
 #include "platform/headless/dialog_transcript.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/input/key_codes.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
 #include "platform/window/menu.h"
@@ -162,6 +164,79 @@ TEST_F(DesktopDialogTest, TheMenuBarShowsAboveThePictureAndHidesWithTheMenu) {
   EXPECT_FALSE(QtDrive::MenuBarVisible(window_));
   EXPECT_EQ(QtDrive::WindowSize(window_).cy, plain.cy);
   EXPECT_EQ(QtDrive::MenuBarHeight(window_), 0);
+  win::DestroyMenu(bar);
+}
+
+// Escape that closes a menu, or Alt pressed alone, leaves the keyboard with the game, not with a
+// menu bar that shows no title as holding it: the story's next Enters reach the game and open or
+// choose nothing. An open menu still takes the keys.
+TEST_F(DesktopDialogTest, KeysAfterAClosedMenuGoToTheGameNotToTheMenuBar) {
+  // The story page's menu: the first item of each menu is what an unseen Enter would choose.
+  const win::HMENU bar = win::CreateMenu();
+  const win::HMENU system = win::CreatePopupMenu();
+  const win::HMENU speed = win::CreatePopupMenu();
+  win::AppendMenuW(speed, win::MF_STRING, 40004, u"通常");
+  win::AppendMenuW(system, win::MF_POPUP, reinterpret_cast<uintptr_t>(speed), u"描画速度");
+  win::AppendMenuW(system, win::MF_STRING, 40000, u"終了(&X)");
+  win::AppendMenuW(bar, win::MF_POPUP, reinterpret_cast<uintptr_t>(system), u"システム");
+  const win::HMENU scenario = win::CreatePopupMenu();
+  win::AppendMenuW(scenario, win::MF_STRING, 40011, u"タイトルに戻る(&X)");
+  win::AppendMenuW(scenario, win::MF_SEPARATOR, 0, nullptr);
+  win::AppendMenuW(scenario, win::MF_STRING, 40010, u"セーブする(&S)");
+  win::AppendMenuW(bar, win::MF_POPUP, reinterpret_cast<uintptr_t>(scenario), u"シナリオ");
+  ASSERT_TRUE(win::SetMenu(window_, bar));
+  Pump();
+  QtDrive::ActivateByDisplay(window_);
+  ASSERT_TRUE(QtDrive::GameHasKeyboard(window_));
+
+  // The commands and the Enter key downs the game got since the last call.
+  struct Received {
+    std::vector<uint32_t> commands;
+    int enters = 0;
+  };
+  const auto take = [this] {
+    Received received;
+    win::MSG msg;
+    while (win::PeekMessageW(&msg, window_, 0, 0, win::PM_REMOVE)) {
+      if (msg.message == win::WM_COMMAND) received.commands.push_back(win::LOWORD(msg.wParam));
+      if (msg.message == win::WM_KEYDOWN && msg.wParam == win::VK_RETURN) ++received.enters;
+    }
+    return received;
+  };
+
+  struct Case {
+    const char* name;
+    const char16_t* title;  // the menu clicked open and closed with Escape; null: Alt pressed alone
+  };
+  for (const Case& c : {Case{"scenario menu, Escape", u"シナリオ"}, Case{"system menu, Escape", u"システム"},
+                        Case{"Alt alone", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    if (c.title) {
+      QtDrive::ClickMenuBarTitle(window_, c.title);
+      ASSERT_TRUE(QtDrive::MenuOpen());
+      QtDrive::PressWindowKey(window_, Qt::Key_Escape);
+    } else {
+      QtDrive::PressWindowKey(window_, Qt::Key_Alt, Qt::AltModifier);
+    }
+    EXPECT_FALSE(QtDrive::MenuOpen());
+    EXPECT_TRUE(QtDrive::GameHasKeyboard(window_));
+    take();
+    for (int i = 0; i < 3; ++i) QtDrive::PressWindowKey(window_, Qt::Key_Return);
+    EXPECT_FALSE(QtDrive::MenuOpen());
+    const Received received = take();
+    EXPECT_EQ(received.commands, std::vector<uint32_t>{});
+    EXPECT_EQ(received.enters, 3);
+  }
+
+  // A menu the player sees keeps the keys: Down and Enter choose its first item.
+  QtDrive::ClickMenuBarTitle(window_, u"シナリオ");
+  QtDrive::PressWindowKey(window_, Qt::Key_Down);
+  QtDrive::PressWindowKey(window_, Qt::Key_Return);
+  EXPECT_FALSE(QtDrive::MenuOpen());
+  const Received chosen = take();
+  EXPECT_EQ(chosen.commands, std::vector<uint32_t>{40011});
+  EXPECT_EQ(chosen.enters, 0);
+  win::SetMenu(window_, nullptr);
   win::DestroyMenu(bar);
 }
 

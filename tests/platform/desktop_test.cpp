@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -183,6 +185,33 @@ TEST(DesktopDisplay, ProbesConnectToTheServersAndLookForThePlugins) {
 
   EXPECT_TRUE(Desktop::ToolkitHasPlatformPlugin("offscreen"));  // the tests' own platform
   EXPECT_FALSE(Desktop::ToolkitHasPlatformPlugin("nosuchplatform"));
+}
+
+// A start on a platform the toolkit has not, then on one it has, in a process where the toolkit has
+// not started yet: the first fails with the toolkit's reason kept (the toolkit, started here,
+// would have ended the process), the second starts and clears it. Exits 0 when so.
+void StartOnAMissingPlatformThenOnAPresentOne() {
+  Desktop::Options options;
+  options.system_clock = false;
+  options.pace_frames = false;
+  options.toolkit_platform = "bogus";
+  const bool missing_started = Desktop::Start(options);
+  const std::string missing_reason = Desktop::StartFailure();
+  options.toolkit_platform = "offscreen";
+  const bool present_started = Desktop::Start(options);
+  const std::string present_reason = Desktop::StartFailure();
+  Desktop::Stop();
+  std::fprintf(stderr, "bogus: started %d, reason \"%s\"\noffscreen: started %d, reason \"%s\"\n", missing_started,
+               missing_reason.c_str(), present_started, present_reason.c_str());
+  const bool as_expected = !missing_started && missing_reason.find("\"bogus\"") != std::string::npos &&
+                           missing_reason.find("Reinstalling") == std::string::npos && present_started &&
+                           present_reason.empty();
+  std::_Exit(as_expected ? 0 : 1);
+}
+
+TEST(DesktopStart, AFailedStartKeepsTheToolkitsReasonAndEndsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, where the toolkit has not started
+  EXPECT_EXIT(StartOnAMissingPlatformThenOnAPresentOne(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {

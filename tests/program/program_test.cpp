@@ -2,16 +2,20 @@
 // question, and the inputs it must refuse, each with its box or line, its exit code and the files
 // left as they were.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lib/sqlite/sqlite.h"
 #include "program/program_run.h"
@@ -327,6 +331,86 @@ TEST(Program, DesktopWithoutADisplaySaysSoAndEndsWithOne) {
               "tovi: no display to show the game on (set TOVI_PLATFORM=headless to run without one)\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
   }
+}
+
+// An X server of the test's own (Xvfb, where installed) on the first free display, stopped at the
+// end of the scope.
+class VirtualXServer {
+ public:
+  VirtualXServer() {
+#ifdef TOVI_XVFB
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 3);  // where the server writes its display
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string texts[] = {TOVI_XVFB, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const bool spawned = posix_spawn(&server_, texts[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    std::string number;
+    char digit = 0;
+    while (spawned && read(channel[0], &digit, 1) == 1 && digit != '\n') number += digit;
+    close(channel[0]);
+    if (!spawned) server_ = 0;
+    if (!number.empty()) display_ = ":" + number;
+#endif
+  }
+  ~VirtualXServer() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    while (waitpid(server_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  VirtualXServer(const VirtualXServer&) = delete;
+  VirtualXServer& operator=(const VirtualXServer&) = delete;
+
+  // ":N", or empty when no server runs.
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t server_ = 0;
+  std::string display_;
+};
+
+// Wherever else the toolkit's start fails (a running X server named with a screen it has not, a
+// platform the toolkit has not), the program says the same line, then the toolkit's own reason,
+// and ends with 1, not with the toolkit's abort; before anything is written.
+TEST(Program, DesktopWhoseToolkitCannotStartSaysWhyAndEndsWithOne) {
+  using ProgramTest::kUnset;
+  const VirtualXServer server;
+  struct Case {
+    std::string display;
+    std::string platform;
+    std::string reason;  // what the toolkit's words name
+  };
+  std::vector<Case> cases = {{kUnset, "bogus", "\"bogus\""}};
+  if (!server.Display().empty()) {
+    cases.push_back({server.Display() + ".5", kUnset, server.Display() + ".5"});
+    cases.push_back({server.Display(), "bogus", "\"bogus\""});
+  }
+  const std::string sentence = "tovi: no display to show the game on (set TOVI_PLATFORM=headless to run without one)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE("DISPLAY " + (c.display == kUnset ? "unset" : c.display) + ", QT_QPA_PLATFORM " +
+                 (c.platform == kUnset ? "unset" : c.platform));
+    ProgramFolder folder;
+    const ProgramTest::RunResult run = folder.Run(
+        "1000 close\n", {},
+        {{"TOVI_PLATFORM", "desktop"}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", kUnset}, {"QT_QPA_PLATFORM", c.platform}});
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_TRUE(run.standard_error.starts_with(sentence)) << run.standard_error;
+    const std::string reason = run.standard_error.substr(sentence.size());
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_TRUE(reason.ends_with("\n")) << reason;
+    EXPECT_EQ(reason.find("Reinstalling"), std::string::npos) << reason;  // the toolkit's advice is left out
+    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
+  }
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb: the starts on a running X server were left out";
 }
 
 TEST(Program, BadEventScriptLineEndsWithTwo) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/audio/audio_output.h"
 #include "platform/system/win_types.h"
@@ -27,11 +28,14 @@ struct Options {
 };
 
 // Installs the desktop back end (backend/backend.h). False when the toolkit cannot start: no display
-// for its platform (found before the toolkit starts, which would end the process without one:
-// display_probe.h). Starting twice keeps the first start. While started, message boxes
-// (message_box.h) are toolkit dialogs and leave no headless record; dialogs without a view keep the
-// action source of the back end before.
+// for its platform, or a start that fails (found before the toolkit starts in this process, which
+// would end the process: display_probe.h), or raises. Starting twice keeps the first start. While
+// started, message boxes (message_box.h) are toolkit dialogs and leave no headless record; dialogs
+// without a view keep the action source of the back end before.
 [[nodiscard]] bool Start(const Options& options);
+// Why the last start failed, in the toolkit's words, one message a line; empty after a start that
+// succeeded or that found no display (the toolkit was not asked).
+const std::string& StartFailure();
 // Back to the back end installed before the start (the headless one, or none); the toolkit
 // windows go, the window records stay.
 void Stop();

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -19,8 +20,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/backend/backend.h"
@@ -46,6 +49,20 @@ namespace {
 // kept and rethrown by the pump.
 
 class GameWidget;
+
+// The menu bar's style, without the keyboard navigation of the bar itself. With it the toolkit's
+// bar takes the keyboard when Escape closes one of its menus or Alt is pressed alone, and most
+// styles then draw no title as selected: the story's next Enter would open a menu unseen and the
+// one after choose its first item. Without it those keys stay with the game; an open menu still
+// takes them.
+class MenuBarStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 // Copies presented rectangles into the widget's picture and asks for a repaint; each presentation
 // makes the pacer (if any) hold the next frame back.
@@ -73,6 +90,9 @@ class GameWidget : public QWidget {
     setFocusPolicy(Qt::StrongFocus);
     menu_bar_ = new QMenuBar(this);
     menu_bar_->setNativeMenuBar(false);  // inside the window, above the picture, on every desktop
+    auto* bar_style = new MenuBarStyle;
+    bar_style->setParent(menu_bar_);  // the widget does not own its style
+    menu_bar_->setStyle(bar_style);
     menu_bar_->hide();
     menu_bar_->installEventFilter(this);
     BindPresentTarget(window_, &presenter_);
@@ -472,6 +492,7 @@ struct DesktopState {
   // Made once and never deleted: the toolkit cannot be torn down among the static destructors.
   QApplication* application = nullptr;
   std::unique_ptr<DesktopBackend> backend;
+  std::string start_failure;  // why the last start failed (StartFailure)
 };
 
 DesktopState& State() {
@@ -513,10 +534,11 @@ const QImage* PresentedPicture(win::HWND window) {
 bool Start(const Options& options) {
   DesktopState& state = State();
   if (state.backend) return true;
+  state.start_failure.clear();
   // The application object is tracked here rather than asked for: code built into an executable
   // must not read the toolkit's own data symbols, which would be copied away from the library.
   if (!state.application) {
-    // Without a display the toolkit would end the whole process when it starts.
+    // Without a display, or wherever else its start fails, the toolkit would end the whole process.
     const auto variable = [](const char* name) {
       const char* value = std::getenv(name);
       return std::string_view(value ? value : "");
@@ -524,9 +546,18 @@ bool Start(const Options& options) {
     const std::string_view platforms = options.toolkit_platform ? options.toolkit_platform : variable("QT_QPA_PLATFORM");
     if (!DisplayAvailable(platforms, variable("DISPLAY"), variable("WAYLAND_DISPLAY"))) return false;
     if (options.toolkit_platform) qputenv("QT_QPA_PLATFORM", options.toolkit_platform);
+    ToolkitTrial trial = TryToolkitStart();
+    if (!trial.started) {
+      state.start_failure = std::move(trial.reason);
+      return false;
+    }
     try {
       state.application = new QApplication(state.argc, state.argv);
+    } catch (const std::exception& error) {
+      state.start_failure = error.what();
+      return false;
     } catch (...) {
+      state.start_failure = "the toolkit's start raised an exception that is no standard one";
       return false;
     }
     InstallToolkitTranslations(state.application);
@@ -547,5 +578,7 @@ void Stop() {
 }
 
 bool IsRunning() { return State().backend != nullptr; }
+
+const std::string& StartFailure() { return State().start_failure; }
 
 }  // namespace Platform::Desktop

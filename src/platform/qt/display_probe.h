@@ -1,8 +1,10 @@
-// Whether the toolkit can start on a display, found out before it starts: started without one, the
-// toolkit ends the whole process. Main thread, before the toolkit starts.
+// Whether the toolkit can start on a display, found out before it starts: started without one, or
+// wherever its start fails, the toolkit ends the whole process. Main thread, before the toolkit
+// starts.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace Platform::Desktop {
@@ -30,5 +32,16 @@ struct DisplayProbe {
 // buffer, VNC) needs neither.
 [[nodiscard]] bool DisplayAvailable(std::string_view platforms, std::string_view x_display,
                                     std::string_view wayland_display, const DisplayProbe& probe = {});
+
+// How the toolkit's start went when tried in a child process, with the environment as it is now.
+struct ToolkitTrial {
+  bool started = false;
+  // When it failed: what the child wrote to standard error, the toolkit's warnings one a line
+  // (its closing advice left out); when that was nothing, how the child ended.
+  std::string reason;
+};
+// Starts the toolkit's platform in a child process that ends at once, so that a failing start ends
+// that process and not this one. Where no child process can be made the trial counts as started.
+[[nodiscard]] ToolkitTrial TryToolkitStart();
 
 }  // namespace Platform::Desktop

@@ -350,6 +350,34 @@ bool TriggerMenuCommand(win::HWND window, uint32_t id) {
   return true;
 }
 
+void ClickMenuBarTitle(win::HWND window, const std::u16string& title) {
+  QWidget* widget = FindGameWidget(window);
+  QMenuBar* bar = MenuBarOf(widget);
+  if (!bar || !widget->windowHandle()) return;
+  for (QAction* action : bar->actions()) {
+    if (FromQString(action->text()) != title) continue;
+    const QPoint at = bar->mapTo(widget, bar->actionGeometry(action).center());
+    QTest::mousePress(widget->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget->windowHandle(), Qt::LeftButton, Qt::NoModifier, at, 50);  // held past a frame
+    QCoreApplication::processEvents();
+    return;
+  }
+}
+
+void PressWindowKey(win::HWND window, int32_t toolkit_key, uint32_t modifiers) {
+  QWidget* widget = FindGameWidget(window);
+  if (!widget || !widget->windowHandle()) return;
+  QTest::keyClick(widget->windowHandle(), static_cast<Qt::Key>(toolkit_key), Qt::KeyboardModifiers(modifiers));
+  QCoreApplication::processEvents();
+}
+
+bool MenuOpen() { return QApplication::activePopupWidget() != nullptr; }
+
+bool GameHasKeyboard(win::HWND window) {
+  QWidget* widget = FindGameWidget(window);
+  return widget && !MenuOpen() && QApplication::focusWidget() == widget;
+}
+
 void PressMessageBoxButtons(std::vector<int> results) {
   Watch().presses.assign(results.begin(), results.end());
   Watch().Install();

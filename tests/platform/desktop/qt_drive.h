@@ -54,6 +54,15 @@ std::vector<std::u16string> MenuBarTitles(win::HWND window);
 int MenuBarItemState(win::HWND window, uint32_t id);
 bool TriggerMenuCommand(win::HWND window, uint32_t id);
 
+// The player's clicks and keys as the display delivers them to the toolkit window, which passes
+// them on to what holds them: a click on a menu bar title (held past a frame), a key press and
+// release (to an open menu, the menu bar or the picture, whichever has the keyboard). Whether a
+// menu is open; whether the picture has the keyboard (no menu open, neither has the bar).
+void ClickMenuBarTitle(win::HWND window, const std::u16string& title);
+void PressWindowKey(win::HWND window, int32_t toolkit_key, uint32_t modifiers = 0);
+bool MenuOpen();
+bool GameHasKeyboard(win::HWND window);
+
 // What a message box showed: caption, text, its icon (the MB_ICON value) and the results of its
 // buttons in the order of the style's button set (the toolkit lays them out its own way).
 struct ShownMessageBox {
