@@ -9,9 +9,11 @@
 // missing file, a file that does not parse, or a missing section, element or required attribute
 // raises an error object that names what is missing (for a file that does not parse, the line and
 // column, in characters from 1, where it stops being well formed: "config.xml(12:5): not a
-// well-formed document"); a value that does not scan leaves its target as it was. Every number must lie in the range its screen can use (places on or near the 800 x 600
-// screen, sizes up to the screen's, places inside pictures up to 32767 pixels, a count of ending
-// pictures up to 99); one outside it raises an error object that names it and its range.
+// well-formed document"); a value whose numbers do not all scan leaves the targets of those that do
+// not as they were, and the debug output names the element, the attribute and the value. Every
+// number must lie in the range its screen can use (places on or near the 800 x 600 screen, sizes
+// up to the screen's, places inside pictures up to 32767 pixels, a count of ending pictures up to
+// 99); one outside it raises an error object that names it and its range.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,8 @@ struct SystemConfig {
 
 extern SystemConfig g_SystemConfig;
 
-// Reads the member "config.xml" of the archive whole and parses it.
+// Reads the member "config.xml" of the archive whole and parses it; a file that looks like UTF-8 is
+// named in the debug output (lib/utf8_look_alike.h).
 std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive);
 
 // Once per program start: the `system` section of the archive's "config.xml" into g_SystemConfig,
