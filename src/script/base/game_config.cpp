@@ -119,10 +119,13 @@ GalleryButton ReadButton(const XmlNode& section, const char16_t* name, const CSt
 
 }  // namespace
 
-std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive) {
+std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive, std::u16string_view archive_name) {
   uint64_t size = 0;
   void* bytes = archive ? ReadArchiveText(archive, kConfigXml, nullptr, &size) : nullptr;
-  if (bytes == nullptr) TOVI_RAISE(u"config.xml: not found");
+  if (bytes == nullptr) {
+    if (archive_name.empty()) TOVI_RAISE(u"config.xml: not found");
+    TOVI_RAISE(u"config.xml: not found in %s", std::u16string(archive_name).c_str());
+  }
   std::unique_ptr<void, decltype(&std::free)> owned(bytes, &std::free);
   ReportUtf8LookAlike(kConfigXml, {static_cast<const char*>(bytes), static_cast<size_t>(size)});
   XmlPosition error_at;
@@ -133,8 +136,8 @@ std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive) {
   return root;
 }
 
-void ReadConfigXml(IArchive* script_archive, CommonRecord& common) {
-  std::unique_ptr<XmlNode> root = LoadConfigXml(script_archive);
+void ReadConfigXml(IArchive* script_archive, CommonRecord& common, std::u16string_view archive_name) {
+  std::unique_ptr<XmlNode> root = LoadConfigXml(script_archive, archive_name);
   ReadSystemSection(*root, common, g_SystemConfig);
 }
 

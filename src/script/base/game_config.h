@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "lib/archive/archive.h"
@@ -48,12 +49,14 @@ struct SystemConfig {
 extern SystemConfig g_SystemConfig;
 
 // Reads the member "config.xml" of the archive whole and parses it; a file that looks like UTF-8 is
-// named in the debug output (lib/utf8_look_alike.h).
-std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive);
+// named in the debug output (lib/utf8_look_alike.h). A missing member is "config.xml: not found",
+// followed by " in <archive_name>" when the name is given.
+std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive, std::u16string_view archive_name = {});
 
 // Once per program start: the `system` section of the archive's "config.xml" into g_SystemConfig,
-// and `name` / `first` and `last` into the two names of `common` (cut to 63 units).
-void ReadConfigXml(IArchive* script_archive, CommonRecord& common);
+// and `name` / `first` and `last` into the two names of `common` (cut to 63 units). `archive_name`
+// as for LoadConfigXml.
+void ReadConfigXml(IArchive* script_archive, CommonRecord& common, std::u16string_view archive_name = {});
 void ReadSystemSection(const XmlNode& root, CommonRecord& common, SystemConfig& config);
 
 // The x of a figure: the first row whose key is the upper-cased first character of the code, or

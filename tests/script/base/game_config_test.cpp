@@ -450,6 +450,12 @@ TEST_F(GameConfigTest, MalformedConfigFiles) {
   TestSupport::TempFolder empty_folder;
   IArchive* empty = OpenDirArchive(empty_folder.Wide().c_str());
   EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(empty); }), u"config.xml: not found");
+  // Named by the start, the archive is named too: one packed from the folder above holds the file
+  // one folder down.
+  empty_folder.WriteFile("data/config.xml", {'<', 'c', '/', '>'});
+  CommonRecord common;
+  EXPECT_EQ(RaisedMessage([&] { ReadConfigXml(empty, common, u"/game/data/script.saf"); }),
+            u"config.xml: not found in /game/data/script.saf");
   empty->Release();
   EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(nullptr); }), u"config.xml: not found");
 }
