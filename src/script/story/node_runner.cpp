@@ -117,7 +117,8 @@ std::optional<uint32_t> RevealText(TextScript::DxMessView2& view, uint32_t rgb, 
 
 // A line wider than the window's text area clear of the buttons runs under them, where the player
 // cannot read it: the debug output names its place, a message's later lines by their own lines.
-void ReportLinesUnderButtons(const ScriptStateNode& node, TextScript::MessageWindow& window, const std::u16string& text) {
+void ReportLinesUnderButtons(const ScriptStateNode& node, TextScript::MessageWindow& window,
+                             const std::u16string& text) {
   for (const TextScript::LineUnderButtons& line : window.LinesUnderButtons(text)) {
     DebugPrint(u"%s: text line %d pixels wide, past the %d that stay clear of the window's buttons\n",
                node.SourcePlace(line.line).c_str(), line.width, window.TextWidthClearOfButtons());
