@@ -70,6 +70,7 @@ void ReadJudgeRecord(ScriptReader& reader, IVJUDGETABLEGROUP& judges) {
   reader.SkipLine();
 
   SkipBlankLines(reader);
+  record->label_line = reader.Line();
   record->label = ReadRequiredName(reader);
   reader.SkipLine();
 

@@ -60,6 +60,7 @@ class IVJUDGETABLENODE : public CListNode<IVJUDGETABLENODE> {
 
   int32_t number = 0;
   CStringW label;  // upper-cased
+  int32_t label_line = 0;  // the line of iv.txt the label stands on
   int32_t condition_count = 0;
   JudgeCondition conditions[kJudgeConditionSlots];  // those past the count are empty
 };

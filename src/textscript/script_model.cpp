@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/debug_print.h"
+#include "lib/wide_format.h"
 #include "textscript/text_util.h"
 
 namespace TextScript {
@@ -33,6 +34,11 @@ const char16_t* ScriptStateNode::ParamText(int index) const {
 }
 
 ScriptStateGroup* ScriptStateNode::Group() const { return static_cast<ScriptStateGroup*>(owner); }
+
+std::u16string ScriptStateNode::SourcePlace(uint32_t lines_down) const {
+  const ScriptStateGroup* group = Group();
+  return FormatToString(u"%s(%u)", group ? group->script_name.GetString() : u"", statement_line + lines_down);
+}
 
 ScriptStateGroup::~ScriptStateGroup() {
   while (Head()) delete Head();
@@ -66,17 +72,20 @@ ScriptStateNode* ScriptStateGroup::FindLabel(std::u16string_view label) const {
     if (name == nullptr || !EqualsNoCase(name, label)) continue;
     ScriptStateNode* before = node->Prev();
     if (before == nullptr || before->kind != KIND_PAGE) {
-      throw ScriptError2(static_cast<int32_t>(node->statement_line), u"ラベルの直前にページ区切りがありません");
+      throw ScriptError2::Format(static_cast<int32_t>(node->statement_line),
+                                 u"ラベルの直前にページ区切りがありません。[%s] (.LAB at %s)", name,
+                                 node->SourcePlace().c_str());
     }
     return before;
   }
   return nullptr;
 }
 
-ScriptStateNode* ScriptStateGroup::FindLabelOrRaise(std::u16string_view label) const {
+ScriptStateNode* ScriptStateGroup::FindLabelOrRaise(std::u16string_view label, std::u16string_view from) const {
   ScriptStateNode* target = label.empty() ? nullptr : FindLabel(label);
   if (target == nullptr) {
-    throw ScriptError2::Format(0, u"ラベルが見つかりません。[%s]", std::u16string(label).c_str());
+    const std::u16string source = from.empty() ? std::u16string() : u" (from " + std::u16string(from) + u")";
+    throw ScriptError2::Format(0, u"ラベルが見つかりません。[%s]%s", std::u16string(label).c_str(), source.c_str());
   }
   return target;
 }
@@ -104,16 +113,21 @@ int32_t ScriptStateGroup::LoadIVTable(const char* text, size_t length, const cha
 
 ScriptStateNode* ScriptStateGroup::JumpIV(int32_t number) {
   CStringW label;
+  std::u16string from;  // where in iv.txt a label that names nothing was written
   if (const IVJUDGETABLENODE* record = judge_table.FindHolding(number)) {
     label = record->label;
+    from = FormatToString(u"iv.txt record #%d, line %d", number, record->label_line);
   } else if (const IVJUMPTABLENODE* row = jump_table.At(number)) {
     label = row->label;
     if (label.IsEmpty()) DebugPrint(u"iv.txt: jump table row %d is empty and no judge record %d holds\n", number, number);
+    const int32_t index = number < 0 ? jump_table.count + number : number;  // -1 is the last row
+    from = FormatToString(u"iv.txt row %d, line %d", index, index + 1);
   } else {
     DebugPrint(u"iv.txt: no jump table row %d and no judge record %d holds\n", number, number);
   }
-  // A number outside the rows has no label, and so no target; the error shows the empty label.
-  return FindLabelOrRaise(label.View());
+  // A number outside the rows has no label, and so no target; the error shows the empty label, which
+  // the debug output has named already.
+  return FindLabelOrRaise(label.View(), label.IsEmpty() ? std::u16string_view() : std::u16string_view(from));
 }
 
 }  // namespace TextScript

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "lib/cstringw.h"
@@ -90,6 +91,10 @@ class ScriptStateNode : public CDoubleListNode<ScriptStateNode> {
 
   // The group the node has been appended to; null before.
   ScriptStateGroup* Group() const;
+  // Where the statement stands, as the debug output names a place: "<script>(<line>)", the line
+  // `lines_down` below the statement's first (a message's later lines); no script name before the
+  // node is appended.
+  std::u16string SourcePlace(uint32_t lines_down = 0) const;
 
   uint32_t line;               // the source line recorded when the node was made
   // The line the statement starts on (the first line of a run of blank lines, the end for the end
@@ -133,11 +138,14 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   ScriptStateNode* FindPageBreak(uint32_t page) const;
   // The page-break node in front of the first LAB node naming this label (compared without regard
   // to case); null when no LAB node names it. Throws ScriptError2 "ラベルの直前にページ区切りが
-  // ありません" with the LAB node's statement line when no page break comes directly before it.
+  // ありません。[<label>] (.LAB at <script>(<line>))" with the LAB node's statement line when no page
+  // break comes directly before it (the node that jumps puts its own line in: the message keeps the
+  // label's).
   ScriptStateNode* FindLabel(std::u16string_view label) const;
   // FindLabel that throws ScriptError2 "ラベルが見つかりません。[<label>]" with line 0 when no LAB
-  // node names the label (an empty label names none); the node that jumps puts its own line in.
-  ScriptStateNode* FindLabelOrRaise(std::u16string_view label) const;
+  // node names the label (an empty label names none); the node that jumps puts its own line in. A
+  // label read from elsewhere names its source after it: "... [<label>] (from <from>)".
+  ScriptStateNode* FindLabelOrRaise(std::u16string_view label, std::u16string_view from = {}) const;
 
   // Compiles a Shift-JIS source into this group: one node per statement, one page-break node per
   // run of blank lines, then the end node; the page breaks are numbered 1, 2, 3, ... The source is
@@ -152,9 +160,10 @@ class ScriptStateGroup : public CDoubleListGroup<ScriptStateGroup, ScriptStateNo
   int32_t LoadIVTable(const char* text, size_t length, const char16_t* file_name);
   // The target of an IVG statement: the page break before the label of the first judge record of
   // this number that holds, else of the jump table's row (0 is the first, -1 the last). Throws
-  // ScriptError2 (line 0, "ラベルが見つかりません。[<label>]") when the label is not in the
-  // script; a number outside the rows gives the empty label. An empty or missing row is named in
-  // the debug output first.
+  // ScriptError2 (line 0, "ラベルが見つかりません。[<label>] (from iv.txt record #<number>, line
+  // <line>)", or "(from iv.txt row <row>, line <line>)") when the label is not in the script; a
+  // number outside the rows gives the empty label, "ラベルが見つかりません。[]". An empty or missing
+  // row is named in the debug output first.
   ScriptStateNode* JumpIV(int32_t number);
 
   CStringW script_name;

@@ -21,6 +21,7 @@
 #include "dxdraw/picture/picture_tiff.h"
 #include "lib/archive/archive.h"
 #include "lib/error.h"
+#include "lib/utf8_look_alike.h"
 #include "platform/system/text_codec.h"
 #include "script/base/game_config.h"
 #include "script/text/system_picture_layout.h"
@@ -163,6 +164,17 @@ TEST_F(DemoData, DevelopmentFoldersHoldTheSameMembersAsTheArchives) {
   }
   // The start-up looks for this file to choose the development layout.
   EXPECT_FALSE(ReadMember(OpenFolder("script/data").get(), u"_start.txt").empty());
+}
+
+// The build converts the story, the tables and the configuration to Shift-JIS: none of them looks
+// like UTF-8 to the loaders, which would name it in the debug output.
+TEST_F(DemoData, TheTextFilesAreShiftJisThatDoesNotLookLikeUtf8) {
+  for (const char16_t* name : {u"_start.txt", u"iv.txt", u"config.xml"}) {
+    const std::vector<uint8_t> bytes = ReadMember(script_.get(), name);
+    ASSERT_FALSE(bytes.empty()) << Platform::Utf16ToUtf8(name);
+    EXPECT_FALSE(LooksLikeUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        << Platform::Utf16ToUtf8(name);
+  }
 }
 
 TEST_F(DemoData, EveryPictureDecodesToTheSizeItsScreenExpects) {

@@ -101,14 +101,27 @@ const BadInput kBadInputs[] = {
      "エラー | データがありません。\\n"},
     {"damaged system.saf", [](const ProgramFolder& f) { WriteBytes(f.Data() / "system.saf", kGarbage); }, {}, 1,
      "エラー | データがありません。\\n"},
+    // The box names the archive, then the development folder's start script searched before it.
     {"missing script.saf",
      [](const ProgramFolder& f) {
        RemoveDevelopmentFolders(f);
        std::filesystem::remove(f.Data() / "script.saf");
      },
-     {}, 1, "script.saf"},
+     {}, 1, "/data/script.saf\\n"},
+    {"development folders in the wrong place",
+     [](const ProgramFolder& f) {
+       std::filesystem::rename(f.Data() / "script", f.Root() / "script");
+       std::filesystem::remove(f.Data() / "script.saf");
+     },
+     {}, 1, "/data/script/data/_start.txt | ok"},
     {"damaged script.saf", [](const ProgramFolder& f) { WriteBytes(f.Data() / "script.saf", kGarbage); }, {"-A"}, 1,
-     "script.saf"},
+     "/data/script.saf | ok"},
+    {"config.xml one folder too deep",
+     [](const ProgramFolder& f) {
+       std::filesystem::create_directories(f.Data() / "script/data/data");
+       std::filesystem::rename(f.Data() / "script/data/config.xml", f.Data() / "script/data/data/config.xml");
+     },
+     {}, 1, "config.xml: not found in /"},
     {"compile error in _start.txt",
      [](const ProgramFolder& f) { WriteBytes(f.Data() / "script/data/_start.txt", ".GRP\r\n.ZZZ NOTHING\r\n\"\r\n"); },
      {}, 1, "Exception Error | Type: 0"},

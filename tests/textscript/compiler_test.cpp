@@ -125,7 +125,7 @@ TEST_F(Compiler, LabelsMustFollowAPageBreak) {
     ADD_FAILURE() << "found";
   } catch (const ScriptError2& error) {
     EXPECT_EQ(error.line, 2);  // the LAB statement's line
-    EXPECT_EQ(std::u16string(error.message), u"ラベルの直前にページ区切りがありません");
+    EXPECT_EQ(std::u16string(error.message), u"ラベルの直前にページ区切りがありません。[EARLY] (.LAB at test.txt(2))");
   }
 }
 

@@ -83,7 +83,7 @@ TEST_F(IVTable, JumpFollowsTheFirstHoldingRecordElseTheRow) {
       {"negative numbers count from the last row", {}, -1, u"ENDING"},
       {"first row from the end", {}, -20, u"START"},
       {"an empty row", {}, 3, u"ラベルが見つかりません。[]"},
-      {"a label the script lacks", {}, 10, u"ラベルが見つかりません。[NOWHERE]"},
+      {"a label the script lacks", {}, 10, u"ラベルが見つかりません。[NOWHERE] (from iv.txt row 10, line 11)"},
       {"past the rows", {}, 20, u"ラベルが見つかりません。[]"},
       {"before the rows", {}, -21, u"ラベルが見つかりません。[]"},
       {"far outside", {}, INT_MAX, u"ラベルが見つかりません。[]"},
@@ -93,6 +93,35 @@ TEST_F(IVTable, JumpFollowsTheFirstHoldingRecordElseTheRow) {
     g_LiveVariables.Clear();
     for (const auto& [name, value] : c.variables) g_LiveVariables.Set(name, value);
     EXPECT_EQ(Utf8(Jump(c.number)), Utf8(c.target)) << c.what;
+  }
+}
+
+// A label of the tables that the script does not hold: the error names the row or the record, with
+// the line of iv.txt the label stands on. An empty row names no label, and so no place.
+TEST_F(IVTable, ALabelTheScriptLacksIsNamedWithItsRowOrRecord) {
+  std::string tables = "START\n\ngone_row\n";
+  for (int row = 3; row < kJumpTableRows; ++row) tables += "\n";
+  tables += "\n#1 a record\n\ngone_record\nkindness == 0\n";  // the label on line 24
+  LoadIV(group_, tables);
+  CompileSource(group_, ReadTestFile("sample_story.txt"));
+  struct Case {
+    const char* what;
+    int32_t kindness;
+    int32_t number;
+    const char16_t* target;
+  };
+  const Case cases[] = {
+      {"a row", 0, 2, u"ラベルが見つかりません。[GONE_ROW] (from iv.txt row 2, line 3)"},
+      {"a row counted from the end", 0, -18, u"ラベルが見つかりません。[GONE_ROW] (from iv.txt row 2, line 3)"},
+      {"a record", 0, 1, u"ラベルが見つかりません。[GONE_RECORD] (from iv.txt record #1, line 24)"},
+      {"an empty row", 1, 1, u"ラベルが見つかりません。[]"},
+      {"a row that names a label", 0, 0, u"START"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_LiveVariables.Clear();
+    g_LiveVariables.Set(u"KINDNESS", c.kindness);
+    EXPECT_EQ(Utf8(Jump(c.number)), Utf8(c.target));
   }
 }
 

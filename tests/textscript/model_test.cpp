@@ -56,6 +56,7 @@ TEST(ScriptModel, PagesAreNumberedInListOrder) {
 
 TEST(ScriptModel, FindLabel) {
   ScriptStateGroup group;
+  group.script_name = u"story.txt";
   Add(group, KIND_MESSAGE, {u"x"});
   ScriptStateNode* first_page = Add(group, KIND_PAGE);
   Add(group, KIND_LAB, {u"START"});
@@ -73,7 +74,7 @@ TEST(ScriptModel, FindLabel) {
     FAIL() << "no error";
   } catch (const ScriptError2& error) {
     EXPECT_EQ(error.line, 70000);
-    EXPECT_EQ(std::u16string(error.message), u"ラベルの直前にページ区切りがありません");
+    EXPECT_EQ(std::u16string(error.message), u"ラベルの直前にページ区切りがありません。[LOOSE] (.LAB at story.txt(70000))");
   }
 }
 

@@ -91,11 +91,12 @@ TEST_F(BaseKinds, EachKindAsTheTraceShows) {
        "error 2: ラベルが見つかりません。[NOWHERE]\n"
        "debug: test.txt(2): Runtime Error: ラベルが見つかりません。[NOWHERE]\n"
        "variables:\n"},
-      {"JMP to a label without a page break before it takes the JMP's line", u".JMP here\n.LAB here\n", {}, false,
+      {"JMP to a label without a page break before it takes the JMP's line and names the label's",
+       u".JMP here\n.LAB here\n", {}, false,
        false,
        "2 JMP \"HERE\"\n"
-       "error 1: ラベルの直前にページ区切りがありません\n"
-       "debug: test.txt(1): Runtime Error: ラベルの直前にページ区切りがありません\n"
+       "error 1: ラベルの直前にページ区切りがありません。[HERE] (.LAB at test.txt(2))\n"
+       "debug: test.txt(1): Runtime Error: ラベルの直前にページ区切りがありません。[HERE] (.LAB at test.txt(2))\n"
        "variables:\n"},
       {"two RJP nodes", u".RJP a\n.RJP b\n", {}, false, false,
        "2 RJP \"A\"\n"

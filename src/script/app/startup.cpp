@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/screen_surface.h"
@@ -85,10 +87,12 @@ std::u16string FullPath(const std::u16string& path) {
   return Platform::Utf8ToUtf16(native.lexically_normal().string());
 }
 
-// The data is not there: the box names what is missing, and the program ends in order with 1.
-[[noreturn]] void MissingData(const std::u16string& path) {
-  Platform::MessageBox(g_hWnd, (u"データがありません。\n" + FullPath(path)).c_str(), kErrorCaption,
-                       Platform::MB_OK | Platform::MB_ICONERROR);
+// The data is not there: the box names what is missing and the other places searched for it, a
+// line each, and the program ends in order with 1.
+[[noreturn]] void MissingData(const std::vector<std::u16string>& searched) {
+  std::u16string text = u"データがありません。";
+  for (const std::u16string& path : searched) text += u"\n" + FullPath(path);
+  Platform::MessageBox(g_hWnd, text.c_str(), kErrorCaption, Platform::MB_OK | Platform::MB_ICONERROR);
   RequestExitCode(kExitFailure);
   RaiseQuit(kMainSource, __LINE__, u"データがありません。");
 }
@@ -103,10 +107,12 @@ void CheckSaveFile() {
   RaiseQuit(kMainSource, __LINE__, u"save.dat");
 }
 
-void OpenArchives() {
+// Opens the three archives, the development folders in place of two of them when the start script
+// lies there; gives the path of the script archive or folder.
+std::u16string OpenArchives() {
   const std::u16string system_path = g_szDataFolder + u"system.saf";
   g_GameData.system = OpenSafArchive(system_path.c_str());
-  if (!g_GameData.system) MissingData(system_path);
+  if (!g_GameData.system) MissingData({system_path});
   const std::u16string start_script = g_szDataFolder + u"script/data/_start.txt";
   std::u16string script_path;
   std::u16string sound_path;
@@ -121,8 +127,14 @@ void OpenArchives() {
     g_GameData.script = OpenSafArchive(script_path.c_str());
     g_GameData.sound = OpenSafArchive(sound_path.c_str());
   }
-  if (!g_GameData.script) MissingData(script_path);
-  if (!g_GameData.sound) MissingData(sound_path);
+  if (!g_GameData.script) {
+    // Without -A the development folder's start script was looked for before the script archive.
+    std::vector<std::u16string> searched{script_path};
+    if (!g_bForceArchives) searched.push_back(start_script);
+    MissingData(searched);
+  }
+  if (!g_GameData.sound) MissingData({sound_path});
+  return script_path;
 }
 
 void ReleaseArchive(IArchive*& archive) {
@@ -311,7 +323,7 @@ void MountDataAndRun() {
   g_szDataFolder = FileExists(u"system.saf") ? u"./" : u"../data/";
   std::exception_ptr held;
   try {
-    OpenArchives();
+    const std::u16string script_archive = OpenArchives();
     CheckSaveFile();
     LoadSystemSounds();
     g_GameData.system_picture = LoadPicture(g_GameData.system, u"SYSTEM", false, false);
@@ -320,7 +332,7 @@ void MountDataAndRun() {
     CommonRecord& common = g_SystemRecords.common;
     common.last_slot = kNoSlotChosen;
     std::fill(std::begin(common.read_pages), std::end(common.read_pages), uint8_t{0});
-    ReadConfigXml(g_GameData.script, common);
+    ReadConfigXml(g_GameData.script, common, FullPath(script_archive));
     InstallTextReveal();
     SetItems(kStoryOnlyItems, false);
     ShowBrand();

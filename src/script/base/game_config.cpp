@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "lib/debug_print.h"
 #include "lib/error.h"
+#include "lib/utf8_look_alike.h"
 #include "lib/wide.h"
 #include "platform/display/screen_size.h"
 #include "script/base/number_text.h"
@@ -59,17 +61,27 @@ const CStringW& RequireAttribute(const XmlNode& node, const char16_t* name, cons
   return attribute->value;
 }
 
+// Reads `count` numbers of the value into `values`. Those that do not scan keep what the targets
+// held, their defaults, and the game raises no error: the debug output names the value.
+void ScanNumbers(const CStringW& text, int32_t* values, int count, const char16_t* name, const CStringW& path) {
+  const int scanned = ScanIntegers(text.View(), values, count);
+  if (scanned < count) {
+    DebugPrint(u"config.xml: %s of %s is '%s': %d of %d numbers read; what was not read keeps its default\n", name,
+               path.GetString(), text.GetString(), scanned, count);
+  }
+}
+
 // "%d" or "%d,%d": the values that scan are stored, the others stay; what is stored must lie in
 // its range.
 void ScanInto(const CStringW& text, int32_t& value, NumberRange range, const char16_t* name, const CStringW& path) {
-  ScanIntegers(text.View(), &value, 1);
+  ScanNumbers(text, &value, 1, name, path);
   RequireInRange(value, range, name, path);
 }
 
 void ScanInto(const CStringW& text, win::POINT& point, NumberRange x_range, NumberRange y_range,
               const char16_t* name, const CStringW& path) {
   int32_t values[2] = {point.x, point.y};
-  ScanIntegers(text.View(), values, 2);
+  ScanNumbers(text, values, 2, name, path);
   point = {RequireInRange(values[0], x_range, name, path), RequireInRange(values[1], y_range, name, path)};
 }
 
@@ -87,8 +99,8 @@ void ReadFigureTable(const XmlNode& system, const char16_t* side, std::vector<Fi
   table.clear();
   for (const XmlNode* pos : RequireChild(system, side, u"system").FindChildren(u"pos")) {
     char16_t key = FirstCharacter(RequireAttribute(*pos, u"name", path + u"/pos"));
-    int32_t x = RequireInRange(WideToInt(RequireAttribute(*pos, u"x", path + u"/pos").View()), kScreenX, u"x",
-                               path + u"/pos");
+    int32_t x = 0;
+    ScanInto(RequireAttribute(*pos, u"x", path + u"/pos"), x, kScreenX, u"x", path + u"/pos");
     table.push_back({key == u'*' ? key : ToUpper(key), x});
   }
 }
@@ -107,11 +119,15 @@ GalleryButton ReadButton(const XmlNode& section, const char16_t* name, const CSt
 
 }  // namespace
 
-std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive) {
+std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive, std::u16string_view archive_name) {
   uint64_t size = 0;
   void* bytes = archive ? ReadArchiveText(archive, kConfigXml, nullptr, &size) : nullptr;
-  if (bytes == nullptr) TOVI_RAISE(u"config.xml: not found");
+  if (bytes == nullptr) {
+    if (archive_name.empty()) TOVI_RAISE(u"config.xml: not found");
+    TOVI_RAISE(u"config.xml: not found in %s", std::u16string(archive_name).c_str());
+  }
   std::unique_ptr<void, decltype(&std::free)> owned(bytes, &std::free);
+  ReportUtf8LookAlike(kConfigXml, {static_cast<const char*>(bytes), static_cast<size_t>(size)});
   XmlPosition error_at;
   std::unique_ptr<XmlNode> root = ParseXmlDocument(bytes, static_cast<size_t>(size), kXmlTrimText, &error_at);
   if (root == nullptr) {
@@ -120,8 +136,8 @@ std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive) {
   return root;
 }
 
-void ReadConfigXml(IArchive* script_archive, CommonRecord& common) {
-  std::unique_ptr<XmlNode> root = LoadConfigXml(script_archive);
+void ReadConfigXml(IArchive* script_archive, CommonRecord& common, std::u16string_view archive_name) {
+  std::unique_ptr<XmlNode> root = LoadConfigXml(script_archive, archive_name);
   ReadSystemSection(*root, common, g_SystemConfig);
 }
 

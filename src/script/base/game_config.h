@@ -9,13 +9,16 @@
 // missing file, a file that does not parse, or a missing section, element or required attribute
 // raises an error object that names what is missing (for a file that does not parse, the line and
 // column, in characters from 1, where it stops being well formed: "config.xml(12:5): not a
-// well-formed document"); a value that does not scan leaves its target as it was. Every number must lie in the range its screen can use (places on or near the 800 x 600
-// screen, sizes up to the screen's, places inside pictures up to 32767 pixels, a count of ending
-// pictures up to 99); one outside it raises an error object that names it and its range.
+// well-formed document"); a value whose numbers do not all scan leaves the targets of those that do
+// not as they were, and the debug output names the element, the attribute and the value. Every
+// number must lie in the range its screen can use (places on or near the 800 x 600 screen, sizes
+// up to the screen's, places inside pictures up to 32767 pixels, a count of ending pictures up to
+// 99); one outside it raises an error object that names it and its range.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "lib/archive/archive.h"
@@ -45,12 +48,15 @@ struct SystemConfig {
 
 extern SystemConfig g_SystemConfig;
 
-// Reads the member "config.xml" of the archive whole and parses it.
-std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive);
+// Reads the member "config.xml" of the archive whole and parses it; a file that looks like UTF-8 is
+// named in the debug output (lib/utf8_look_alike.h). A missing member is "config.xml: not found",
+// followed by " in <archive_name>" when the name is given.
+std::unique_ptr<XmlNode> LoadConfigXml(IArchive* archive, std::u16string_view archive_name = {});
 
 // Once per program start: the `system` section of the archive's "config.xml" into g_SystemConfig,
-// and `name` / `first` and `last` into the two names of `common` (cut to 63 units).
-void ReadConfigXml(IArchive* script_archive, CommonRecord& common);
+// and `name` / `first` and `last` into the two names of `common` (cut to 63 units). `archive_name`
+// as for LoadConfigXml.
+void ReadConfigXml(IArchive* script_archive, CommonRecord& common, std::u16string_view archive_name = {});
 void ReadSystemSection(const XmlNode& root, CommonRecord& common, SystemConfig& config);
 
 // The x of a figure: the first row whose key is the upper-cased first character of the code, or

@@ -85,11 +85,14 @@ DxDraw::DxSurface* SurfaceFromBmpFile(const MemberBytes& file) {
 }
 
 // Draws one picture of the script archive onto the target at (x, 0) with source transparency, or
-// shows the box of a missing picture (none without a label).
+// names a missing picture in the debug output and shows its box (neither without a label).
 void DrawLayer(DxDraw::DxSurface* target, const std::u16string& name, int32_t x, const char16_t* label) {
   SurfaceHolder picture(LoadPicture(g_GameData.script, name.c_str(), true, true));
   if (!picture) {
-    if (label) ErrorMessageBox(GetFrameTargets().window, kErrorCaption, kMissingFormat, label, name.c_str());
+    if (label) {
+      DebugPrint(u"%s: no picture '%s': nothing drawn\n", label, name.c_str());
+      ErrorMessageBox(GetFrameTargets().window, kErrorCaption, kMissingFormat, label, name.c_str());
+    }
     return;
   }
   BLTPARAM param;

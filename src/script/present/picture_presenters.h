@@ -54,8 +54,9 @@ std::vector<FigureLayer> FigureLayers(std::u16string_view code, uint32_t kind);
 
 // Composition onto a target surface: each picture of the script archive is drawn with source
 // transparency over what the target holds (nothing is cleared first) and recorded as shown. A
-// missing picture shows the box "<label>:画像ファイル <name> がありません。" and the next is drawn;
-// without a label (a picture composed again, whose box was shown before) no box is shown.
+// missing picture writes "<label>: no picture '<name>': nothing drawn" to the debug output, shows
+// the box "<label>:画像ファイル <name> がありません。" and the next is drawn; without a label (a
+// picture composed again, whose box was shown before) neither is.
 void ComposeBackground(DxDraw::DxSurface* target, const char16_t* code, const char16_t* label);
 // The box label is "CHR" for kFigureRight, else "CHL"; no box without `report`.
 void ComposeFigure(DxDraw::DxSurface* target, const char16_t* code, uint32_t kind, bool report = true);

@@ -81,7 +81,7 @@ bool ChannelPlays(uint32_t channel, const char16_t* name) {
          SameName(g_SoundChannelRecords[channel].name, name);
 }
 
-void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced) {
+void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced, std::u16string_view asked_by) {
   if (channel == kVoiceChannel) {
     if (!g_Options.bEnableVoice) {
       StopSoundChannel(kVoiceChannel);
@@ -106,26 +106,29 @@ void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced) {
   }
   const bool music = channel == kMusicChannel;
   const int id = PlayStreamFile(Path(music ? u"bgm/" : u"voice/", name), g_GameData.sound, static_cast<int>(channel),
-                                music, kNormalStreamRate, SoundVolumeToDecibels(volume), 0);
+                                music, kNormalStreamRate, SoundVolumeToDecibels(volume), 0, asked_by);
   NoteStarted(channel, id, name);
 }
 
-void PlaySe(uint32_t channel, const char16_t* name, bool loop) {
+void PlaySe(uint32_t channel, const char16_t* name, bool loop, std::u16string_view asked_by) {
   StopSoundChannel(static_cast<int>(channel));
   const int id = PlayStreamFile(Path(u"se/", name), g_GameData.sound, static_cast<int>(channel), loop,
-                                kNormalStreamRate, SoundVolumeToDecibels(ChannelVolumeFromOptions(kEffectChannel1)), 0);
+                                kNormalStreamRate, SoundVolumeToDecibels(ChannelVolumeFromOptions(kEffectChannel1)), 0,
+                                asked_by);
   NoteStarted(channel, id, name);
 }
 
 int PlayStreamFile(std::u16string_view path, IArchive* archive, int channel, bool loop, uint32_t rate,
-                   int32_t volume, int32_t pan) {
+                   int32_t volume, int32_t pan, std::u16string_view asked_by) {
   std::u16string full(path);
   full += u".ogg";
   const int id = PlayOggStream(archive, full.c_str(), channel, loop ? 1 : 0, rate, volume, pan);
   // Nothing plays, as without sound; with sound the debug output says what could not be played.
   if (id < 0 && IsSoundEnabled()) {
     const bool missing = archive && !archive->Exists(full.c_str());
-    DebugPrint(missing ? u"sound: no member '%s'\n" : u"sound: '%s' cannot be played\n", full.c_str());
+    const std::u16string place = asked_by.empty() ? std::u16string() : std::u16string(asked_by) + u": ";
+    DebugPrint(missing ? u"%ssound: no member '%s'\n" : u"%ssound: '%s' cannot be played\n", place.c_str(),
+               full.c_str());
   }
   return id;
 }

@@ -1,7 +1,7 @@
 // The sound presenters: the story plays music, voices and effects by name. A name becomes a stream
 // path in the sound archive (folder + name + ".ogg"), the presenter picks the channel, takes the
 // volume from the options and starts the Ogg stream through the sound engine. A stream that cannot
-// be opened is not played and nothing is reported. Main thread only (the engine takes the sound
+// be opened is not played, and only the debug output names it. Main thread only (the engine takes the sound
 // lock inside each call).
 #pragma once
 
@@ -62,13 +62,19 @@ std::u16string PlayingSoundName(uint32_t channel);
 void ResetStartedSounds();
 bool StartedSoundsAreFresh();
 
+// `asked_by` below is the place of the script command that asks for the sound ("_start.txt(12)",
+// ScriptStateNode::SourcePlace), empty for a sound of the program's own; the debug output's line for
+// a sound that cannot be played starts with it.
+
 // Music (channel 0, looping) or a voice (channel 3). The same music that plays already goes on. A
 // voice not forced stops the previous one and is dropped while skipping (skip mode or a skip button
 // held); with voices switched off it only stops the channel.
-void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced);
+void PlayBgmOrVoice(uint32_t channel, const char16_t* name, bool forced, std::u16string_view asked_by = {});
 // An effect on channel 1 or 2, after stopping the channel; switched off effects still start, at
 // volume 0.
-void PlaySe(uint32_t channel, const char16_t* name, bool loop);
+void PlaySe(uint32_t channel, const char16_t* name, bool loop, std::u16string_view asked_by = {});
 // Plays path + ".ogg" from the archive (a file path when it is null); the engine's play id or -1.
+// With sound on, a stream that does not start is named in the debug output: "sound: no member
+// '<path>.ogg'" or "sound: '<path>.ogg' cannot be played", after "<asked_by>: " when it is given.
 int PlayStreamFile(std::u16string_view path, IArchive* archive, int channel, bool loop, uint32_t rate,
-                   int32_t volume, int32_t pan);
+                   int32_t volume, int32_t pan, std::u16string_view asked_by = {});

@@ -99,10 +99,8 @@ std::vector<ChoiceLine> LayOutLines(const ScriptStateNode& first) {
   }
   if (first_left_out) {
     // Named by the script and the line of the first choice left out.
-    const TextScript::ScriptStateGroup* group = first.Group();
-    DebugPrint(u"%s(%d): SEL: %d choice(s) from here left out of the menu, which holds %d lines\n",
-               group ? group->script_name.GetString() : u"", static_cast<int>(first_left_out->statement_line),
-               left_out, kMaxChoiceRows);
+    DebugPrint(u"%s: SEL: %d choice(s) from here left out of the menu, which holds %d lines\n",
+               first_left_out->SourcePlace().c_str(), left_out, kMaxChoiceRows);
   }
   return lines;
 }

@@ -6,6 +6,7 @@
 #include "lib/debug_print.h"
 #include "lib/error.h"
 #include "lib/utf16.h"
+#include "lib/utf8_look_alike.h"
 #include "lib/wide_format.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/menu_state.h"
@@ -157,6 +158,7 @@ ScriptText LoadScriptFile(const char16_t* name) {
     RaiseError(kScriptErrorSource, kScriptFileNotFoundLine, 0, u"Script: file not found '%s'", name);
   }
   text.bytes.reset(static_cast<char*>(bytes));
+  ReportUtf8LookAlike(name, {text.bytes.get(), static_cast<size_t>(text.size)});
   return text;
 }
 

@@ -35,7 +35,8 @@ struct ScriptText {
 };
 
 // Reads the file from the script archive. A name that the archive does not hold, or that cannot be
-// read, throws "Script: file not found '<name>'" (source "script/scr_gui", line 2977).
+// read, throws "Script: file not found '<name>'" (source "script/scr_gui", line 2977). A file that
+// looks like UTF-8 is named in the debug output (lib/utf8_look_alike.h).
 ScriptText LoadScriptFile(const char16_t* name);
 
 // Throws ScriptException 3 (show the message again) while the font-changed bit of the

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dxdraw/surface/screen_surface.h"
+#include "lib/debug_print.h"
 #include "lib/utf16.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
@@ -114,6 +115,16 @@ std::optional<uint32_t> RevealText(TextScript::DxMessView2& view, uint32_t rgb, 
   }
 }
 
+// A line wider than the window's text area clear of the buttons runs under them, where the player
+// cannot read it: the debug output names its place, a message's later lines by their own lines.
+void ReportLinesUnderButtons(const ScriptStateNode& node, TextScript::MessageWindow& window,
+                             const std::u16string& text) {
+  for (const TextScript::LineUnderButtons& line : window.LinesUnderButtons(text)) {
+    DebugPrint(u"%s: text line %d pixels wide, past the %d that stay clear of the window's buttons\n",
+               node.SourcePlace(line.line).c_str(), line.width, window.TextWidthClearOfButtons());
+  }
+}
+
 ScriptStateNode* ExecuteMessage(ScriptStateNode& node) {
   ShowComposedPicture();
   TextScript::MessageWindow* window = g_Scene.message_window;
@@ -137,6 +148,7 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode& node) {
   if (view) {
     if (g_dwConfigChanged & kConfigFont) ResetMessageFont(*view);
     view->SetFlags(view->GetFlags() | DxTextContext::kAntiAlias);
+    ReportLinesUnderButtons(node, *window, text);
     if (g_nSkipMode != kSkipOff) {
       ShowMessageAtOnce(*view, rgb, text);
     } else {
@@ -159,7 +171,7 @@ ScriptStateNode* ExecuteVoice(ScriptStateNode& node) {
   if (name == kStopName) {
     StopSoundChannel(kVoiceChannel);
   } else {
-    PlayBgmOrVoice(kVoiceChannel, name.c_str(), false);
+    PlayBgmOrVoice(kVoiceChannel, name.c_str(), false, node.SourcePlace());
   }
   return node.Next();
 }
@@ -174,7 +186,7 @@ ScriptStateNode* ExecuteMusic(ScriptStateNode& node) {
     if (play) StopSoundChannel(kMusicChannel);
     record = MediaRecord{};
   } else {
-    if (play) PlayBgmOrVoice(kMusicChannel, name.c_str(), false);
+    if (play) PlayBgmOrVoice(kMusicChannel, name.c_str(), false, node.SourcePlace());
     SetMediaRecord(record, kMediaSet, WideToAnsiString(name));
   }
   return node.Next();
@@ -187,11 +199,11 @@ ScriptStateNode* ExecuteEffect(ScriptStateNode& node) {
   const std::u16string name(Parameter(node));
   switch ((node.kind - TextScript::KIND_S1A) % 3) {
     case 0:  // S1A, S2A: once
-      PlaySe(channel, name.c_str(), false);
+      PlaySe(channel, name.c_str(), false, node.SourcePlace());
       SetMediaRecord(record, kEffectOnce, WideToAnsiString(name));
       break;
     case 1:  // S1B, S2B: looping; the same loop carried over a step back goes on
-      if (!CarriedLoopPlays(channel, name)) PlaySe(channel, name.c_str(), true);
+      if (!CarriedLoopPlays(channel, name)) PlaySe(channel, name.c_str(), true, node.SourcePlace());
       SetMediaRecord(record, kEffectLoop, WideToAnsiString(name));
       break;
     default:  // S1M, S2M: stop

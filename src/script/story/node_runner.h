@@ -4,7 +4,8 @@
 // scene names, the flash, closing the message window, the endings, and the page break and the
 // replay's end (page_break.h); every other kind goes to the engine. Before a line, a choice, the
 // selection screen, a page break or an ending, the sound that a step back carried is settled
-// (step_back_sound.h).
+// (step_back_sound.h). The debug output names a text line that runs under the message window's
+// buttons, and a sound that cannot be played, by the place of the line or command.
 #pragma once
 
 #include <cstddef>

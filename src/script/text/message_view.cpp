@@ -100,6 +100,12 @@ void DxMessView2::DrawText(uintptr_t a, uint32_t rgb, uint32_t delay, const Glyp
   DrawGlyphs(a, commands);
 }
 
+int32_t DxMessView2::MeasureText(std::u16string_view text) {
+  if (!font_) return 0;
+  ContextScope scope(&context_, this);
+  return context_.GetTextWidth(nullptr, text.data(), static_cast<int32_t>(text.size()));
+}
+
 void DxMessView2::DrawGlyphs(uintptr_t, const GlyphCommand* commands) {
   if (!commands) return;
   // A message's array holds at most kGlyphCommandCount commands: one without its end entry stops there.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "dxdraw/surface/sprite.h"
 #include "dxdraw/text/glyph.h"
@@ -124,6 +125,9 @@ class DxMessView2 : public DxMessBase, public DxDraw::DxSurfaceSprite32 {
 
   // Interprets one command; a character is drawn at the pen, then the character wait runs.
   void DrawGlyph(const GlyphCommand& command);
+  // How far the pen moves over the text, drawn in one line with the layer's font and flags; 0
+  // without a font.
+  int32_t MeasureText(std::u16string_view text);
 
   DxTextContext& TextContext() { return context_; }
   DxFont* GetFont() const { return font_; }

@@ -29,8 +29,7 @@ DxMessWindow::DxMessWindow(int32_t width, int32_t height, int32_t left, int32_t 
 
 MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom,
                              DxDraw::DxSurface* parts, const DxDraw::SPRITEINFO (&button_records)[kButtonCount])
-    : DxMessWindow(width, height, left, right, top, bottom, 0) {
-  constexpr int32_t kButtonX = 752;
+    : DxMessWindow(width, height, left, right, top, bottom, 0), text_width_clear_(kButtonX - left) {
   constexpr int32_t kWindowY = 400;
   for (int32_t i = 0; i < kButtonCount; ++i) {
     auto* button = new DxDraw::DxSprite(parts, &button_records[i], BLT_TRANSPARENT | BLTOP_BLEND);
@@ -42,6 +41,19 @@ MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t left, int32_
     button_rects_[static_cast<size_t>(i)] = {kButtonX, kWindowY + 40 + 24 * i, Platform::kScreenWidth,
                                              kWindowY + 64 + 24 * i};
   }
+}
+
+std::vector<LineUnderButtons> MessageWindow::LinesUnderButtons(std::u16string_view text) {
+  std::vector<LineUnderButtons> lines;
+  DxMessView2* layer = GetTextLayer();
+  uint32_t index = 0;
+  for (size_t start = 0; start <= text.size(); ++index) {
+    const size_t end = std::min(text.find(u'\n', start), text.size());
+    const int32_t width = layer->MeasureText(text.substr(start, end - start));
+    if (width > text_width_clear_) lines.push_back({index, width});
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace TextScript

@@ -104,6 +104,81 @@ TEST_F(GameConfigTest, UnscannedValuesKeepTheirTargets) {
   EXPECT_EQ(config.nEndingCount, 0);
 }
 
+// A value whose numbers do not all scan raises no error: the debug output names the element, the
+// attribute and the value, whichever section it stands in; a value that scans says nothing.
+TEST_F(GameConfigTest, NumbersThatDoNotScanAreNamedInTheDebugOutput) {
+  const auto system = [](const std::string& title, const std::string& ending, const std::string& chr) {
+    return "<c><system><name first='' last=''/><title menu='" + title + "'/><ending credit='" + ending +
+           "'/><chr><pos name='a' x='" + chr + "'/></chr><chl/></system></c>";
+  };
+  const auto album = [](const std::string& width, const std::string& thumbsize, const std::string& pos) {
+    const std::string button = "'1,2,3,4,5,6,7,8'";
+    return "<c><cgalbum width='" + width + "' thumbsize='" + thumbsize + "' exit=" + button + " prev=" + button +
+           " next=" + button + "><page><cg pos='" + pos + "' flag='A'/></page></cgalbum></c>";
+  };
+  const auto face = [](const std::string& number) {
+    return "<c><system><backlog><face chr='a' number='" + number + "'/></backlog></system></c>";
+  };
+  enum Reader { kSystem, kAlbum, kFaces };
+  struct Case {
+    const char* name;
+    Reader reader;
+    std::string xml;
+    std::string debug;
+  };
+  const std::string kept = " numbers read; what was not read keeps its default\n";
+  const Case cases[] = {
+      {"all scan", kSystem, system("40,300", "3", "440"), ""},
+      {"a list cut by a blank", kSystem, system("40 300", "3", "440"),
+       "config.xml: menu of system/title is '40 300': 1 of 2" + kept},
+      {"a word for a count", kSystem, system("40,300", "three", "440"),
+       "config.xml: credit of system/ending is 'three': 0 of 1" + kept},
+      {"a figure's place", kSystem, system("40,300", "3", "right"),
+       "config.xml: x of system/chr/pos is 'right': 0 of 1" + kept},
+      {"gallery values that scan", kAlbum, album("140", "144,109", "96,160"), ""},
+      {"an empty width", kAlbum, album("", "144,109", "96,160"), "config.xml: width of cgalbum is '': 0 of 1" + kept},
+      {"a thumbsize without its step", kAlbum, album("140", "144", "96,160"),
+       "config.xml: thumbsize of cgalbum is '144': 1 of 2" + kept},
+      {"an entry's place", kAlbum, album("140", "144,109", "96;160"),
+       "config.xml: pos of cgalbum/page/cg is '96;160': 1 of 2" + kept},
+      {"a face's row", kFaces, face("x"), "config.xml: number of system/backlog/face is 'x': 0 of 1" + kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<XmlNode> root = Parse(c.xml);
+    ASSERT_NE(root, nullptr);
+    CommonRecord common;
+    SystemConfig config;
+    testing::internal::CaptureStderr();
+    switch (c.reader) {
+      case kSystem: ReadSystemSection(*root, common, config); break;
+      case kAlbum: ReadGalleryLayout(*root, u"cgalbum"); break;
+      case kFaces: ReadBacklogFaces(*root); break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.debug);
+  }
+}
+
+// A config.xml saved as UTF-8 is read as Shift-JIS as before, and the debug output says so.
+TEST_F(GameConfigTest, AFileThatLooksLikeUtf8IsNamedInTheDebugOutput) {
+  const std::string names = "<c><system><name first='\xE6\x98\xA5' last='b'/></system></c>";  // 春 in UTF-8
+  ConfigArchive utf8(names);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(LoadConfigXml(utf8.Get()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "config.xml: looks like UTF-8; read as Shift-JIS\n");
+
+  // With a byte order mark the line comes before the parse, whatever the parse makes of the mark.
+  ConfigArchive marked("\xEF\xBB\xBF" + names);
+  testing::internal::CaptureStderr();
+  RaisedMessage([&] { LoadConfigXml(marked.Get()); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "config.xml: looks like UTF-8; read as Shift-JIS\n");
+
+  ConfigArchive shift_jis("<c><system><name first='\x8Ft\x93\xFA' last='b'/></system></c>");  // 春日
+  testing::internal::CaptureStderr();
+  EXPECT_NE(LoadConfigXml(shift_jis.Get()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(GameConfigTest, NamesLongerThanTheirSlotsAreCut) {
   CommonRecord common;
   SystemConfig config;
@@ -375,6 +450,12 @@ TEST_F(GameConfigTest, MalformedConfigFiles) {
   TestSupport::TempFolder empty_folder;
   IArchive* empty = OpenDirArchive(empty_folder.Wide().c_str());
   EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(empty); }), u"config.xml: not found");
+  // Named by the start, the archive is named too: one packed from the folder above holds the file
+  // one folder down.
+  empty_folder.WriteFile("data/config.xml", {'<', 'c', '/', '>'});
+  CommonRecord common;
+  EXPECT_EQ(RaisedMessage([&] { ReadConfigXml(empty, common, u"/game/data/script.saf"); }),
+            u"config.xml: not found in /game/data/script.saf");
   empty->Release();
   EXPECT_EQ(RaisedMessage([&] { LoadConfigXml(nullptr); }), u"config.xml: not found");
 }

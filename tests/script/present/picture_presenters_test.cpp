@@ -360,6 +360,7 @@ TEST_F(PicturePresentersTest, ABackgroundComposesItsLayersInOrderOverTheTarget) 
   }
 }
 
+// A missing layer is named in the debug output and in one box; the composition goes on.
 TEST_F(PicturePresentersTest, AMissingLayerShowsOneBoxAndCompositionGoesOn) {
   Put("bg10000.png", PngOf({32, 8, 0, 24, kRed}));
   Put("bg10020.png", PngOf({32, 8, 6, 12, kBlue}));
@@ -368,19 +369,32 @@ TEST_F(PicturePresentersTest, AMissingLayerShowsOneBoxAndCompositionGoesOn) {
   SurfacePtr compose = GreyTarget(32, 8);
   g_Scene.compose = static_cast<DxDraw::DxSurface32*>(compose.get());
 
+  testing::internal::CaptureStderr();
   LoadBackground(u"bg10120");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "GRP: no picture 'bg10100': nothing drawn\n");
   ASSERT_EQ(MessageBoxTranscript().size(), 1u);
   EXPECT_EQ(MessageBoxTranscript()[0].caption, u"エラー");
   EXPECT_EQ(MessageBoxTranscript()[0].text, u"GRP:画像ファイル bg10100 がありません。");
   EXPECT_EQ(Rgb(*compose, 2, 0), kRed);
   EXPECT_EQ(Rgb(*compose, 8, 0), kBlue);
 
+  testing::internal::CaptureStderr();
   ShowFigure(u"A000102", kFigureRight);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "CHR: no picture 'A000002': nothing drawn\n");
   ASSERT_EQ(MessageBoxTranscript().size(), 2u);
   EXPECT_EQ(MessageBoxTranscript()[1].text, u"CHR:画像ファイル A000002 がありません。");
   EXPECT_EQ(Rgb(*compose, 20, 0), kGreen);
 
+  // Composed again without a label, as a figure's ground is: neither a line nor a box.
+  testing::internal::CaptureStderr();
+  ComposeFigure(compose.get(), u"A000102", kFigureLeft, false);
+  ComposeBackground(compose.get(), u"bg10120", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(MessageBoxTranscript().size(), 2u);
+
+  testing::internal::CaptureStderr();
   SurfacePtr picture(LoadCgPicture(u"bg10120"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "CG-MODE: no picture 'bg10100': nothing drawn\n");
   ASSERT_EQ(MessageBoxTranscript().size(), 3u);
   EXPECT_EQ(MessageBoxTranscript()[2].text, u"CG-MODE:画像ファイル bg10100 がありません。");
   ASSERT_EQ(picture->GetBitCount(), 32);

@@ -156,7 +156,8 @@ TEST_F(SoundPresentersTest, MissingSoundsPlayNothing) {
   EXPECT_EQ(PlayStreamFile(u"bgm/town", nullptr, -1, false, kNormalStreamRate, 0, 0), -1);  // not a file path
 }
 
-// With sound on, a sound that cannot play gives one debug line naming its member and why.
+// With sound on, a sound that cannot play gives one debug line naming its member and why, after the
+// place of the command that asked for it.
 TEST_F(SoundPresentersTest, SoundsThatDoNotPlayAreNamedInTheDebugOutput) {
   WriteSound("se/broken.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'});
   struct Case {
@@ -170,6 +171,10 @@ TEST_F(SoundPresentersTest, SoundsThatDoNotPlayAreNamedInTheDebugOutput) {
       {"voice", [] { PlayBgmOrVoice(kVoiceChannel, u"v404", false); }, "sound: no member 'voice/v404.ogg'\n"},
       {"no Ogg stream", [] { PlaySe(kEffectChannel2, u"broken", true); }, "sound: 'se/broken.ogg' cannot be played\n"},
       {"a sound that plays", [] { PlaySe(kEffectChannel1, u"bell", false); }, ""},
+      {"an effect a command asked for", [] { PlaySe(kEffectChannel2, u"none", true, u"_start.txt(12)"); },
+       "_start.txt(12): sound: no member 'se/none.ogg'\n"},
+      {"music a command asked for", [] { PlayBgmOrVoice(kMusicChannel, u"gone", false, u"_start.txt(3)"); },
+       "_start.txt(3): sound: no member 'bgm/gone.ogg'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,10 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "lib/error.h"
 #include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/system/text_codec.h"
 #include "platform/window/menu_state.h"
 #include "script/base/frame.h"
 #include "script/base/story_state.h"
@@ -203,6 +206,32 @@ TEST_F(GameRunTest, MissingFilesNameThemselves) {
     }
     EXPECT_FALSE(std::filesystem::exists(SaveFile()));
     ExpectNothingLeftBehind();
+  }
+}
+
+// A story script or iv.txt saved as UTF-8 is read as it is, as Shift-JIS, and named in the debug
+// output; Shift-JIS text with Japanese in it is not.
+TEST_F(GameRunTest, ScriptFilesThatLookLikeUtf8AreNamedAndReadAsTheyAre) {
+  const std::string line = "【澪】さん、おはよう。\r\n";  // UTF-8 in this source
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool named;
+  };
+  const Case cases[] = {
+      {"_start.txt", line, true},
+      {"iv.txt", "\xEF\xBB\xBFPRSK\r\n", true},
+      {"_start.txt", Platform::Utf16ToCp932(Platform::Utf8ToUtf16(line)), false},
+      {"iv.txt", "PRSK\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (": " + c.bytes));
+    scripts.WriteFile(c.name, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    testing::internal::CaptureStderr();
+    const ScriptText text = LoadScriptFile(Platform::Utf8ToUtf16(c.name).c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              c.named ? std::string(c.name) + ": looks like UTF-8; read as Shift-JIS\n" : "");
+    EXPECT_EQ(std::string(text.bytes.get(), text.size), c.bytes);
   }
 }
 

@@ -213,6 +213,65 @@ TEST_F(NodeRunnerTest, MusicAndEffectsKeepTheirRecords) {
   }
 }
 
+// A sound that the archive does not hold is named with the place of the command that asked for it,
+// also a voice that starts with its text line.
+TEST_F(NodeRunnerTest, AMissingSoundIsNamedWithItsCommandsPlace) {
+  struct Case {
+    const char* story;
+    const char* debug;
+  };
+  const Case cases[] = {
+      {".WAV none\n一行目。\n", "story.txt(1): sound: no member 'bgm/NONE.ogg'\n"},
+      {"一行目。\n\n@gone\n二行目。\n", "story.txt(3): sound: no member 'voice/GONE.ogg'\n"},
+      {"一行目。\n\n.VOI gone\n.LGR x\n", "story.txt(3): sound: no member 'voice/GONE.ogg'\n"},
+      {"一行目。\n\n.LGR x\n.S1A none\n", "story.txt(4): sound: no member 'se/NONE.ogg'\n"},
+      {".S2B none\n一行目。\n", "story.txt(1): sound: no member 'se/NONE.ogg'\n"},
+      {".WAV town\n.S1B rain\n一行目。\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    ClearMediaRecords();  // a record left by the case before would be played again at the start
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunStory(c.story), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.debug);
+  }
+}
+
+// A full-width character is 32 pixels wide and a half-width one 16; 744 pixels from the text area's
+// left edge stay clear of the buttons: 23 full-width characters, or 46 half-width ones. A line past
+// that is named by its own line, also inside a message of several lines.
+TEST_F(NodeRunnerTest, TextLinesThatRunUnderTheButtonsAreNamed) {
+  const auto repeat = [](const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+  };
+  const std::string clear_full = repeat("あ", 23);
+  const std::string clear_half = "　" + repeat("a", 44);
+  const std::string under = " pixels wide, past the 744 that stay clear of the window's buttons\n";
+  struct Case {
+    const char* what;
+    std::string story;
+    std::string debug;
+  };
+  const Case cases[] = {
+      {"23 full-width", clear_full + "\n", ""},
+      {"46 half-width", clear_half + "\n", ""},
+      {"24 full-width", clear_full + "い\n", "story.txt(1): text line 768" + under},
+      {"47 half-width", clear_half + "b\n", "story.txt(1): text line 752" + under},
+      {"the second line of a message", ".LGR x\n" + clear_full + "\n" + clear_full + "いう\n" + clear_half + "\n",
+       "story.txt(3): text line 800" + under},
+      {"two messages", clear_full + "い\n\n\n" + clear_half + "\n" + clear_half + "b\n",
+       "story.txt(1): text line 768" + under + "story.txt(5): text line 752" + under},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunStory(c.story), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.debug);
+  }
+}
+
 TEST_F(NodeRunnerTest, SceneNamesAreRecordedOnceUpperCased) {
   EXPECT_EQ(RunStory(".SFS scene_a\n.SFS SCENE_a\n.SFS b2\n"), 0);
   EXPECT_EQ(g_SystemRecords.scene_names, (std::vector<std::u16string>{u"SCENE_A", u"B2"}));
