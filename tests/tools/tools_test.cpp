@@ -281,7 +281,7 @@ TEST_F(ToolsTest, FilesThatCannotBeWrittenSayTheSystemsReason) {
   };
   const Place places[] = {
       {"missing/out", "No such file or directory", true},
-      {"/dev/full", "No space left on device", std::filesystem::exists("/dev/full")},
+      {"/dev/full", "No space left on device", std::filesystem::is_character_file("/dev/full")},
       {locked_file, locked_reason, unwritable.Made() && probe < 0},
   };
   for (const Place& place : places) {
