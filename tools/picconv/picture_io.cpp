@@ -126,7 +126,8 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
   if (!png_image_begin_read_from_stdio(&image, file.get())) {
     return Fail(error, cannot_read + "damaged PNG picture (" + image.message + ")");
   }
-  // Refused before the pixels get their memory: a header may claim any size up to 2^31 a side.
+  // Refused before the pixels get their memory: libpng takes a header at its word up to a million
+  // pixels a side.
   constexpr auto kLargest = static_cast<png_uint_32>(kMaxSide);
   if (image.width > kLargest || image.height > kLargest) {
     png_image_free(&image);
