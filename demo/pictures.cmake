@@ -14,6 +14,7 @@ demo_picture(bg/BGB2000 BGB2000 png)        #   night with stars
 demo_picture(bg/BGC000000 BGC000000 bmp)    # my room
 demo_picture(bg/BGC100000 BGC100000 png)    #   night, the desk lamp on
 demo_picture(bg/BGC000001 BGC000001 png)    #   rain on the window
+demo_picture(bg/BGD0000 BGD0000 png)        # the station
 
 # Event pictures (the CG album's entries).
 demo_picture(event/EVA0000 EVA0000 jpeg)    # Mina at the shore
@@ -60,6 +61,8 @@ foreach(key A B C D AB CD)
   demo_picture(select/SEL_${key}_1 select/SEL_${key}_1 png)
 endforeach()
 
-# Save thumbnails for the town and the hill; the room and the events use the screen instead.
-demo_scaled(bg/BGA0000 thumb/BGA tiff 140 105)
-demo_scaled(bg/BGB0000 thumb/BGB png 140 105)
+# Save thumbnails: "thumb/" and a background's first three letters stands for every background with
+# those letters, so only a place of one look has one (the town, the hill and the room, each with its
+# times and layers, and the events EVA and EVC use the screen instead).
+demo_scaled(bg/BGD0000 thumb/BGD tiff 140 105)
+demo_scaled(event/EVB0000 thumb/EVB png 140 105)

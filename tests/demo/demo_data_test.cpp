@@ -614,6 +614,29 @@ TEST_F(DemoStory, TheConfigurationReadsAndNamesWhatExists) {
   }
 }
 
+// A save's thumbnail is "thumb/" and the first three letters of its background when that picture
+// exists, whatever the background's other letters: a thumbnail picture may only stand for a place
+// that the story shows in one look (no time of day, no layer of its own), or the save dialog shows
+// a look that was not saved. Both formats a thumbnail may have are played.
+TEST_F(DemoStory, EveryThumbnailStandsForBackgroundsOfOneLook) {
+  std::map<std::u16string, std::set<std::u16string>> looks;  // by the first three letters
+  for (TextScript::ScriptStateNode* node = group_.Head(); node; node = node->Next()) {
+    if (node->kind != TextScript::KIND_GRP || !node->ParamText(0)) continue;
+    const std::u16string code = Upper(node->ParamText(0));
+    if (code != u"BLACK" && code != u"WHITE") looks[code.substr(0, 3)].insert(code);
+  }
+  std::set<std::u16string> formats;
+  for (const auto& [key, path] : script_members_) {
+    if (!key.starts_with(u"THUMB/")) continue;
+    const std::u16string letters = key.substr(6, key.size() - 6 - 4);
+    formats.insert(key.substr(key.size() - 4));
+    std::string shown;
+    for (const std::u16string& code : looks[letters]) shown += " " + Platform::Utf16ToUtf8(code);
+    EXPECT_EQ(looks[letters].size(), 1u) << Platform::Utf16ToUtf8(path) << " stands for" << shown;
+  }
+  EXPECT_EQ(formats, (std::set<std::u16string>{u".TIF", u".PNG"}));
+}
+
 // The prologue-skip question's box stands over the title at (108, 148)-(692, 230), the whole width
 // of the menu's column; the menu's panel, drawn in the title picture behind the buttons, must start
 // below it. Going up the middle of the button column from the first button, the panel's top is the

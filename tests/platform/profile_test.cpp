@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -47,6 +49,17 @@ class FileSizeLimit {
   rlimit m_old{};
   void (*m_handler)(int) = nullptr;
 };
+
+// The files in `folder` that a write leaves beside its target while it makes it ("NAME.new..."):
+// none once the write is over, whether it worked or failed.
+std::vector<std::string> TemporaryFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".new") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
 
 std::string ReadBytes(const std::u16string& path) {
   std::ifstream in(NativePath(path.c_str()), std::ios::binary);
@@ -235,7 +248,7 @@ TEST(ProfileTest, WritingFailuresAreReported) {
   std::filesystem::create_directories(temp.Path() / "dir.ini");
   EXPECT_FALSE(WritePrivateProfileString(u"s", u"k", u"v", temp.Wide("dir.ini").c_str()));
   EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "dir.ini"));
-  EXPECT_FALSE(std::filesystem::exists(temp.Path() / "dir.ini.new"));
+  EXPECT_EQ(TemporaryFiles(temp.Path()), std::vector<std::string>{});
 
   // The reason is the system's text for what went wrong; a file where a folder should be stands in
   // for a folder that cannot be written (the superuser writes read-only ones).
@@ -332,7 +345,7 @@ TEST(ProfileTest, UnchangedFilesAreNotWrittenAndReadOnlyOnesNeverReplaced) {
     EXPECT_EQ(reason, u"Permission denied");
     EXPECT_EQ(ReadBytes(path), bytes);
     EXPECT_EQ(std::filesystem::status(temp.Path() / "a.ini").permissions(), read_only);
-    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "a.ini.new"));
+    EXPECT_EQ(TemporaryFiles(temp.Path()), std::vector<std::string>{});
   }
   {
     const std::u16string locked_path = temp.WriteFile("locked/a.ini", Bytes(bytes));
@@ -435,8 +448,8 @@ TEST(ProfileTest, LinksAreWrittenThroughAndKept) {
     if (c.target_exists) {
       EXPECT_EQ(fs::status(target).permissions(), kept);
     }
-    EXPECT_FALSE(fs::exists(link.string() + ".new"));
-    EXPECT_FALSE(fs::exists(target.string() + ".new"));
+    EXPECT_EQ(TemporaryFiles(link.parent_path()), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryFiles(target.parent_path()), std::vector<std::string>{});
 
     const std::string settings = ReadBytes(path);
     {
@@ -450,7 +463,7 @@ TEST(ProfileTest, LinksAreWrittenThroughAndKept) {
     if (c.kind == Kind::Hard) {
       EXPECT_TRUE(fs::equivalent(link, target));
     }
-    EXPECT_FALSE(fs::exists(target.string() + ".new"));
+    EXPECT_EQ(TemporaryFiles(target.parent_path()), std::vector<std::string>{});
 
     // Read-only: refused, and nothing changes on either side of a link.
     fs::permissions(target, fs::perms::owner_read);
@@ -461,6 +474,57 @@ TEST(ProfileTest, LinksAreWrittenThroughAndKept) {
     EXPECT_EQ(ReadBytes(Utf8ToUtf16(target.string())), bytes);
     EXPECT_EQ(fs::is_symlink(fs::symlink_status(link)), symbolic);
   }
+}
+
+// Two programs writing one options file at once (two instances with one data folder): each write
+// works, and a reader finds the file whole all the while, never empty and never half written.
+TEST(ProfileTest, WritersAtTheSameTimeEachPutAWholeFileInPlace) {
+  constexpr int kWrites = 150;
+  TestSupport::TempFolder temp;
+  // The last line stays last whatever the writers add: a file that ends with it is whole.
+  const std::string first = "[one]\r\n[two]\r\n", last = "[end]\r\nlast=1\r\n";
+  const std::u16string path = temp.WriteFile("tovi.ini", Bytes(first + last));
+  std::vector<pid_t> writers;
+  for (const char16_t* section : {u"one", u"two"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int n = 0; n < kWrites; ++n) {
+        const std::u16string key = u"k" + Utf8ToUtf16(std::to_string(n % 7));
+        const std::u16string value = Utf8ToUtf16(std::to_string(n));
+        failed += WritePrivateProfileString(section, key.c_str(), value.c_str(), path.c_str()) ? 0 : 1;
+      }
+      _exit(failed == 0 ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  int reads = 0, empty = 0, torn = 0, running = 2;
+  std::vector<int> statuses;
+  while (running > 0) {
+    const std::string bytes = ReadBytes(path);
+    ++reads;
+    if (bytes.empty()) {
+      ++empty;
+    } else if (!bytes.starts_with("[one]\r\n") || !bytes.ends_with(last)) {
+      ++torn;
+    }
+    for (pid_t& pid : writers) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        statuses.push_back(status);
+        pid = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(empty, 0) << "of " << reads << " reads";
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  for (int status : statuses) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's write failed";
+  }
+  EXPECT_EQ(TemporaryFiles(temp.Path()), std::vector<std::string>{});
+  EXPECT_EQ(Get(path, u"end", u"last"), u"1");
 }
 
 TEST(ProfileTest, UserDataFolderFollowsTheEnvironment) {

@@ -33,8 +33,7 @@ const Cli::Tool kTool = {
     "       picconv dither IN.png OUT.png\n"
     "       picconv thumbs OUT.png --size WxH --lit-x X --step S --locked LOCKED.png IN.png...\n"};
 
-// The largest side of a picture the tool makes.
-constexpr int kMaxSide = 16384;
+using PicConv::kMaxSide;
 
 int Fail(const std::string& message) { return Cli::Fail(kTool, message); }
 

@@ -9,10 +9,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <string_view>
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
+
+#include "common/output_file.h"
 
 namespace PicConv {
 namespace {
@@ -33,10 +35,7 @@ void Put32(std::vector<uint8_t>* out, uint32_t v) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return out ? true : Fail(error, "cannot write " + path);
+  return ToolOutput::WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 struct JpegError {
@@ -50,6 +49,64 @@ void OnJpegError(j_common_ptr info) {
   (*info->err->format_message)(info, self->message);
   std::longjmp(self->recovery, 1);
 }
+
+// A JPEG destination that appends the coded bytes to a vector.
+struct JpegToVector {
+  jpeg_destination_mgr manager;
+  std::vector<uint8_t>* out;
+  JOCTET buffer[4096];
+};
+
+void StartJpegBuffer(j_compress_ptr info) {
+  JpegToVector* self = reinterpret_cast<JpegToVector*>(info->dest);
+  self->manager.next_output_byte = self->buffer;
+  self->manager.free_in_buffer = sizeof self->buffer;
+}
+
+boolean EmptyJpegBuffer(j_compress_ptr info) {
+  JpegToVector* self = reinterpret_cast<JpegToVector*>(info->dest);
+  self->out->insert(self->out->end(), self->buffer, self->buffer + sizeof self->buffer);
+  StartJpegBuffer(info);
+  return TRUE;
+}
+
+void EndJpegBuffer(j_compress_ptr info) {
+  JpegToVector* self = reinterpret_cast<JpegToVector*>(info->dest);
+  self->out->insert(self->out->end(), self->buffer, self->buffer + (sizeof self->buffer - self->manager.free_in_buffer));
+}
+
+// A TIFF file in memory, for libtiff's client calls.
+struct TiffInMemory {
+  std::vector<uint8_t> bytes;
+  uint64_t position = 0;
+};
+
+tmsize_t ReadTiffMemory(thandle_t, void*, tmsize_t) { return 0; }  // a new file is only written
+
+tmsize_t WriteTiffMemory(thandle_t handle, void* data, tmsize_t size) {
+  TiffInMemory* file = static_cast<TiffInMemory*>(handle);
+  const size_t end = static_cast<size_t>(file->position) + static_cast<size_t>(size);
+  if (file->bytes.size() < end) file->bytes.resize(end);
+  std::memcpy(file->bytes.data() + file->position, data, static_cast<size_t>(size));
+  file->position = end;
+  return size;
+}
+
+toff_t SeekTiffMemory(thandle_t handle, toff_t offset, int whence) {
+  TiffInMemory* file = static_cast<TiffInMemory*>(handle);
+  const auto signed_offset = static_cast<int64_t>(offset);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<int64_t>(file->position);
+  if (whence == SEEK_END) base = static_cast<int64_t>(file->bytes.size());
+  if (base + signed_offset < 0) return static_cast<toff_t>(-1);
+  file->position = static_cast<uint64_t>(base + signed_offset);
+  return file->position;
+}
+
+int CloseTiffMemory(thandle_t) { return 0; }
+toff_t TiffMemorySize(thandle_t handle) { return static_cast<TiffInMemory*>(handle)->bytes.size(); }
+int MapTiffMemory(thandle_t, void**, toff_t*) { return 0; }
+void UnmapTiffMemory(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
@@ -69,6 +126,15 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
   if (!png_image_begin_read_from_stdio(&image, file.get())) {
     return Fail(error, cannot_read + "damaged PNG picture (" + image.message + ")");
   }
+  // Refused before the pixels get their memory: libpng takes a header at its word up to a million
+  // pixels a side.
+  constexpr auto kLargest = static_cast<png_uint_32>(kMaxSide);
+  if (image.width > kLargest || image.height > kLargest) {
+    png_image_free(&image);
+    return Fail(error, cannot_read + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                           " pixels, larger than the largest picture of " + std::to_string(kMaxSide) + " x " +
+                           std::to_string(kMaxSide));
+  }
   image.format = PNG_FORMAT_RGBA;
   Picture result(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
@@ -87,15 +153,22 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr)) {
-    return Fail(error, path + ": " + image.message);
-  }
-  return true;
+  png_alloc_size_t size = 0;
+  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, picture.rgba.data(), 0, nullptr);
+  std::vector<uint8_t> bytes(size);
+  ok = ok && png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), 0, nullptr);
+  if (!ok) return Fail(error, path + ": " + image.message);
+  bytes.resize(size);
+  return WriteFile(path, bytes, error);
 }
 
 bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return Fail(error, "cannot write " + path);
+  std::vector<uint8_t> bytes;
+  JpegToVector destination;
+  destination.manager.init_destination = StartJpegBuffer;
+  destination.manager.empty_output_buffer = EmptyJpegBuffer;
+  destination.manager.term_destination = EndJpegBuffer;
+  destination.out = &bytes;
   jpeg_compress_struct info;
   JpegError failure;
   info.err = jpeg_std_error(&failure.manager);
@@ -103,11 +176,10 @@ bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std
   std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
   if (setjmp(failure.recovery)) {
     jpeg_destroy_compress(&info);
-    std::fclose(file);
     return Fail(error, path + ": " + failure.message);
   }
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  info.dest = &destination.manager;
   info.image_width = static_cast<JDIMENSION>(picture.width);
   info.image_height = static_cast<JDIMENSION>(picture.height);
   info.input_components = 3;
@@ -125,14 +197,15 @@ bool WriteJpeg(const std::string& path, const Picture& picture, int quality, std
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  bool closed = std::fclose(file) == 0;
-  return closed ? true : Fail(error, "cannot write " + path);
+  return WriteFile(path, bytes, error);
 }
 
 bool WriteTiff(const std::string& path, const Picture& picture, bool alpha, std::string* error) {
   TIFFSetWarningHandler(nullptr);
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  if (!tiff) return Fail(error, "cannot write " + path);
+  TiffInMemory file;
+  TIFF* tiff = TIFFClientOpen(path.c_str(), "w", &file, ReadTiffMemory, WriteTiffMemory, SeekTiffMemory,
+                              CloseTiffMemory, TiffMemorySize, MapTiffMemory, UnmapTiffMemory);
+  if (!tiff) return Fail(error, "cannot make the TIFF picture of " + path);
   const int samples = alpha ? 4 : 3;
   const uint32_t rows_per_strip = 16;
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(picture.width));
@@ -158,7 +231,7 @@ bool WriteTiff(const std::string& path, const Picture& picture, bool alpha, std:
     ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
   }
   TIFFClose(tiff);
-  return ok ? true : Fail(error, "cannot write " + path);
+  return ok ? WriteFile(path, file.bytes, error) : Fail(error, "cannot make the TIFF picture of " + path);
 }
 
 bool WriteBmp(const std::string& path, const Picture& picture, int bits, std::string* error) {

@@ -8,6 +8,9 @@
 
 namespace PicConv {
 
+// The largest side of a picture the tool reads or makes.
+constexpr int kMaxSide = 16384;
+
 // Rows top first, four bytes per pixel: red, green, blue, alpha (255 opaque).
 struct Picture {
   int width = 0;
@@ -25,7 +28,8 @@ struct Picture {
 };
 
 // Each reader and writer returns false and sets `error` when it fails (one sentence that names the
-// file: "cannot read 'a.png': not a PNG picture").
+// file: "cannot read 'a.png': not a PNG picture", "cannot write b.bmp: No space left on device").
+// A picture wider or taller than kMaxSide is refused before its pixels are read.
 bool ReadPng(const std::string& path, Picture* picture, std::string* error);
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 // Baseline JPEG of the colours (alpha dropped, no chroma subsampling), quality 1 to 100.

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/output_file.h"
 #include "lib/archive/archive.h"
 #include "platform/system/text_codec.h"
 #include "saf_writer.h"
@@ -46,11 +46,8 @@ int Pack(const std::vector<std::string>& args) {
   std::string error;
   std::vector<uint8_t> archive = Saf::BuildArchive(tree, options, &error);
   if (archive.empty()) return Fail(error);
-  std::ofstream out(operands[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-  out.close();
-  if (!out) return Fail("cannot write " + operands[1]);
-  return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(archive.data()), archive.size());
+  return ToolOutput::WriteFile(operands[1], bytes, &error) ? Cli::kExitOk : Fail(error);
 }
 
 // The archive, or null after one sentence that says why it cannot be read.

@@ -3,13 +3,13 @@
 //   systempic OUT.svg
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/output_file.h"
 #include "script/text/system_picture_layout.h"
 
 namespace {
@@ -122,9 +122,7 @@ std::string DrawSystemPicture() {
 int main(int argc, char** argv) {
   return Cli::Run(kTool, argc, argv, [](const std::vector<std::string>& args) {
     const std::string path = Cli::Arguments(args, {}).Operands("", "OUT.svg", 1)[0];
-    std::ofstream out(path, std::ios::binary);
-    out << DrawSystemPicture();
-    out.close();
-    return out ? Cli::kExitOk : Cli::Fail(kTool, "cannot write " + path);
+    std::string error;
+    return ToolOutput::WriteFile(path, DrawSystemPicture(), &error) ? Cli::kExitOk : Cli::Fail(kTool, error);
   });
 }

@@ -1,11 +1,13 @@
 #include "platform/system/file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "platform/system/text_codec.h"
 
@@ -91,16 +93,35 @@ bool WriteInPlace(const char* native, std::string_view bytes, std::error_code& e
   return ok;
 }
 
-// Writes the bytes to a new file beside `target`, with the permissions of the file it replaces
-// (`existing`, null for none), and renames it over `target`.
+// Makes a new file beside `target` that is this writer's alone: the target's name, ".new-" and six
+// random letters or digits, tried again while the name is taken. Another writer's file in the making
+// is never touched. The file gets `mode`, narrowed by the process's file mask as any new file is.
+// The open file, or -1 (errno says why).
+int CreateTemporaryBeside(const std::filesystem::path& target, mode_t mode, std::filesystem::path& temporary) {
+  constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kTries = 100;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    std::string suffix = ".new-";
+    for (unsigned char byte : random) suffix += kLetters[byte % kLetters.size()];
+    temporary = target;
+    temporary += suffix;
+    errno = 0;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno: EEXIST
+}
+
+// Writes the bytes to a new file of its own beside `target`, with the permissions of the file it
+// replaces (`existing`, null for none), and renames it over `target`: the file in place is always
+// one writer's whole file, however many write at once.
 bool WriteBeside(const std::filesystem::path& target, const struct stat* existing, std::string_view bytes,
                  std::error_code& error) {
-  std::filesystem::path temporary = target;
-  temporary += ".new";
-  ::unlink(temporary.c_str());  // one that a broken write left behind
   const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666;
-  errno = 0;
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  std::filesystem::path temporary;
+  int fd = CreateTemporaryBeside(target, mode, temporary);
   if (fd < 0) {
     error = LastError();
     return false;

@@ -30,8 +30,9 @@ int64_t FileSize(FileHandle file);
 
 // Makes `bytes` the whole content of the file at `path`, never leaving it half written. A symbolic
 // link is followed to the file it names (made when missing), so the link stays a link. The new
-// bytes go to a file beside that one (its name followed by ".new"), flushed to disk and renamed
-// over it with its permissions. A file with more than one name (hard links) keeps its identity, so
+// bytes go to a file of this writer's own beside that one (its name followed by ".new-" and six
+// random characters; removed when the write fails), flushed to disk and renamed over it with its
+// permissions, so that writers at the same time each put a whole file in place. A file with more than one name (hard links) keeps its identity, so
 // that every name sees the change: it is written in place, flushed, and given its old bytes back
 // when that fails. A file that may not be written (read-only) is never replaced.
 // False when the file cannot be written; `error` then says why.
