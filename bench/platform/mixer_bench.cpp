@@ -1,5 +1,7 @@
 // Blocks of the audio device's mix as the output's thread asks for them: 1024 frames of 44,100 Hz
-// 16-bit stereo from looping voices at the output's rate, at half of it (mono) and at 32,000 Hz.
+// 16-bit stereo from looping voices at the output's rate, at half of it (mono), at 32,000 Hz and at
+// 48,000 Hz (a source faster than the output, which the converter filters more widely). A block
+// lasts 23.2 ms: the mix of 8 voices at another rate should take at most 2 % of it (464 us).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -79,9 +81,11 @@ void RunMix(benchmark::State& state, const WAVEFORMATEX& format) {
 void MixSameRate(benchmark::State& state) { RunMix(state, Pcm(2, 44100)); }
 void MixHalfRate(benchmark::State& state) { RunMix(state, Pcm(1, 22050)); }
 void MixOtherRate(benchmark::State& state) { RunMix(state, Pcm(2, 32000)); }
+void MixFasterRate(benchmark::State& state) { RunMix(state, Pcm(2, 48000)); }
 
 BENCHMARK(MixSameRate)->Arg(1)->Arg(8);
 BENCHMARK(MixHalfRate)->Arg(1)->Arg(8);
 BENCHMARK(MixOtherRate)->Arg(1)->Arg(8);
+BENCHMARK(MixFasterRate)->Arg(1)->Arg(8);
 
 }  // namespace

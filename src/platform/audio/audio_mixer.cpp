@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace Platform::Audio {
 namespace {
 
 constexpr int kGainShift = 16;
-// The points of the interpolation: the frame before the cursor, the cursor's, and two after.
-constexpr uint32_t kPoints = 4;
 
 // Hundredths of a decibel as a gain in 16.16 fixed point.
 int64_t GainOf(int32_t hundredths_db) {
@@ -20,153 +17,74 @@ int64_t GainOf(int32_t hundredths_db) {
 
 bool Plays(const Voice& voice) { return voice.playing && !voice.lost && voice.Frames() != 0; }
 
-// The frames a block of `frames` output frames reads of a voice: the points around every frame it
-// passes, a loop repeated as often as it comes round. A sound that ends reads silence past its end.
+// The frames a block of `frames` output frames reads of a voice: the filter's taps around every frame
+// it passes, a loop repeated as often as it comes round. A sound that ends reads silence past its end.
 uint32_t WindowFrames(const Voice& voice, uint32_t output_rate, uint32_t frames) {
+  const uint32_t taps = RateConverter::ReachFor(voice.frequency, output_rate).taps;
   const uint64_t passed = (uint64_t{voice.phase} + uint64_t{frames} * voice.frequency) / output_rate;
-  if (voice.looping) return static_cast<uint32_t>(passed + kPoints);
-  return static_cast<uint32_t>(std::min<uint64_t>(passed, voice.Frames() - voice.frame) + kPoints);
+  if (voice.looping) return static_cast<uint32_t>(passed + taps);
+  return static_cast<uint32_t>(std::min<uint64_t>(passed, voice.Frames() - voice.frame) + taps);
 }
 
-// Decodes `frames` frames from frame `from` on into samples of 16-bit range, channel by channel.
-void Decode(const Voice& voice, uint32_t from, uint32_t frames, float* out) {
+// Decodes `frames` frames from frame `from` on into samples of 16-bit range, each channel's in a row
+// (`stride` apart).
+void Decode(const Voice& voice, uint32_t from, uint32_t frames, float* out, size_t stride) {
+  const uint32_t channels = voice.format.nChannels;
   const uint8_t* in = voice.samples.data() + size_t{from} * voice.format.nBlockAlign;
-  const size_t count = size_t{frames} * voice.format.nChannels;
-  if (voice.format.wBitsPerSample == 8) {
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>((in[i] - 128) * 256);
-  } else {
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(in[i * 2] | (in[i * 2 + 1] << 8));
+  for (uint32_t channel = 0; channel < channels; ++channel, out += stride) {
+    if (voice.format.wBitsPerSample == 8) {
+      for (size_t i = 0; i < frames; ++i) out[i] = static_cast<float>((in[i * channels + channel] - 128) * 256);
+    } else {
+      for (size_t i = 0; i < frames; ++i) {
+        const uint8_t* sample = in + (i * channels + channel) * 2;
+        out[i] = static_cast<int16_t>(sample[0] | (sample[1] << 8));
+      }
+    }
   }
 }
 
 // Decodes `frames` frames of the voice from `first` on, which may lie before its start or past its
 // end: a loop wraps around, a sound played once has silence there.
-void CopyFrames(const Voice& voice, int64_t first, uint32_t frames, float* out) {
+void CopyFrames(const Voice& voice, int64_t first, uint32_t frames, float* out, size_t stride) {
   const int64_t total = voice.Frames();
   const uint32_t channels = voice.format.nChannels;
   while (frames > 0) {
     const int64_t at = voice.looping ? (first % total + total) % total : first;
     uint32_t run = frames;
-    if (at < 0) {
-      run = static_cast<uint32_t>(std::min<int64_t>(frames, -at));
-      std::fill_n(out, size_t{run} * channels, 0.0f);
-    } else if (at >= total) {
-      std::fill_n(out, size_t{run} * channels, 0.0f);
+    if (at < 0 || at >= total) {
+      if (at < 0) run = static_cast<uint32_t>(std::min<int64_t>(frames, -at));
+      for (uint32_t channel = 0; channel < channels; ++channel) std::fill_n(out + channel * stride, run, 0.0f);
     } else {
       run = static_cast<uint32_t>(std::min<int64_t>(frames, total - at));
-      Decode(voice, static_cast<uint32_t>(at), run, out);
+      Decode(voice, static_cast<uint32_t>(at), run, out, stride);
     }
-    out += size_t{run} * channels;
+    out += run;
     first += run;
     frames -= run;
   }
 }
 
-// Four floats in one vector register (SSE on x86-64), through the compiler's vector extension.
-using Float4 = float __attribute__((vector_size(16)));
-
-Float4 Load4(const float* at) {
-  Float4 value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-// Each lane rounded to the nearest without a branch: past 1.5 * 2^23 a float's units are whole
-// numbers, so the addition rounds, and the low bits then hold the value (any mix of 16-bit samples
-// fits).
-Int4 Rounded(Float4 value) {
+// To the nearest whole number without a branch: past 1.5 * 2^23 a float's units are whole numbers,
+// so the addition rounds, and the low bits then hold the value (any gained 16-bit sample fits).
+int32_t Rounded(float value) {
   constexpr float kRounder = 12582912.0f;
-  constexpr Float4 kRounders{kRounder, kRounder, kRounder, kRounder};
-  return std::bit_cast<Int4>(value + kRounders) - std::bit_cast<Int4>(kRounders);
+  return std::bit_cast<int32_t>(value + kRounder) - std::bit_cast<int32_t>(kRounder);
 }
 
-// The weights of the four points (the frame before the current one, the current, the next, the one
-// after) for values between the current frame and the next, on the cubic through them (Catmull-Rom):
-// it keeps the images of a sound played at another rate far below it, where repeating frames leaves
-// them loud. A table by steps of 1/1024 of a frame, made at compile time: computing the weights for
-// each output frame would make a long chain of dependent operations per frame.
-constexpr uint32_t kWeightSteps = 1024;
-
-struct WeightTable {
-  Float4 at[kWeightSteps + 1];
-};
-
-constexpr WeightTable MakeWeightTable() {
-  WeightTable table{};
-  for (uint32_t i = 0; i <= kWeightSteps; ++i) {
-    const float t = static_cast<float>(i) / kWeightSteps;
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    table.at[i] = Float4{0.5f * (2 * t2 - t - t3), 0.5f * (2 - 5 * t2 + 3 * t3), 0.5f * (t + 4 * t2 - 3 * t3),
-                         0.5f * (t3 - t2)};
-  }
-  return table;
-}
-
-constexpr WeightTable kWeights = MakeWeightTable();
-
-// The output frames of one voice in a block.
-struct Run {
-  const float* before;  // the frame before the first output frame's (the window starts there)
-  uint32_t frames;  // output frames
-  uint64_t position;  // of the first output frame, in frames after `before`'s next, 32.32 fixed point
-  uint64_t step;  // each output frame moves on by this many frames, rounded down
-  int64_t left;  // gains in 16.16 fixed point
-  int64_t right;
-};
-
-// Adds the voice's frames (`kChannels` channels) into `out` (`kOutChannels` channels), each output
-// frame at a whole frame or between two. The position steps in fixed point, with no branch between
-// one output frame and the next; the step is rounded down, so the position never runs ahead of the
-// exact one (it stays within the window) and falls behind by less than 2^-22 of a frame in a block
-// of 1024 frames. Rates in a ratio of powers of two, the output's own among them, step exactly.
+// Adds a voice's converted frames (`kChannels` channels, each in a row) with their gains into `out`
+// (`kOutChannels` channels, interleaved). A mono voice goes to both sides, a stereo one to a mono
+// output as the mean of its sides.
 template <uint32_t kChannels, uint32_t kOutChannels>
-void AddFrames(Run run, int64_t* out) noexcept {
-  // The gains for frames between two, in floating point, in the lanes of the left and right output.
-  const Float4 gains{static_cast<float>(run.left) / (1 << kGainShift), static_cast<float>(run.right) / (1 << kGainShift),
-                     0, 0};
-  constexpr uint32_t kStepShift = 32 - std::countr_zero(kWeightSteps);
-  uint64_t position = run.position;
-  for (uint32_t i = 0; i < run.frames; ++i, out += kOutChannels, position += run.step) {
-    const float* before = run.before + (position >> 32) * kChannels;
-    const uint64_t fraction = position & 0xFFFFFFFFu;
-    if (fraction == 0) {
-      // A whole frame: its samples as they are, with the gains in fixed point.
-      const float* current = before + kChannels;
-      const int64_t l = static_cast<int32_t>(current[0]);
-      const int64_t r = static_cast<int32_t>(current[kChannels - 1]);
-      if constexpr (kOutChannels == 2) {
-        out[0] += l * run.left >> kGainShift;
-        out[1] += r * run.right >> kGainShift;
-      } else {
-        out[0] += ((l * run.left >> kGainShift) + (r * run.right >> kGainShift)) / 2;
-      }
-      continue;
-    }
-    const Float4 weights = kWeights.at[(fraction + (uint64_t{1} << (kStepShift - 1))) >> kStepShift];
-    // The left and right values in lanes 0 and 1, gained, then rounded to the nearest.
-    Float4 values;
-    if constexpr (kChannels == 1) {
-      const Float4 terms = Load4(before) * weights;
-      const Float4 halves = terms + Float4{terms[2], terms[3], 0, 0};
-      const float value = halves[0] + halves[1];
-      values = Float4{value, value, 0, 0};
-    } else {
-      // Stereo frames take each weight twice, for both channels.
-      const Float4 first_pair{weights[0], weights[0], weights[1], weights[1]};
-      const Float4 second_pair{weights[2], weights[2], weights[3], weights[3]};
-      const Float4 terms = Load4(before) * first_pair + Load4(before + 4) * second_pair;
-      values = terms + Float4{terms[2], terms[3], 0, 0};
-    }
-    const Float4 gained = values * gains;
+void AddFrames(const float* converted, uint32_t frames, float left, float right, int64_t* out) noexcept {
+  const float* second = converted + (kChannels == 2 ? frames : 0);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const float l = converted[i] * left;
+    const float r = second[i] * right;
     if constexpr (kOutChannels == 2) {
-      const Int4 rounded = Rounded(gained);
-      out[0] += rounded[0];
-      out[1] += rounded[1];
+      out[2 * i] += Rounded(l);
+      out[2 * i + 1] += Rounded(r);
     } else {
-      out[0] += Rounded(Float4{0.5f * (gained[0] + gained[1]), 0, 0, 0})[0];
+      out[i] += Rounded(0.5f * (l + r));
     }
   }
 }
@@ -201,10 +119,12 @@ bool Mixer::Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_f
     samples += size_t{WindowFrames(*voice, rate, frames)} * voice->format.nChannels;
   }
   const size_t sum = size_t{frames} * output_format.nChannels;
-  if (playing > m_taken.capacity() || samples > m_windows.size() || sum > m_sum.size()) {
+  if (playing > m_taken.capacity() || samples > m_windows.size() || sum > m_sum.size() ||
+      size_t{frames} * 2 > m_converted.size()) {
     m_neededVoices = playing;
     m_neededSamples = samples;
     m_neededSum = sum;
+    m_neededFrames = frames;
     return false;
   }
   m_format = output_format;
@@ -215,7 +135,8 @@ bool Mixer::Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_f
   for (const Voice* voice : voices) {
     if (!Plays(*voice)) continue;
     const uint32_t window_frames = WindowFrames(*voice, rate, frames);
-    CopyFrames(*voice, int64_t{voice->frame} - 1, window_frames, m_windows.data() + window);
+    const uint32_t before = RateConverter::ReachFor(voice->frequency, rate).before;
+    CopyFrames(*voice, int64_t{voice->frame} - before, window_frames, m_windows.data() + window, window_frames);
     m_taken.push_back({voice->id, voice->cursor_changes, voice->playing_changes, voice->frame, voice->phase,
                        voice->frequency, voice->Frames(), voice->playing, voice->looping, voice->volume, voice->pan,
                        voice->format.nChannels, window, window_frames});
@@ -229,6 +150,7 @@ void Mixer::Grow() {
   m_taken.reserve(std::max(m_taken.capacity(), m_neededVoices * 2));
   m_windows.resize(std::max(m_windows.size(), m_neededSamples * 2));
   m_sum.resize(std::max(m_sum.size(), m_neededSum));
+  m_converted.resize(std::max(m_converted.size(), m_neededFrames * 2));
 }
 
 void Mixer::Mix(uint8_t* output) noexcept {
@@ -263,18 +185,22 @@ void Mixer::MixVoice(Taken& voice) noexcept {
 
   // (A phase of whole frames, left of a higher output rate, moves the cursor on as it always did;
   // the samples are read from the cursor's frame, which keeps them within the window.)
+  const uint32_t frames = ends ? static_cast<uint32_t>(end_after) : m_frames;
+  const RateConverter::Source source{m_windows.data() + voice.window, voice.window_frames, voice.channels,
+                                     voice.frequency};
+  m_converter.Convert(source, m_format.nSamplesPerSec, ((start % rate) << 32) / rate, (frequency << 32) / rate, frames,
+                      m_converted.data());
   const int64_t gain = GainOf(voice.volume);
-  const Run run{m_windows.data() + voice.window,
-                ends ? static_cast<uint32_t>(end_after) : m_frames,
-                ((start % rate) << 32) / rate,
-                (frequency << 32) / rate,
-                gain * GainOf(std::min(0, -voice.pan)) >> kGainShift,
-                gain * GainOf(std::min(0, voice.pan)) >> kGainShift};
+  const float left = static_cast<float>(gain * GainOf(std::min(0, -voice.pan)) >> kGainShift) / (1 << kGainShift);
+  const float right = static_cast<float>(gain * GainOf(std::min(0, voice.pan)) >> kGainShift) / (1 << kGainShift);
   const bool stereo_out = m_format.nChannels == 2;
+  int64_t* sum = m_sum.data();
   if (voice.channels == 2) {
-    stereo_out ? AddFrames<2, 2>(run, m_sum.data()) : AddFrames<2, 1>(run, m_sum.data());
+    stereo_out ? AddFrames<2, 2>(m_converted.data(), frames, left, right, sum)
+               : AddFrames<2, 1>(m_converted.data(), frames, left, right, sum);
   } else {
-    stereo_out ? AddFrames<1, 2>(run, m_sum.data()) : AddFrames<1, 1>(run, m_sum.data());
+    stereo_out ? AddFrames<1, 2>(m_converted.data(), frames, left, right, sum)
+               : AddFrames<1, 1>(m_converted.data(), frames, left, right, sum);
   }
 }
 

@@ -1,5 +1,6 @@
 // The software mixer behind the audio device: the state of one buffer's samples and cursor, and
-// the mixing of the playing buffers into an output block.
+// the mixing of the playing buffers into an output block, each converted to the output's rate
+// (rate_converter.h).
 //
 // A block is mixed in three steps so that the device's lock is held only for copies: under the
 // lock the mixer takes the state of the playing voices and the frames the block will read; it mixes
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio/audio_format.h"
+#include "platform/audio/rate_converter.h"
 
 namespace Platform::Audio {
 
@@ -67,8 +69,8 @@ class Mixer {
     int32_t volume;
     int32_t pan;
     uint32_t channels;
-    size_t window;  // where its frames start in m_windows: decoded, from the frame before `frame` on
-    uint32_t window_frames;
+    size_t window;  // where its frames start in m_windows: decoded, from the filter's first tap for `frame`
+    uint32_t window_frames;  // each channel's, in a row
   };
 
   void MixVoice(Taken& voice) noexcept;
@@ -79,9 +81,12 @@ class Mixer {
   std::vector<Taken> m_taken;
   std::vector<float> m_windows;
   std::vector<int64_t> m_sum;
+  std::vector<float> m_converted;  // one voice's frames at the output rate, each channel's in a row
+  RateConverter m_converter;  // its table is built with the mixer, on the thread that makes the device
   size_t m_neededVoices = 0;
   size_t m_neededSamples = 0;
   size_t m_neededSum = 0;
+  size_t m_neededFrames = 0;
 };
 
 }  // namespace Platform::Audio
