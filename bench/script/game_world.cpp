@@ -191,7 +191,7 @@ void BuildTwoFigurePage(bool window_text) {
 
 void BuildBackgroundPage() {
   BeginPage();
-  Background(u"BGA0001", "BGA0001");
+  Background(u"BGD0000", "BGD0000");
   ShowPicture();
 }
 

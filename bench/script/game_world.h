@@ -53,7 +53,7 @@ class GameWorld {
 // page snapshot of the story's variables. With `window_text`, the message window is shown holding a
 // full page of text (four lines of 23 full-width characters).
 void BuildTwoFigurePage(bool window_text);
-// The page of a background alone (BGA0001, which has a save thumbnail picture), otherwise as above.
+// The page of a background alone (BGD0000, the station, which has a save thumbnail picture), otherwise as above.
 void BuildBackgroundPage();
 // Tears the scene down.
 void TearDownPage();
