@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "platform/audio/audio_output.h"
+#include "platform/dialog/dialog.h"
+#include "platform/system/clock.h"
 #include "platform/system/win_types.h"
 #include "platform/window/window.h"
 
@@ -19,18 +21,20 @@ class QWidget;
 
 namespace Platform::Desktop {
 
+// The desktop back end is whole: what the options leave null, it leaves empty (no back end's
+// part is taken from the one installed before).
 struct Options {
   const char* toolkit_platform = nullptr;  // e.g. "offscreen" for tests; null keeps the default
-  bool system_clock = true;                // the system's clock; false keeps the clock of the back end before
+  ClockSource clock = nullptr;             // null: the system's monotonic clock
   bool pace_frames = true;                 // present at most about 60 frames a second
-  Audio::AudioOutputFactory audio_output = nullptr;  // null: the output of the back end installed before
+  Audio::AudioOutputFactory audio_output = nullptr;  // null: nothing takes the mix
+  DialogEventNote dialog_events = nullptr;           // where dialogs report their events; null: nowhere
 };
 
 // Installs the desktop back end (backend/backend.h). False when the toolkit cannot start: no display
 // for its platform (found before the toolkit starts, which would end the process without one:
 // display_probe.h). Starting twice keeps the first start. While started, message boxes
-// (message_box.h) are toolkit dialogs and leave no headless record; dialogs without a view keep the
-// action source of the back end before.
+// (message_box.h) are toolkit dialogs and dialogs are shown by the toolkit (no action source).
 [[nodiscard]] bool Start(const Options& options);
 // Back to the back end installed before the start (the headless one, or none); the toolkit
 // windows go, the window records stay.

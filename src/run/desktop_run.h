@@ -1,0 +1,15 @@
+// The desktop run: the game on the desktop back end, which the program's entry links and hands in
+// (only the entry includes a toolkit's back end), with its records (run_records.h: debug.txt and
+// run.txt) in TOVI_OUTPUT. Main thread only.
+#pragma once
+
+struct DesktopBackEnd {
+  bool (*start)() = nullptr;  // installs the desktop back end; false when there is no display to show the game on
+  void (*stop)() = nullptr;
+};
+
+// Seeds the random jumps from the wall clock, so that each start plays its own; starts the desktop
+// back end (none: a line on standard error, exit code 1), runs `program` with the records' host,
+// finishes the records with its exit code and stops the back end. Returns the exit code of the
+// whole run.
+int RunDesktop(int (*program)(), const DesktopBackEnd& desktop);
