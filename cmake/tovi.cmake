@@ -13,6 +13,7 @@ set(TOVI_SUBSYSTEMS
   dxdraw          # display and drawing
   sound           # sound engine
   script          # game application
+  run             # the run around the game, beside the program's entry
 )
 
 macro(tovi_add_subsystem_folders)

@@ -1,14 +1,17 @@
 // The program's entry: the arguments are joined into one command line, each quoted so that the
-// argument reader gives the same tokens back, and the game runs on the back end that the
-// environment chooses (script/app/run_environment.h). The desktop back end is linked here.
-#include <cstdio>
+// argument reader gives the same tokens back, and the game runs on the back end that TOVI_PLATFORM
+// picks (run/run_environment.h): the desktop's, which is linked only here, or the headless one.
+#include <optional>
 #include <string>
 
 #include "platform/qt/desktop.h"
 #include "platform/sdl/sdl_audio_output.h"
+#include "platform/system/signals.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/window.h"
-#include "script/app/run_environment.h"
+#include "run/desktop_run.h"
+#include "run/headless_run.h"
+#include "run/run_environment.h"
 #include "script/app/startup.h"
 
 namespace {
@@ -31,9 +34,9 @@ int main(int argc, char** argv) {
     if (i) g_commandLine += u' ';
     g_commandLine += QuoteArgument(Platform::Utf8ToUtf16(argv[i]));
   }
-  const int code = RunWithEnvironment(&RunProgram, {&StartDesktop, &Platform::Desktop::Stop});
-  // A toolkit that failed to start: its own words follow the line that says there is no display.
-  const std::string& toolkit_reason = Platform::Desktop::StartFailure();
-  if (!toolkit_reason.empty()) std::fprintf(stderr, "%s\n", toolkit_reason.c_str());
-  return code;
+  Platform::InstallTerminationHandlers();
+  const std::optional<RunPlatform> platform = ChosenPlatform();
+  if (!platform) return kExitFailure;
+  if (*platform == RunPlatform::Headless) return RunHeadless(&RunProgram);
+  return RunDesktop(&RunProgram, {&StartDesktop, &Platform::Desktop::Stop, &Platform::Desktop::StartFailure});
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio_device.h"
+#include "platform/backend/platform_reset.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/pulled_audio.h"
 
@@ -68,7 +69,10 @@ class Mix {
 };
 
 void RunMix(benchmark::State& state, const WAVEFORMATEX& format) {
-  Headless::Reset();  // the headless back end's pulled output takes the mix
+  // The headless back end's pulled output takes the mix.
+  ResetPlatformForTests();
+  Headless::Reset();
+  Headless::Install();
   Mix mix(static_cast<int>(state.range(0)), format);
   if (!mix.ready()) {
     state.SkipWithError("the device could not be made");

@@ -12,6 +12,7 @@
 #include "lib/act.h"
 #include "lib/archive/archive.h"
 #include "platform/display/display_device.h"
+#include "platform/backend/platform_reset.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/virtual_clock.h"
@@ -52,7 +53,9 @@ win::LRESULT WindowProc(win::HWND window, uint32_t message, win::WPARAM wparam, 
 }  // namespace
 
 GameWorld::GameWorld() {
+  Platform::ResetPlatformForTests();
   Platform::Headless::Reset();
+  Platform::Headless::Install();
   g_nRequest = kRequestNone;
   g_bQuit = 0;
   g_bAppActive = 1;
@@ -131,7 +134,9 @@ GameWorld::~GameWorld() {
   FreeMatrixStack();
   ReleaseDirectInput();
   display_.Release();
+  Platform::ResetPlatformForTests();
   Platform::Headless::Reset();
+  Platform::Headless::Install();
   g_nSkipFrame = saved_skip_frame_;
   if (!save_folder_.empty()) std::filesystem::remove_all(save_folder_);
 }

@@ -15,6 +15,7 @@
 #include "platform/headless/pulled_audio.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/system/injected_failure.h"
+#include "platform/test_backend.h"
 #include "platform/window/window.h"
 
 using namespace Platform;
@@ -289,7 +290,7 @@ TEST_F(AudioDeviceTest, LockRefusesRangesOutsideTheBuffer) {
 TEST_F(AudioDeviceTest, LostBufferRefusesLockUntilRestoredAndThenPlaysSilence) {
   IDirectSoundBuffer* buffer = MonoBuffer({1000, 1000, 1000, 1000});
   buffer->Play(0, 0, DSBPLAY_LOOPING);
-  Headless::LoseAudioBuffers();
+  Platform::LoseAudioBuffers();
   uint32_t status = 0;
   buffer->GetStatus(&status);
   EXPECT_TRUE(status & DSBSTATUS_BUFFERLOST);
@@ -340,28 +341,28 @@ TEST_F(AudioDeviceTest, CreateSoundBufferRefusesFormatsAndSizesItCannotMix) {
     EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DSERR_INVALIDPARAM) << c.name;
     EXPECT_EQ(buffer, nullptr) << c.name;
   }
-  EXPECT_EQ(Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
 }
 
 TEST_F(AudioDeviceTest, InjectedFailuresHitTheNextCallOnly) {
   WAVEFORMATEX format = Pcm(1, 44100, 16);
   DSBUFFERDESC desc{kBufferDescSize, 0, 8, 0, &format};
   IDirectSoundBuffer* buffer = nullptr;
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioCreateBuffer, DSERR_OUTOFMEMORY);
+  Platform::FailNext(Platform::FailurePoint::AudioCreateBuffer, DSERR_OUTOFMEMORY);
   EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DSERR_OUTOFMEMORY);
   ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DS_OK);
   buffers_.push_back(buffer);
 
   void* part = nullptr;
   uint32_t bytes = 0;
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, DSERR_GENERIC);
+  Platform::FailNext(Platform::FailurePoint::AudioLock, DSERR_GENERIC);
   EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DSERR_GENERIC);
   EXPECT_EQ(buffer->Lock(0, 4, &part, &bytes, nullptr, nullptr, 0), DS_OK);
 
   uint32_t play = 0;
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioGetCurrentPosition, DSERR_GENERIC);
+  Platform::FailNext(Platform::FailurePoint::AudioGetCurrentPosition, DSERR_GENERIC);
   EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DSERR_GENERIC);
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, DSERR_GENERIC);
+  Platform::FailNext(Platform::FailurePoint::AudioCooperativeLevel, DSERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DSERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
 }
@@ -372,24 +373,26 @@ TEST(AudioDevice, AbsentDeviceAndSecondDeviceAreRefused) {
   IDirectSound* device = reinterpret_cast<IDirectSound*>(1);
   EXPECT_EQ(DirectSoundCreate(&device), DSERR_NODRIVER);
   EXPECT_EQ(device, nullptr);
-  EXPECT_FALSE(Headless::AudioDeviceExists());
+  EXPECT_FALSE(Platform::AudioDeviceExists());
   Headless::SetAudioDeviceAbsent(false);
   ASSERT_EQ(DirectSoundCreate(&device), DS_OK);
   IDirectSound* second = nullptr;
   EXPECT_EQ(DirectSoundCreate(&second), DSERR_INVALIDCALL);
-  EXPECT_TRUE(Headless::AudioDeviceExists());
+  EXPECT_TRUE(Platform::AudioDeviceExists());
   device->Release();
-  EXPECT_FALSE(Headless::AudioDeviceExists());
+  EXPECT_FALSE(Platform::AudioDeviceExists());
   EXPECT_TRUE(Headless::AdvanceAudio(10).empty());
 }
 
 TEST(AudioDevice, SdlOutputOpensOnTheDummyDriverAndCloses) {
   Headless::ResetAudio();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  SetAudioOutputFactory(&Audio::CreateSdlAudioOutput);
   IDirectSound* device = nullptr;
-  win::HRESULT created = DirectSoundCreate(&device);
-  SetAudioOutputFactory(nullptr);
+  win::HRESULT created = 0;
+  {
+    const TestSupport::TestBackend sdl({.audio_output = &Audio::CreateSdlAudioOutput});
+    created = DirectSoundCreate(&device);
+  }
   ASSERT_EQ(created, DS_OK);
   DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
   IDirectSoundBuffer* primary = nullptr;
@@ -398,7 +401,7 @@ TEST(AudioDevice, SdlOutputOpensOnTheDummyDriverAndCloses) {
   EXPECT_EQ(primary->SetFormat(&output), DS_OK);
   primary->Release();
   device->Release();
-  EXPECT_FALSE(Headless::AudioDeviceExists());
+  EXPECT_FALSE(Platform::AudioDeviceExists());
 }
 
 // An output the test drives in place of a device's thread: it keeps the render function of its
@@ -432,9 +435,10 @@ class HeldOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_held = {};
-    SetAudioOutputFactory(&MakeHeldOutput);
-    ASSERT_EQ(DirectSoundCreate(&device_), DS_OK);
-    SetAudioOutputFactory(nullptr);
+    {
+      const TestSupport::TestBackend held({.audio_output = &MakeHeldOutput});
+      ASSERT_EQ(DirectSoundCreate(&device_), DS_OK);
+    }
     DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
     ASSERT_EQ(device_->CreateSoundBuffer(&desc, &primary_), DS_OK);
   }

@@ -13,7 +13,7 @@ TEST(BitmapMemory, ZeroedBitsAndInjectedFailures) {
   Platform::FreeBitmapBits(bits);
   EXPECT_EQ(Platform::AllocateBitmapBits(0), nullptr);
 
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation, win::E_FAIL, 2);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation, win::E_FAIL, 2);
   EXPECT_EQ(Platform::AllocateBitmapBits(16), nullptr);
   EXPECT_EQ(Platform::AllocateBitmapBits(16), nullptr);
   bits = static_cast<uint8_t*>(Platform::AllocateBitmapBits(16));
@@ -30,7 +30,7 @@ TEST(BitmapMemory, DeviceContextsDescribeTheBitmap) {
   EXPECT_EQ(dc->height, 2);
   Platform::DeleteBitmapDC(dc);
   EXPECT_EQ(Platform::CreateBitmapDC(nullptr, 16, 4, 2, 32), nullptr);
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapDC);
+  Platform::FailNext(Platform::FailurePoint::BitmapDC);
   EXPECT_EQ(Platform::CreateBitmapDC(pixels, 16, 4, 2, 32), nullptr);
 }
 

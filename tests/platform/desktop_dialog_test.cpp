@@ -13,6 +13,7 @@
 #include "platform/fonts/font.h"
 #include "platform/headless/dialog_transcript.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/key_codes.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
@@ -59,13 +60,14 @@ win::INT_PTR SlotProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, wi
 class DesktopDialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    Headless::ResetWindows();
-    Headless::ResetMenuItems();
+    Platform::ResetWindows();
+    Platform::ResetMenuItems();
     Headless::ResetDialogs();
     QtDrive::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";
-    options.system_clock = false;
+    options.clock = &Platform::Headless::VirtualClockMicroseconds;
+    options.dialog_events = &Headless::NoteDialogEvent;  // the transcript of the dialogs
     options.pace_frames = false;
     ASSERT_TRUE(Desktop::Start(options));
     win::WNDCLASSEXW window_class;
@@ -104,11 +106,11 @@ class DesktopDialogTest : public testing::Test {
     RegisterDialogTemplate(dialog);
   }
   void TearDown() override {
-    Headless::ResetWindows();
+    Platform::ResetWindows();
     Desktop::Stop();
     DeleteFont(g_font);
     g_font = nullptr;
-    Headless::ResetMenuItems();
+    Platform::ResetMenuItems();
     Headless::ResetDialogs();
     QtDrive::ResetMessageBoxes();
   }

@@ -1,4 +1,5 @@
 #include "platform/desktop/qt_drive.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/display_probe.h"
 
@@ -34,14 +35,14 @@ using namespace Platform;
 class DesktopTest : public testing::Test {
  protected:
   void SetUp() override {
-    Headless::ResetWindows();
-    Headless::ResetInput();
-    Headless::ResetDisplay();
+    Platform::ResetWindows();
+    Platform::ResetInput();
+    Platform::ResetDisplay();
     Headless::ResetMessageBoxes();
     QtDrive::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";
-    options.system_clock = false;
+    options.clock = &Platform::Headless::VirtualClockMicroseconds;
     options.pace_frames = false;
     ASSERT_TRUE(Desktop::Start(options));
     win::WNDCLASSEXW window_class;
@@ -53,10 +54,10 @@ class DesktopTest : public testing::Test {
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {
-    Headless::ResetWindows();
+    Platform::ResetWindows();
     Desktop::Stop();
-    Headless::ResetInput();
-    Headless::ResetDisplay();
+    Platform::ResetInput();
+    Platform::ResetDisplay();
     Headless::ResetMessageBoxes();
     QtDrive::ResetMessageBoxes();
   }
@@ -415,7 +416,7 @@ TEST_F(DesktopTest, MessageBoxesAreToolkitDialogsAndLeaveNoHeadlessRecord) {
   EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
 
   // Stopped, the desktop leaves boxes to the headless back end again.
-  Headless::ResetWindows();
+  Platform::ResetWindows();
   Desktop::Stop();
   EXPECT_EQ(MessageBox(nullptr, u"after", u"stopped", MB_OK), IDOK);
   ASSERT_EQ(Headless::MessageBoxTranscript().size(), 1u);

@@ -118,10 +118,10 @@ class DialogControlsTest : public testing::Test {
   }
   void TearDown() override { Reset(); }
   static void Reset() {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
+    Platform::ResetInput();
     g_log.clear();
   }
   static INT_PTR Run() { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kSettingsId), nullptr, SettingsProc, 0); }

@@ -11,12 +11,12 @@
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font.h"
 #include "platform/headless/dialog_transcript.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/signals.h"
+#include "platform/test_backend.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -87,10 +87,10 @@ class DialogTest : public testing::Test {
     Reset();
   }
   static void Reset() {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
+    Platform::ResetInput();
     Platform::TakeTerminationRequest();
   }
   static void Hold(const std::vector<DialogAction>& actions) { DialogActions::Hold(110, actions); }
@@ -151,23 +151,25 @@ TEST_F(DialogTest, EscapeTheCloseBoxAndAnUnansweredDialogAllCancel) {
 TEST_F(DialogTest, ActionsComeFromTheInstalledSource) {
   static std::vector<int32_t> asked;
   asked.clear();
-  Platform::SetDialogActionSource([](int32_t dialog_id, DialogAction* action) {
-    asked.push_back(dialog_id);
-    *action = Press(IDOK);
-    return true;
-  });
-  Hold({Close()});  // held for the headless source, which is not the one installed now
-  EXPECT_EQ(Run(), 7);
-  EXPECT_EQ(asked, std::vector<int32_t>{110});
-
-  Platform::SetDialogActionSource(nullptr);
-  EXPECT_EQ(Run(), -1);
-  const std::vector<std::string> transcript = Platform::Headless::DialogTranscript();
-  ASSERT_GE(transcript.size(), 2u);
-  EXPECT_EQ(transcript[transcript.size() - 2], "110 cancel (unanswered)");
-  EXPECT_EQ(transcript.back(), "110 end -1");
-
-  Platform::Headless::Install();  // the held close goes to the next opening
+  {
+    const TestSupport::TestBackend answering({.dialog_actions = [](int32_t dialog_id, DialogAction* action) {
+      asked.push_back(dialog_id);
+      *action = Press(IDOK);
+      return true;
+    }});
+    Hold({Close()});  // held for the headless source, which is not the one installed now
+    EXPECT_EQ(Run(), 7);
+    EXPECT_EQ(asked, std::vector<int32_t>{110});
+  }
+  {
+    const TestSupport::TestBackend without_source({.dialog_actions = Platform::DialogActionSource{}});
+    EXPECT_EQ(Run(), -1);
+    const std::vector<std::string> transcript = Platform::Headless::DialogTranscript();
+    ASSERT_GE(transcript.size(), 2u);
+    EXPECT_EQ(transcript[transcript.size() - 2], "110 cancel (unanswered)");
+    EXPECT_EQ(transcript.back(), "110 end -1");
+  }
+  // The headless back end again: the held close goes to the next opening.
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(probe_.log.back().substr(0, 4), "2:0 ");
 }
@@ -379,9 +381,9 @@ TEST_F(DialogTest, AnExceptionClosesTheDialogAndLeavesDialogBox) {
     if (id == 1024) throw std::runtime_error("slot write failed");
   };
   Hold({Press(1024), Press(IDOK)});
-  const int windows = Platform::Headless::WindowCount();
+  const int windows = Platform::WindowCount();
   EXPECT_THROW(Run(), std::runtime_error);
-  EXPECT_EQ(Platform::Headless::WindowCount(), windows);
+  EXPECT_EQ(Platform::WindowCount(), windows);
   EXPECT_TRUE(Platform::OpenDialogs().empty());
   EXPECT_EQ(Platform::Headless::DialogTranscript().back(), "110 end by an error");
   // The dialog's remaining line stays for its next opening.
@@ -401,9 +403,9 @@ TEST_F(DialogTest, ATerminationRequestCancelsOpenDialogsAndBoxes) {
 
 TEST_F(DialogTest, UnknownTemplatesAndInjectedFailuresGiveMinusOne) {
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(999), nullptr, ProbeProc, 0), -1);
-  Platform::Headless::FailNext(Platform::FailurePoint::Dialog);
+  Platform::FailNext(Platform::FailurePoint::Dialog);
   EXPECT_EQ(Run(), -1);
-  Platform::Headless::FailNext(Platform::FailurePoint::CreateWindow);
+  Platform::FailNext(Platform::FailurePoint::CreateWindow);
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(probe_.log.empty());  // the procedure never ran
   EXPECT_EQ(Run(), -1);             // and the next one does

@@ -15,8 +15,8 @@ using namespace Platform;
 class DisplayDeviceTest : public testing::Test {
  protected:
   void SetUp() override {
-    Headless::ResetWindows();
-    Headless::ResetDisplay();
+    Platform::ResetWindows();
+    Platform::ResetDisplay();
     win::WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &win::DefWindowProcW;
     window_class.lpszClassName = u"TEST";
@@ -26,8 +26,8 @@ class DisplayDeviceTest : public testing::Test {
   }
   void TearDown() override {
     device_.reset();
-    Headless::ResetDisplay();
-    Headless::ResetWindows();
+    Platform::ResetDisplay();
+    Platform::ResetWindows();
   }
 
   std::shared_ptr<DisplaySurface> MakePrimary(bool flipping) {
@@ -94,7 +94,7 @@ TEST_F(DisplayDeviceTest, UnknownDeviceAndInjectedFailures) {
   std::unique_ptr<DisplayDevice> other;
   EXPECT_EQ(DisplayDevice::Create(&unknown, &other), DDERR_NODIRECTDRAWHW);
   EXPECT_EQ(other, nullptr);
-  Platform::Headless::FailNext(Platform::FailurePoint::DisplaySetCooperativeLevel, DDERR_GENERIC);
+  Platform::FailNext(Platform::FailurePoint::DisplaySetCooperativeLevel, DDERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(window_, DDSCL_NORMAL), DDERR_GENERIC);
   EXPECT_EQ(device_->SetCooperativeLevel(window_, DDSCL_NORMAL), win::S_OK);
   EXPECT_EQ(device_->SetCooperativeLevel(window_, 0), win::E_INVALIDARG);
@@ -113,7 +113,7 @@ TEST(ClockTest, MillisecondClockWrapsAt32Bits) {
 }
 
 TEST(InputDeviceTest, CooperativeLevelsAndStateReads) {
-  Headless::ResetInput();
+  Platform::ResetInput();
   std::unique_ptr<InputSystem> system;
   EXPECT_EQ(InputSystem::Create(nullptr, 0x0800, &system), DIERR_OLDDIRECTINPUTVERSION);
   ASSERT_EQ(InputSystem::Create(nullptr, kInputVersion, &system), win::S_OK);
@@ -130,7 +130,7 @@ TEST(InputDeviceTest, CooperativeLevelsAndStateReads) {
   InputSource::SetKey(0x2A, true);
   ASSERT_EQ(keyboard->GetKeyboardState(&keys), win::S_OK);
   EXPECT_EQ(keys[0x2A], 0x80);
-  Headless::ResetInput();
+  Platform::ResetInput();
 }
 
 }  // namespace

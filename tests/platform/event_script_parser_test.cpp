@@ -31,9 +31,9 @@ class EventScriptParserTest : public testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    Headless::ResetWindows();
-    Headless::ResetInput();
-    Headless::ResetMenuItems();
+    Platform::ResetWindows();
+    Platform::ResetInput();
+    Platform::ResetMenuItems();
     Headless::ResetDialogs();
     Headless::ResetMessageBoxes();
     Headless::SetClockMicroseconds(0);

@@ -16,8 +16,8 @@ using Headless::ScriptedEvent;
 class EventScriptTest : public testing::Test {
  protected:
   void SetUp() override {
-    Headless::ResetWindows();
-    Headless::ResetInput();
+    Platform::ResetWindows();
+    Platform::ResetInput();
     Headless::SetClockMicroseconds(0);
     win::WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &win::DefWindowProcW;
@@ -27,8 +27,8 @@ class EventScriptTest : public testing::Test {
                                    nullptr, nullptr, nullptr);
   }
   void TearDown() override {
-    Headless::ResetWindows();
-    Headless::ResetInput();
+    Platform::ResetWindows();
+    Platform::ResetInput();
     Headless::SetClockMicroseconds(0);
   }
 

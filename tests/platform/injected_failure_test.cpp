@@ -11,19 +11,18 @@ namespace {
 
 using Platform::FailurePoint;
 using Platform::TakeInjectedFailure;
-namespace Headless = Platform::Headless;
 
 class InjectedFailureTest : public ::testing::Test {
  protected:
-  void SetUp() override { Headless::ClearInjectedFailures(); }
-  void TearDown() override { Headless::ClearInjectedFailures(); }
+  void SetUp() override { Platform::ClearInjectedFailures(); }
+  void TearDown() override { Platform::ClearInjectedFailures(); }
 };
 
 TEST_F(InjectedFailureTest, EachFailureIsUsedOnceInTheOrderInjected) {
   constexpr win::HRESULT kFirst = static_cast<win::HRESULT>(0x88760091u);
   constexpr win::HRESULT kSecond = static_cast<win::HRESULT>(0x8876017Cu);
-  Headless::FailNext(FailurePoint::DisplaySetDisplayMode, kFirst, 2);
-  Headless::FailNext(FailurePoint::DisplaySetDisplayMode, kSecond);
+  Platform::FailNext(FailurePoint::DisplaySetDisplayMode, kFirst, 2);
+  Platform::FailNext(FailurePoint::DisplaySetDisplayMode, kSecond);
   EXPECT_EQ(TakeInjectedFailure(FailurePoint::DisplayCreateDevice), win::S_OK) << "another point keeps working";
   EXPECT_EQ(TakeInjectedFailure(FailurePoint::DisplaySetDisplayMode), kFirst);
   EXPECT_EQ(TakeInjectedFailure(FailurePoint::DisplaySetDisplayMode), kFirst);
@@ -32,11 +31,11 @@ TEST_F(InjectedFailureTest, EachFailureIsUsedOnceInTheOrderInjected) {
 }
 
 TEST_F(InjectedFailureTest, NoTimesInjectsNothingAndClearingForgetsEverything) {
-  Headless::FailNext(FailurePoint::AudioLock, win::E_FAIL, 0);
+  Platform::FailNext(FailurePoint::AudioLock, win::E_FAIL, 0);
   EXPECT_FALSE(Platform::FailsHere(FailurePoint::AudioLock));
-  Headless::FailNext(FailurePoint::AudioLock);
-  Headless::FailNext(FailurePoint::InstanceLock);
-  Headless::ClearInjectedFailures();
+  Platform::FailNext(FailurePoint::AudioLock);
+  Platform::FailNext(FailurePoint::InstanceLock);
+  Platform::ClearInjectedFailures();
   EXPECT_FALSE(Platform::FailsHere(FailurePoint::AudioLock));
   EXPECT_FALSE(Platform::FailsHere(FailurePoint::InstanceLock));
 }
@@ -44,7 +43,7 @@ TEST_F(InjectedFailureTest, NoTimesInjectsNothingAndClearingForgetsEverything) {
 // Bitmaps are made on the loading threads too: every injected failure is taken exactly once.
 TEST_F(InjectedFailureTest, ThreadsTakeEachFailureOnce) {
   constexpr int kFailures = 200;
-  Headless::FailNext(FailurePoint::BitmapAllocation, win::E_FAIL, kFailures);
+  Platform::FailNext(FailurePoint::BitmapAllocation, win::E_FAIL, kFailures);
   std::vector<int> failed(4, 0);
   std::vector<std::thread> threads;
   for (int& count : failed) {

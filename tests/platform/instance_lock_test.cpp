@@ -68,7 +68,7 @@ TEST_F(InstanceLockTest, FailuresAreReportedNotTakenForASecondInstance) {
   EXPECT_EQ(AcquireInstanceLock("TOVI", &error), InstanceLockResult::Failed);
   EXPECT_NE(error.find("missing/TOVI.lock"), std::string::npos) << error;
   TestSupport::ScopedEnv present("XDG_RUNTIME_DIR", folder_.c_str());
-  Platform::Headless::FailNext(Platform::FailurePoint::InstanceLock);
+  Platform::FailNext(Platform::FailurePoint::InstanceLock);
   EXPECT_EQ(AcquireInstanceLock("TOVI", &error), InstanceLockResult::Failed);
   EXPECT_EQ(AcquireInstanceLock("TOVI", &error), InstanceLockResult::Acquired);
 }

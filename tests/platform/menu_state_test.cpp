@@ -5,7 +5,7 @@
 namespace {
 
 TEST(MenuState, KeptPerCommandIdAndReturnsThePreviousState) {
-  Platform::Headless::ResetMenuItems();
+  Platform::ResetMenuItems();
   EXPECT_TRUE(Platform::IsMenuItemEnabled(40003));  // never set: enabled
 
   EXPECT_EQ(win::EnableMenuItem(nullptr, 40003, win::MF_BYCOMMAND | win::MF_GRAYED), win::MF_ENABLED);
@@ -17,7 +17,7 @@ TEST(MenuState, KeptPerCommandIdAndReturnsThePreviousState) {
 
   win::EnableMenuItem(nullptr, 40010, win::MF_DISABLED | win::MF_GRAYED);
   EXPECT_EQ(Platform::MenuItemState(40010), win::MF_DISABLED | win::MF_GRAYED);
-  Platform::Headless::ResetMenuItems();
+  Platform::ResetMenuItems();
   EXPECT_TRUE(Platform::IsMenuItemEnabled(40010));
 }
 

@@ -47,10 +47,10 @@ class MenuTest : public testing::Test {
   }
   void TearDown() override { Reset(); }
   static void Reset() {
-    Platform::Headless::ResetWindows();
-    Platform::Headless::ResetMenus();
-    Platform::Headless::ResetMenuItems();
-    Platform::Headless::ResetInput();
+    Platform::ResetWindows();
+    Platform::ResetMenus();
+    Platform::ResetMenuItems();
+    Platform::ResetInput();
     g_commands.clear();
   }
   void Pump() {
@@ -84,17 +84,17 @@ TEST_F(MenuTest, ItemsAreFoundByCommandInPopupsAndByPosition) {
 }
 
 TEST_F(MenuTest, DeletingThePopupByPositionDestroysIt) {
-  const int menus = Platform::Headless::MenuCount();
+  const int menus = Platform::MenuCount();
   const HMENU debug = GetSubMenu(bar_, 2);
   ASSERT_TRUE(DeleteMenu(bar_, 2, MF_BYPOSITION));
   EXPECT_EQ(GetMenuItemCount(bar_), 2);
   EXPECT_FALSE(IsMenu(debug));
-  EXPECT_EQ(Platform::Headless::MenuCount(), menus - 1);
+  EXPECT_EQ(Platform::MenuCount(), menus - 1);
   EXPECT_FALSE(Platform::MenuHasCommand(bar_, 40013));
   EXPECT_FALSE(DeleteMenu(bar_, 2, MF_BYPOSITION));
   // The whole bar goes with its pop-ups.
   ASSERT_TRUE(DestroyMenu(bar_));
-  EXPECT_EQ(Platform::Headless::MenuCount(), 0);
+  EXPECT_EQ(Platform::MenuCount(), 0);
 }
 
 TEST_F(MenuTest, RadioChecksClearTheRangeEvenForAnIdWithoutItem) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/test_backend.h"
 
 namespace {
 
@@ -12,10 +12,7 @@ using namespace Platform;
 class MessageBoxTest : public testing::Test {
  protected:
   void SetUp() override { Headless::ResetMessageBoxes(); }
-  void TearDown() override {
-    SetMessageBoxHandler(nullptr);
-    Headless::ResetMessageBoxes();
-  }
+  void TearDown() override { Headless::ResetMessageBoxes(); }
 };
 
 TEST_F(MessageBoxTest, ScriptedAnswersComeFirstThenTheFirstButton) {
@@ -70,21 +67,23 @@ TEST_F(MessageBoxTest, AnUnansweredBoxTakesItsDefaultButton) {
     EXPECT_EQ(MessageBox(nullptr, u"text", u"caption", c.style), c.answer) << c.style;
     EXPECT_EQ(Headless::MessageBoxTranscript().back().answer, c.answer) << c.style;
   }
-  SetMessageBoxHandler(nullptr);
+  const TestSupport::TestBackend without_handler({.message_boxes = MessageBoxHandler()});
   for (const auto& c : cases) EXPECT_EQ(MessageBox(nullptr, u"text", u"caption", c.style), c.answer) << c.style;
 }
 
 TEST_F(MessageBoxTest, AnInstalledHandlerShowsTheBoxesUntilRemoved) {
   std::u16string seen;
-  SetMessageBoxHandler([&seen](win::HWND, const std::u16string& text, const std::u16string& caption, uint32_t) {
-    seen = caption + u":" + text;
-    return static_cast<int>(IDRETRY);
-  });
-  EXPECT_EQ(MessageBox(nullptr, u"t", u"c", MB_RETRYCANCEL), IDRETRY);
-  EXPECT_EQ(seen, u"c:t");
-  EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
-
-  Headless::Install();  // back to the headless boxes
+  {
+    const TestSupport::TestBackend shown({.message_boxes = [&seen](win::HWND, const std::u16string& text,
+                                                                   const std::u16string& caption, uint32_t) {
+      seen = caption + u":" + text;
+      return static_cast<int>(IDRETRY);
+    }});
+    EXPECT_EQ(MessageBox(nullptr, u"t", u"c", MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(seen, u"c:t");
+    EXPECT_TRUE(Headless::MessageBoxTranscript().empty());
+  }
+  // Back to the headless boxes.
   Headless::ScriptMessageBoxAnswers({IDCANCEL});
   EXPECT_EQ(MessageBox(nullptr, u"t", u"c", MB_RETRYCANCEL), IDCANCEL);
   EXPECT_EQ(Headless::MessageBoxTranscript().size(), 1u);

@@ -24,14 +24,14 @@ LRESULT RecordingProc(HWND window, uint32_t message, WPARAM wparam, LPARAM lpara
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     g_received.clear();
     WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &RecordingProc;
     window_class.lpszClassName = u"TEST";
     ASSERT_NE(RegisterClassExW(&window_class), 0);
   }
-  void TearDown() override { Platform::Headless::ResetWindows(); }
+  void TearDown() override { Platform::ResetWindows(); }
 
   static HWND MakeWindow(uint32_t style = WS_OVERLAPPEDWINDOW, void* param = nullptr) {
     return CreateWindowExW(0, u"TEST", u"title", style, 10, 20, 300, 200, nullptr, nullptr, nullptr, param);
@@ -47,7 +47,7 @@ TEST_F(WindowTest, ClassRegistrationRefusesBadRecords) {
   window_class.cbSize = 48;
   EXPECT_EQ(RegisterClassExW(&window_class), 0) << "size of another record";
   window_class.cbSize = sizeof(WNDCLASSEXW);
-  Platform::Headless::FailNext(Platform::FailurePoint::RegisterClass);
+  Platform::FailNext(Platform::FailurePoint::RegisterClass);
   EXPECT_EQ(RegisterClassExW(&window_class), 0);
   EXPECT_NE(RegisterClassExW(&window_class), 0);
   EXPECT_EQ(CreateWindowExW(0, u"MISSING", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -76,9 +76,9 @@ TEST_F(WindowTest, CreationAndDestructionMessages) {
   g_received.clear();
   EXPECT_EQ(MakeWindow(WS_OVERLAPPEDWINDOW, reinterpret_cast<void*>(1)), nullptr) << "WM_CREATE answered -1";
   EXPECT_EQ(g_received, (std::vector<uint32_t>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
-  EXPECT_EQ(Platform::Headless::WindowCount(), 0);
+  EXPECT_EQ(Platform::WindowCount(), 0);
 
-  Platform::Headless::FailNext(Platform::FailurePoint::CreateWindow);
+  Platform::FailNext(Platform::FailurePoint::CreateWindow);
   EXPECT_EQ(MakeWindow(), nullptr);
 }
 

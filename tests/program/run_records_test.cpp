@@ -80,6 +80,41 @@ TEST(RunSeed, ASeedThatIsNotANumberIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// TOVI_FRAME_EVERY is read as strictly as the seed, from 1 (0 would write no frame, as an unset
+// variable does).
+TEST(RunFrames, AFrameStepThatIsNotANumberFromOneIsRefusedBeforeAnythingIsWritten) {
+  for (const char* every : {"ten", "-1", "0", "", "3x", "+5", " 5", "4294967296", "99999999999999999999"}) {
+    SCOPED_TRACE(std::string("\"") + every + "\"");
+    ProgramFolder folder;
+    const ProgramTest::RunResult run = folder.Run("1000 close\n", {}, {{"TOVI_FRAME_EVERY", every}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.standard_error,
+              std::string("tovi: TOVI_FRAME_EVERY must be a number from 1 to 4294967295, not \"") + every + "\"\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "xdg"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Output()));
+  }
+}
+
+TEST(RunFrames, EveryFifthPresentedFrameIsWritten) {
+  ProgramFolder folder;
+  const ProgramTest::RunResult run = folder.Run("1000 close\n+0 answer yes\n", {}, {{"TOVI_FRAME_EVERY", "5"}});
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  int frames = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Output())) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("frame-")) continue;
+    ++frames;
+    EXPECT_EQ(std::stoi(name.substr(6, 6)) % 5, 0) << name;
+  }
+  // As many as run.txt's presented frames hold fifths.
+  const std::string record = folder.ReadOutput("run.txt");
+  const size_t presented = record.find("\npresented ");
+  ASSERT_NE(presented, std::string::npos) << record;
+  EXPECT_EQ(frames, std::stoi(record.substr(presented + 11)) / 5);
+  EXPECT_GT(frames, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.Output() / "frame-000005.png"));
+}
+
 bool HasLine(const std::string& text, const std::string& line) {
   return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }

@@ -56,7 +56,7 @@ TEST_P(MusicSwitchTest, SoundStaysOnWithoutMusicPlayer) {
   StopSound(id);
   ShutdownSound();
   EXPECT_FALSE(IsSoundEnabled());
-  EXPECT_FALSE(Platform::Headless::AudioDeviceExists());
+  EXPECT_FALSE(Platform::AudioDeviceExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithout, MusicSwitchTest, ::testing::Values(0, 1),

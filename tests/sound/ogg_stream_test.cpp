@@ -217,7 +217,7 @@ TEST_F(PlayOggStreamTest, MissingOrUnreadableStreamsPlayNothing) {
   EXPECT_EQ(PlayOggStream(archive, u"voice/v001.ogg", 9, 0, 4096, 0, 0), -1);
   archive->Release();
   for (int channel = 0; channel < kSoundChannelCount; ++channel) EXPECT_EQ(GetSoundChannelId(channel), -1);
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
 }
 
 }  // namespace

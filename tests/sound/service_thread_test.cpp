@@ -56,7 +56,7 @@ TEST_F(ServiceThreadTest, StreamsAnOggFileToItsEnd) {
     ASSERT_TRUE(WaitForThread(segment * S)) << segment;
   }
   EXPECT_FALSE(IsSoundPlaying(id));
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
   const std::vector<uint8_t> played = LeftChannel(out);
   ASSERT_EQ(played.size(), 5 * S);
   EXPECT_TRUE(std::equal(whole.begin(), whole.end(), played.begin()));
@@ -76,7 +76,7 @@ TEST_F(ServiceThreadTest, GameStopsALoopWhileTheThreadServicesIt) {
   StopSound(id);
   EXPECT_FALSE(IsSoundPlaying(id));
   EXPECT_EQ(GetSoundChannelId(0), -1);
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
 }
 
 // Starts the engine and its thread, then ends the program without ShutdownSound.

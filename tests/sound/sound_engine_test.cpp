@@ -34,7 +34,7 @@ TEST(SoundStartUp, DisabledOrWithoutDeviceRunsSilent) {
     SoundInitParam param{absent ? 1 : 0, 44100, 2, 16, 2, 0, 0};
     EXPECT_EQ(InitSound(nullptr, &param), win::S_OK);
     EXPECT_FALSE(IsSoundEnabled());
-    EXPECT_FALSE(Platform::Headless::AudioDeviceExists());
+    EXPECT_FALSE(Platform::AudioDeviceExists());
     EXPECT_EQ(PlayOggStream(nullptr, u"missing.ogg", -1, 0, 4096, 0, 0), -1);
     EXPECT_EQ(LoadStaticSound(0, nullptr, 0), 0);
     SetMasterVolume(-100);  // nothing to change
@@ -55,11 +55,11 @@ TEST(SoundStartUp, FailedStepShowsItsBoxAndReturnsTheResult) {
   for (const auto& c : cases) {
     Platform::Headless::ResetAudio();
     Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::FailNext(c.step, win::E_FAIL);
+    Platform::FailNext(c.step, win::E_FAIL);
     SoundInitParam param{1, 44100, 2, 16, 2, 0, 0};
     EXPECT_EQ(InitSound(nullptr, &param), win::E_FAIL);
     EXPECT_FALSE(IsSoundEnabled());
-    EXPECT_FALSE(Platform::Headless::AudioDeviceExists());  // the device is released again
+    EXPECT_FALSE(Platform::AudioDeviceExists());  // the device is released again
     auto boxes = Platform::Headless::MessageBoxTranscript();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"DirectSound");
@@ -71,7 +71,7 @@ TEST(SoundStartUp, FailedStepShowsItsBoxAndReturnsTheResult) {
 
 TEST_F(SoundEngineTest, StartsEnabledWithThePrimaryFormatAndMasterVolume) {
   EXPECT_TRUE(IsSoundEnabled());
-  EXPECT_TRUE(Platform::Headless::AudioDeviceExists());
+  EXPECT_TRUE(Platform::AudioDeviceExists());
   std::vector<uint8_t> out = Platform::Headless::AdvanceAudio(10);
   EXPECT_EQ(out.size(), 40u);  // 16-bit stereo
   EXPECT_TRUE(AllZero(out));
@@ -114,7 +114,7 @@ TEST_F(SoundEngineTest, StaticSoundIsLoadedAndRefilledAfterLoss) {
     return copy;
   };
   EXPECT_EQ(contents(), samples);
-  Platform::Headless::LoseAudioBuffers();
+  Platform::LoseAudioBuffers();
   EXPECT_TRUE(contents().empty());
   RunSoundServicePass();
   EXPECT_EQ(contents(), samples);
@@ -122,7 +122,7 @@ TEST_F(SoundEngineTest, StaticSoundIsLoadedAndRefilledAfterLoss) {
   // A new image in the same slot replaces the old buffer.
   ASSERT_EQ(LoadStaticSound(0, MakeWave(1, 8000, 8, {9, 9, 9, 9}).data(), 48), 1);
   EXPECT_NE(GetStaticSoundBuffer(0), nullptr);
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 1);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 1);
 }
 
 TEST_F(SoundEngineTest, StaticSoundOutsideTheSlotsIsRefused) {
@@ -140,14 +140,14 @@ TEST_F(SoundEngineTest, UnreadableWaveLeavesTheSlotEmptyWithDebugText) {
   EXPECT_EQ(GetStaticSoundBuffer(3), nullptr);
   EXPECT_NE(text.find("Could not parse wave resource!"), std::string::npos) << text;
 
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, Platform::DSERR_GENERIC);
+  Platform::FailNext(Platform::FailurePoint::AudioLock, Platform::DSERR_GENERIC);
   wave = MakeWave(1, 8000, 8, {1, 2, 3, 4});
   testing::internal::CaptureStderr();
   LoadStaticSound(4, wave.data(), wave.size());
   text = testing::internal::GetCapturedStderr();
   EXPECT_EQ(GetStaticSoundBuffer(4), nullptr);
   EXPECT_NE(text.find("Could not fill sound buffer!"), std::string::npos) << text;
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(StreamTest, ShortStreamIsPrefilledWithSilenceAfterItsEndAndStopsAfterFour
   Play(250);
   EXPECT_FALSE(IsSoundPlaying(id));
   EXPECT_EQ(GetSoundChannelId(0), -1);
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
 }
 
 TEST_F(StreamTest, EachPlayedSegmentIsRefilledFourSegmentsAhead) {
@@ -216,7 +216,7 @@ TEST_F(StreamTest, BusyChannelRefusesANewStreamAndKeepsItsOwn) {
   EXPECT_EQ(Start(20000, false, 2), -1);
   EXPECT_EQ(GetSoundChannelId(2), id);
   EXPECT_TRUE(IsSoundPlaying(id));
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 1);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 1);
 }
 
 TEST_F(StreamTest, FreeChannelsAreTakenInOrderUntilNoneIsLeft) {
@@ -238,7 +238,7 @@ TEST_F(StreamTest, StopSoundFreesTheChannelBeforeItReturns) {
   EXPECT_EQ(GetSoundState(id), 0);
   EXPECT_EQ(SetSoundVolume(id, 0), 0);
   EXPECT_EQ(GetSoundChannelId(1), -1);
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
   int again = Start(20000, false, 1);
   EXPECT_GT(again, id);
   StopSoundChannel(1);
@@ -266,7 +266,7 @@ TEST_F(StreamTest, RateWhoseProductPasses32BitsIsRefused) {
 TEST_F(StreamTest, FailedBufferShowsTheFormatAndLeavesTheControlToTheCaller) {
   IStreamControl* control = OpenOggFromMemory(EncodeOgg(1, 8000, 2000));
   ASSERT_NE(control, nullptr);
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioCreateBuffer, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::AudioCreateBuffer, win::E_FAIL);
   {
     SoundLockGuard outer;
     {
@@ -290,15 +290,15 @@ TEST_F(StreamTest, FailedBufferShowsTheFormatAndLeavesTheControlToTheCaller) {
 }
 
 TEST_F(StreamTest, FailedPrefillFreesTheChannel) {
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::AudioLock, win::E_FAIL);
   EXPECT_EQ(Start(2000, false), -1);
   EXPECT_EQ(Channel(0).buffer, nullptr);
-  EXPECT_EQ(Platform::Headless::LiveAudioBuffers(), 0);
+  EXPECT_EQ(Platform::LiveAudioBuffers(), 0);
 }
 
 TEST_F(StreamTest, FailedRefillKeepsTheWriteOffset) {
   ASSERT_GE(Start(20000, false), 0);
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioLock, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::AudioLock, win::E_FAIL);
   Play(1000);
   EXPECT_EQ(Channel(0).played, S);
   EXPECT_EQ(Channel(0).writeOffset, 4 * S);
@@ -309,7 +309,7 @@ TEST_F(StreamTest, FailedRefillKeepsTheWriteOffset) {
 TEST_F(StreamTest, LostStreamBufferIsRestoredAndPlaysOn) {
   int id = Start(20000, true);
   ASSERT_GE(id, 0);
-  Platform::Headless::LoseAudioBuffers();
+  Platform::LoseAudioBuffers();
   RunSoundServicePass();
   Play(3000);
   EXPECT_TRUE(IsSoundPlaying(id));
@@ -325,7 +325,7 @@ TEST_F(StreamTest, ShutdownReleasesAChannelTheGameLeftPlaying) {
   ShutdownSound();
   EXPECT_EQ(GetSoundChannel(2)->buffer, nullptr);
   EXPECT_EQ(GetSoundChannel(2)->control, nullptr);
-  EXPECT_FALSE(Platform::Headless::AudioDeviceExists());
+  EXPECT_FALSE(Platform::AudioDeviceExists());
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "platform/headless/headless_platform.h"
 #include "script/app/global_state.h"
+#include "support/headless_reset.h"
 #include "support/test_main.h"
 
 namespace {
 
 void ResetAll() {
   TestSupport::ResetGameState();
-  Platform::Headless::Reset();
+  TestSupport::ResetHeadlessPlatform();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_platform.h"
+#include "support/headless_reset.h"
 #include "support/test_main.h"
 
-int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, {&Platform::Headless::Reset}); }
+int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, {&TestSupport::ResetHeadlessPlatform}); }

@@ -6,9 +6,9 @@
 // binary's DEPS, so a binary links only what it already uses:
 //   tovi_test_main           no reset (script engine, pixel kernels, archives, XML, SQLite: their
 //                            tests keep what they change to themselves)
-//   tovi_test_main_platform  the headless platform's own reset, Platform::Headless::Reset
+//   tovi_test_main_platform  the headless platform's reset (headless_reset.h)
 //                            (platform, engine base, drawing and sound tests)
-//   tovi_test_main_game      ResetGameState(), then Platform::Headless::Reset (the game's tests);
+//   tovi_test_main_game      ResetGameState(), then the headless platform's reset (the game's tests);
 //                            after each test the game's program-wide state must be fresh again:
 //                            a test that leaves any of it changed fails, naming what it left
 // Each main passes its reset to RunAllTests, which runs it from a test event listener before a

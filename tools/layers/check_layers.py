@@ -8,6 +8,8 @@
    "." stands for the files directly in src/ or directly in a tree.
 3. No include circles between modules (a module is a header with its source file), directly or
    through others.
+4. Only the program's entry (ENTRY_TREES) and the back ends themselves include a back end
+   (BACKEND_FOLDERS): the game and the engine run on whichever back end the entry installs.
 
 A tree or folder that is not listed is a finding, so that nothing is left out of the check.
 
@@ -20,6 +22,7 @@ import sys
 # Names on one line are on one level and may not include each other. Each list runs from the top.
 TREE_LAYERS = [
     ["."],                               # the program's entry
+    ["run"],                             # the run around the game: the desktop and headless runs, records
     ["script"],                          # the game application
     ["dxdraw", "sound", "textscript"],   # display and drawing; the sound engine; the script engine
     ["lib"],                             # engine base, archives, XML reader, SQLite wrapper
@@ -56,6 +59,7 @@ PLATFORM_LAYERS = [
 ]
 FOLDER_LAYERS = {
     ".": [["."]],
+    "run": [["."]],
     "script": SCRIPT_LAYERS,
     "dxdraw": DXDRAW_LAYERS,
     "sound": [["."]],
@@ -64,6 +68,9 @@ FOLDER_LAYERS = {
     "platform": PLATFORM_LAYERS,
 }
 assert {tree for row in TREE_LAYERS for tree in row} == set(FOLDER_LAYERS), "every tree needs its folder stack"
+# The back ends' folders, and the trees of the program's entry, which alone pick and install one.
+BACKEND_FOLDERS = {("platform", "qt"), ("platform", "sdl"), ("platform", "headless")}
+ENTRY_TREES = {".", "run"}
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.MULTILINE)
 
@@ -134,6 +141,21 @@ def upward_includes(files):
     return findings
 
 
+def backend_includes(files):
+    findings = []
+    for path, includes in sorted(files.items()):
+        if unlisted(path):
+            continue
+        here = place(path)
+        if here[0] in ENTRY_TREES or here in BACKEND_FOLDERS:
+            continue
+        for line, target in includes:
+            if target in files and place(target) in BACKEND_FOLDERS:
+                findings.append(f"{path}:{line}: includes the back end {target} (only the program's entry and the "
+                                f"back ends include a back end)")
+    return findings
+
+
 def include_circles(files):
     def module(path):
         return os.path.splitext(path)[0]
@@ -187,7 +209,7 @@ def include_circles(files):
 def main():
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "src")
     files = read_includes(src)
-    findings = upward_includes(files) + include_circles(files)
+    findings = upward_includes(files) + backend_includes(files) + include_circles(files)
     for finding in findings:
         print(finding)
     if findings:

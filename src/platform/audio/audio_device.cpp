@@ -351,12 +351,10 @@ win::HRESULT DirectSoundCreate(IDirectSound** device) {
   return DS_OK;
 }
 
-void SetAudioOutputFactory(Audio::AudioOutputFactory factory) {
+void SetAudioOutputFactory(Audio::AudioOutputFactory factory, SeamKey) {
   std::lock_guard<std::mutex> guard(Globals().lock);
   Globals().output_factory = factory;
 }
-
-namespace Headless {
 
 void LoseAudioBuffers() {
   std::shared_ptr<DeviceState> device = CurrentDevice();
@@ -374,5 +372,4 @@ int LiveAudioBuffers() {
   return static_cast<int>(device->voices.size());
 }
 
-}  // namespace Headless
 }  // namespace Platform

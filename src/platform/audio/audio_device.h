@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio_format.h"
 #include "platform/audio/audio_output.h"
+#include "platform/system/seam_key.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -106,13 +107,11 @@ class IDirectSound {
 
 // From the next device creation on, the mix goes to an output that `factory` makes (the desktop
 // run installs SDL's, the headless one an output the run pulls); null: nothing takes the mix.
-void SetAudioOutputFactory(Audio::AudioOutputFactory factory);
+void SetAudioOutputFactory(Audio::AudioOutputFactory factory, SeamKey);
 
 // Raises the calling thread's scheduling priority for sound work: 1 above normal, 2 highest.
 // False when the system does not allow it (an unprivileged process); the thread runs on as it was.
 bool RaiseAudioThreadPriority(int level);
-
-namespace Headless {
 
 // Marks every buffer of the device lost.
 void LoseAudioBuffers();
@@ -120,5 +119,4 @@ void LoseAudioBuffers();
 bool AudioDeviceExists();
 int LiveAudioBuffers();
 
-}  // namespace Headless
 }  // namespace Platform

@@ -10,14 +10,15 @@ Backend* g_backend = nullptr;
 }  // namespace
 
 void InstallBackend(Backend* backend) {
+  const SeamKey key;
   g_backend = backend;
-  SetWindowBackend(backend ? backend->WindowEvents() : nullptr);
-  SetMessageBoxHandler(backend ? backend->MessageBoxes() : nullptr);
-  SetDialogView(backend ? backend->Dialogs() : nullptr);
-  SetDialogActionSource(backend ? backend->DialogActions() : nullptr);
-  SetDialogEventNote(backend ? backend->DialogEvents() : nullptr);
-  SetAudioOutputFactory(backend ? backend->AudioOutput() : nullptr);
-  SetClockSource(backend ? backend->Clock() : nullptr);
+  SetWindowBackend(backend ? backend->WindowEvents() : nullptr, key);
+  SetMessageBoxHandler(backend ? backend->MessageBoxes() : nullptr, key);
+  SetDialogView(backend ? backend->Dialogs() : nullptr, key);
+  SetDialogActionSource(backend ? backend->DialogActions() : nullptr, key);
+  SetDialogEventNote(backend ? backend->DialogEvents() : nullptr, key);
+  SetAudioOutputFactory(backend ? backend->AudioOutput() : nullptr, key);
+  SetClockSource(backend ? backend->Clock() : nullptr, key);
 }
 
 Backend* InstalledBackend() { return g_backend; }

@@ -33,7 +33,8 @@ class Backend {
   virtual ClockSource Clock() = 0;
 };
 
-// Installs the back end in every seam, in place of the one before; null leaves none: nothing is
+// Installs the back end in every seam, in place of the one before (the seams' setters take a key
+// that only this call makes: system/seam_key.h); null leaves none: nothing is
 // shown, no events are delivered, boxes get their default answers, dialogs are cancelled, the mix
 // is pulled and the clocks are the system's.
 void InstallBackend(Backend* backend);

@@ -48,6 +48,7 @@
 
 #include "platform/dialog/button_ids.h"
 #include "platform/dialog/dialog_template.h"
+#include "platform/system/seam_key.h"
 #include "platform/window/bitmap.h"
 #include "platform/window/window.h"
 
@@ -264,7 +265,7 @@ class DialogView {
   // Lets the toolkit deliver its events (which post actions); called by the loop each turn.
   virtual void ProcessEvents() = 0;
 };
-void SetDialogView(DialogView* view);
+void SetDialogView(DialogView* view, SeamKey);
 
 // Counts the dialogs and message boxes that have ended, so that code that keeps input edges can
 // tell that a modal ran in between and read the input afresh.
@@ -278,11 +279,11 @@ void FinishModal();
 // applies them in order until it ends; when they run out first (or no source is set), it gets
 // IDCANCEL and ends.
 using DialogActionSource = bool (*)(int32_t dialog_id, DialogAction* action);
-void SetDialogActionSource(DialogActionSource source);
+void SetDialogActionSource(DialogActionSource source, SeamKey);
 
 // The seam to which the dialogs report what happens in them (the headless back end's transcript): the
 // dialog's template id and one event (UTF-8), e.g. `open "セーブ"`, `select 1021 3`,
 // `press 1025 ignored (disabled)`, `end 3`. Null: nothing records them.
 using DialogEventNote = void (*)(int32_t dialog_id, const std::string& event);
-void SetDialogEventNote(DialogEventNote note);
+void SetDialogEventNote(DialogEventNote note, SeamKey);
 }  // namespace Platform

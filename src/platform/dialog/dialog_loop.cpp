@@ -304,7 +304,7 @@ void CentreDialogOnOwner(HWND dialog) {
   NotifyView(dialog, nullptr);
 }
 
-void SetDialogView(DialogView* view) { System().view = view; }
+void SetDialogView(DialogView* view, SeamKey) { System().view = view; }
 
 uint32_t ModalCount() { return System().modal_count; }
 

@@ -253,8 +253,8 @@ void Cancel(DialogState& dialog, const std::string& why) {
 
 using namespace DialogParts;
 
-void SetDialogActionSource(DialogActionSource source) { System().action_source = source; }
+void SetDialogActionSource(DialogActionSource source, SeamKey) { System().action_source = source; }
 
-void SetDialogEventNote(DialogEventNote note) { System().event_note = note; }
+void SetDialogEventNote(DialogEventNote note, SeamKey) { System().event_note = note; }
 
 }  // namespace Platform

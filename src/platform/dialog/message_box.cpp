@@ -65,7 +65,7 @@ int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, u
   return handler ? handler(owner, text_copy, caption_copy, style) : DefaultMessageBoxAnswer(style);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) {
+void SetMessageBoxHandler(MessageBoxHandler handler, SeamKey) {
   std::lock_guard<std::mutex> guard(State().lock);
   State().handler = std::move(handler);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dialog/button_ids.h"
+#include "platform/system/seam_key.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -38,7 +39,7 @@ int MessageBox(win::HWND owner, const char16_t* text, const char16_t* caption, u
 // The back end that answers boxes installs itself here; an empty function leaves none.
 using MessageBoxHandler = std::function<int(win::HWND, const std::u16string& text,
                                             const std::u16string& caption, uint32_t style)>;
-void SetMessageBoxHandler(MessageBoxHandler handler);
+void SetMessageBoxHandler(MessageBoxHandler handler, SeamKey);
 MessageBoxHandler GetMessageBoxHandler();
 
 // The results of the box's buttons, first to last (OK; OK, Cancel; Abort, Retry, Ignore; ...).

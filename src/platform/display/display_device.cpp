@@ -234,8 +234,6 @@ void SetDisplayDevices(std::vector<DisplayDeviceInfo> devices) { Config().device
 void SetDisplayModes(std::vector<DisplayMode> modes) { Config().modes = std::move(modes); }
 void SetDesktopFormat(const PixelFormat& format) { Config().desktop = format; }
 
-namespace Headless {
-
 void RefuseDisplayDepth(uint32_t bit_count) { Config().refused_depths.insert(bit_count); }
 void MissRuntimeComponent(RuntimeComponent component) { Config().missing.insert(component); }
 DisplayDevice* CurrentDisplayDevice() { return Config().current; }
@@ -246,5 +244,4 @@ void ResetDisplay() {
   Config().current = current;
 }
 
-}  // namespace Headless
 }  // namespace Platform

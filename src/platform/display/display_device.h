@@ -191,8 +191,6 @@ PixelFormat Rgb565Format();
 PixelFormat Rgb24Format();
 PixelFormat Rgb32Format();
 
-namespace Headless {
-
 // Makes SetDisplayMode refuse every mode of this depth.
 void RefuseDisplayDepth(uint32_t bit_count);
 void MissRuntimeComponent(RuntimeComponent component);
@@ -201,5 +199,4 @@ DisplayDevice* CurrentDisplayDevice();
 // Restores the defaults (devices, modes, refused depths, missing components).
 void ResetDisplay();
 
-}  // namespace Headless
 }  // namespace Platform

@@ -6,6 +6,7 @@
 
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/input/input_device.h"
 #include "platform/input/key_codes.h"
 #include "platform/system/clock.h"
@@ -231,8 +232,6 @@ bool FindKey(std::string_view word, uint8_t* scan_code, uint16_t* virtual_key) {
   }
   return false;
 }
-
-constexpr uint32_t kFrameMs = 17;  // one frame of the headless clock: a press is held this long
 
 struct AnswerName {
   const char* name;

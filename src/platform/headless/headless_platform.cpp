@@ -1,20 +1,11 @@
 #include "platform/headless/headless_platform.h"
 
-#include "platform/audio/audio_device.h"
-#include "platform/backend/backend.h"
-#include "platform/dialog/dialog.h"
-#include "platform/display/display_device.h"
 #include "platform/headless/dialog_transcript.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/pulled_audio.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/input/input_device.h"
-#include "platform/system/injected_failure.h"
-#include "platform/window/menu.h"
-#include "platform/window/menu_state.h"
-#include "platform/window/window.h"
 #include "platform/window/window_backend.h"
 
 namespace Platform::Headless {
@@ -36,23 +27,20 @@ class HeadlessWindowBackend : public WindowBackend {
   void ProcessEvents() override { DeliverDueEvents(); }
 };
 
+}  // namespace
+
 // Boxes answered from their script, dialogs from their held actions, the mix pulled by the run,
 // the virtual clock.
-class HeadlessBackend : public Backend {
- public:
-  WindowBackend* WindowEvents() override { return &windows_; }
-  MessageBoxHandler MessageBoxes() override { return &AnswerMessageBox; }
-  DialogView* Dialogs() override { return nullptr; }
-  DialogActionSource DialogActions() override { return &TakeHeldDialogAction; }
-  DialogEventNote DialogEvents() override { return &NoteDialogEvent; }
-  Audio::AudioOutputFactory AudioOutput() override { return &CreatePulledAudioOutput; }
-  ClockSource Clock() override { return &VirtualClockMicroseconds; }
-
- private:
-  HeadlessWindowBackend windows_;
-};
-
-}  // namespace
+WindowBackend* HeadlessBackend::WindowEvents() {
+  static HeadlessWindowBackend windows;
+  return &windows;
+}
+MessageBoxHandler HeadlessBackend::MessageBoxes() { return &AnswerMessageBox; }
+DialogView* HeadlessBackend::Dialogs() { return nullptr; }
+DialogActionSource HeadlessBackend::DialogActions() { return &TakeHeldDialogAction; }
+DialogEventNote HeadlessBackend::DialogEvents() { return &NoteDialogEvent; }
+Audio::AudioOutputFactory HeadlessBackend::AudioOutput() { return &CreatePulledAudioOutput; }
+ClockSource HeadlessBackend::Clock() { return &VirtualClockMicroseconds; }
 
 void Install() {
   static HeadlessBackend backend;
@@ -60,17 +48,10 @@ void Install() {
 }
 
 void Reset() {
-  Install();
-  ResetWindows();
-  ResetMenus();
-  ResetMenuItems();
   ResetDialogs();
   ClearHeldDialogActions();
   ResetMessageBoxes();
   ClearEventScript();
-  ClearInjectedFailures();
-  ResetDisplay();
-  ResetInput();
   ResetAudio();
   SetClockMicroseconds(0);
 }

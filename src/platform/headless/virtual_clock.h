@@ -6,6 +6,10 @@
 
 namespace Platform::Headless {
 
+// One frame of the headless run: the virtual clock moves on this much after each frame's drawing,
+// and the event script's `press` and `click` hold their key or button this long.
+constexpr uint32_t kFrameMs = 17;
+
 int64_t VirtualClockMicroseconds();
 // Moves the virtual time on.
 void AdvanceClockMicroseconds(int64_t microseconds);

@@ -127,11 +127,8 @@ void ReleaseAll() {
 
 }  // namespace InputSource
 
-namespace Headless {
-
 void ResetInput() {
   Source() = SourceState{};
 }
 
-}  // namespace Headless
 }  // namespace Platform

@@ -81,10 +81,7 @@ void ReleaseAll();
 
 }  // namespace InputSource
 
-namespace Headless {
-
 // Releases every key and puts the window in the foreground.
 void ResetInput();
 
-}  // namespace Headless
 }  // namespace Platform

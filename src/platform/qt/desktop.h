@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/audio/audio_output.h"
+#include "platform/dialog/dialog.h"
+#include "platform/system/clock.h"
 #include "platform/system/win_types.h"
 #include "platform/window/window.h"
 
@@ -20,18 +22,21 @@ class QWidget;
 
 namespace Platform::Desktop {
 
+// The desktop back end is whole: what the options leave null, it leaves empty (no back end's
+// part is taken from the one installed before).
 struct Options {
   const char* toolkit_platform = nullptr;  // e.g. "offscreen" for tests; null keeps the default
-  bool system_clock = true;                // the system's clock; false keeps the clock of the back end before
+  ClockSource clock = nullptr;             // null: the system's monotonic clock
   bool pace_frames = true;                 // present at most about 60 frames a second
-  Audio::AudioOutputFactory audio_output = nullptr;  // null: the output of the back end installed before
+  Audio::AudioOutputFactory audio_output = nullptr;  // null: nothing takes the mix
+  DialogEventNote dialog_events = nullptr;           // where dialogs report their events; null: nowhere
 };
 
 // Installs the desktop back end (backend/backend.h). False when the toolkit cannot start: no display
 // for its platform, or a start that fails (found before the toolkit starts in this process, which
 // would end the process: display_probe.h), or raises. Starting twice keeps the first start. While
-// started, message boxes (message_box.h) are toolkit dialogs and leave no headless record; dialogs
-// without a view keep the action source of the back end before.
+// started, message boxes (message_box.h) are toolkit dialogs and dialogs are shown by the toolkit
+// (no action source).
 [[nodiscard]] bool Start(const Options& options);
 // Why the last start failed, in the toolkit's words, one message a line; empty after a start that
 // succeeded or that found no display (the toolkit was not asked).

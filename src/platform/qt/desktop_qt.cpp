@@ -453,26 +453,20 @@ class QtBackend : public WindowBackend {
   bool cursor_visible_ = true;
 };
 
-// The desktop back end: the toolkit's windows, boxes and dialog view, the output and clock chosen at
-// the start; dialogs keep the action source and the event note of the back end installed before.
+// The desktop back end: the toolkit's windows, boxes and dialog view, with the output, clock and
+// dialog event note chosen at the start. Dialogs have the view, so no action source.
 class DesktopBackend : public Backend {
  public:
   DesktopBackend(const Options& options, Backend* previous)
-      : windows_(options),
-        previous_(previous),
-        dialogs_(StartDialogs()),
-        audio_output_(options.audio_output),
-        clock_(options.system_clock ? nullptr : previous ? previous->Clock() : nullptr) {}
+      : windows_(options), previous_(previous), dialogs_(StartDialogs()), options_(options) {}
 
   WindowBackend* WindowEvents() override { return &windows_; }
   MessageBoxHandler MessageBoxes() override;
   DialogView* Dialogs() override { return dialogs_; }
-  DialogActionSource DialogActions() override { return previous_ ? previous_->DialogActions() : nullptr; }
-  DialogEventNote DialogEvents() override { return previous_ ? previous_->DialogEvents() : nullptr; }
-  Audio::AudioOutputFactory AudioOutput() override {
-    return audio_output_ ? audio_output_ : previous_ ? previous_->AudioOutput() : nullptr;
-  }
-  ClockSource Clock() override { return clock_; }
+  DialogActionSource DialogActions() override { return nullptr; }
+  DialogEventNote DialogEvents() override { return options_.dialog_events; }
+  Audio::AudioOutputFactory AudioOutput() override { return options_.audio_output; }
+  ClockSource Clock() override { return options_.clock; }
 
   QtBackend& Windows() { return windows_; }
   Backend* Previous() const { return previous_; }
@@ -481,8 +475,7 @@ class DesktopBackend : public Backend {
   QtBackend windows_;
   Backend* previous_;  // installed again at the stop (the headless one, or none)
   DialogView* dialogs_;  // destroyed by StopDialogs at the stop
-  Audio::AudioOutputFactory audio_output_;
-  ClockSource clock_;
+  Options options_;
 };
 
 struct DesktopState {

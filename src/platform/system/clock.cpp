@@ -26,6 +26,6 @@ int64_t QueryPerformanceCounter() { return NowMicroseconds(); }
 
 int64_t QueryPerformanceFrequency() { return 1000000; }
 
-void SetClockSource(ClockSource source) { g_source.store(source, std::memory_order_release); }
+void SetClockSource(ClockSource source, SeamKey) { g_source.store(source, std::memory_order_release); }
 
 }  // namespace Platform

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/system/seam_key.h"
+
 namespace Platform {
 
 // Milliseconds since an arbitrary start, wrapping at 2^32.
@@ -15,8 +17,8 @@ int64_t QueryPerformanceFrequency();
 
 // A clock: microseconds since an arbitrary start. Any thread may read it.
 using ClockSource = int64_t (*)();
-// Null selects the system's monotonic clock.
-void SetClockSource(ClockSource source);
+// Null selects the system's monotonic clock. Only InstallBackend sets it.
+void SetClockSource(ClockSource source, SeamKey);
 int64_t SystemClockMicroseconds();
 
 }  // namespace Platform

@@ -35,8 +35,6 @@ win::HRESULT TakeInjectedFailure(FailurePoint point) {
   return result;
 }
 
-namespace Headless {
-
 void FailNext(FailurePoint point, win::HRESULT result, int times) {
   std::lock_guard<std::mutex> guard(State().lock);
   for (int i = 0; i < times; ++i) State().pending[point].push_back(result);
@@ -49,5 +47,4 @@ void ClearInjectedFailures() {
   State().any.store(false, std::memory_order_release);
 }
 
-}  // namespace Headless
 }  // namespace Platform

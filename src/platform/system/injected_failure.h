@@ -48,13 +48,10 @@ enum class FailurePoint {
 win::HRESULT TakeInjectedFailure(FailurePoint point);
 inline bool FailsHere(FailurePoint point) { return win::FAILED(TakeInjectedFailure(point)); }
 
-namespace Headless {
-
 // The next `times` calls at `point` fail with `result` (after the failures injected there before).
 // Calls that report no code (windows, dialogs, bitmaps, the instance lock) fail in their own way.
 void FailNext(FailurePoint point, win::HRESULT result = win::E_FAIL, int times = 1);
 // Forgets every injected failure.
 void ClearInjectedFailures();
 
-}  // namespace Headless
 }  // namespace Platform

@@ -1,7 +1,13 @@
 #include "platform/system/signals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/system/debug_output.h"
+#include "platform/system/text_codec.h"
 
 namespace Platform {
 namespace {
@@ -11,6 +17,14 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 
 void OnTerminationSignal(int) { g_termination.store(true, std::memory_order_relaxed); }
 
+// Installs the handler of one signal; a refusal is said in the debug output (the program runs on,
+// ended by that signal as before).
+void InstallHandler(int signal_number, const char* name, const struct sigaction& action) {
+  if (sigaction(signal_number, &action, nullptr) == 0) return;
+  const std::string reason = std::strerror(errno);
+  DebugOutput((u"Signals: no handler for " + Utf8ToUtf16(name) + u": " + Utf8ToUtf16(reason)).c_str());
+}
+
 }  // namespace
 
 void InstallTerminationHandlers() {
@@ -19,8 +33,8 @@ void InstallTerminationHandlers() {
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    InstallHandler(SIGINT, "SIGINT", action);
+    InstallHandler(SIGTERM, "SIGTERM", action);
     return true;
   }();
   (void)installed;

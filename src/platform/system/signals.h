@@ -4,7 +4,8 @@
 
 namespace Platform {
 
-// Installs the handlers (once; later calls do nothing).
+// Installs the handlers (once; later calls do nothing). A handler the system refuses is named in
+// the debug output, with the reason.
 void InstallTerminationHandlers();
 // Whether a termination was asked for and not yet taken.
 bool TerminationRequested();

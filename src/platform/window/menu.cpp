@@ -286,8 +286,6 @@ bool ChooseMenuCommand(win::HWND window, uint32_t id) {
   return win::PostMessageW(window, win::WM_COMMAND, id & 0xFFFF, 0) != 0;
 }
 
-namespace Headless {
-
 void ResetMenus() {
   Menus().menus.clear();
   Changed();
@@ -295,5 +293,4 @@ void ResetMenus() {
 
 int MenuCount() { return static_cast<int>(Menus().menus.size()); }
 
-}  // namespace Headless
 }  // namespace Platform

@@ -78,10 +78,8 @@ bool MenuHasCommand(win::HMENU menu, uint32_t id);
 // False when nothing was posted.
 bool ChooseMenuCommand(win::HWND window, uint32_t id);
 
-namespace Headless {
 // Destroys every menu (the enabled states stay: ResetMenuItems clears those).
 void ResetMenus();
 int MenuCount();
-}  // namespace Headless
 
 }  // namespace Platform

@@ -24,8 +24,6 @@ uint32_t SetMenuItemState(uint32_t id, uint32_t state) {
   return previous;
 }
 
-namespace Headless {
 void ResetMenuItems() { ItemStates().clear(); }
-}  // namespace Headless
 
 }  // namespace Platform

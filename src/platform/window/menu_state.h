@@ -31,9 +31,7 @@ inline bool IsMenuItemEnabled(uint32_t id) { return MenuItemState(id) == win::MF
 // Stores the state bits of `state` for the id and gives the previous ones (EnableMenuItem's store).
 uint32_t SetMenuItemState(uint32_t id, uint32_t state);
 
-namespace Headless {
 // Every item enabled again.
 void ResetMenuItems();
-}  // namespace Headless
 
 }  // namespace Platform

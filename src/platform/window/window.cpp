@@ -639,7 +639,7 @@ BOOL SetCursorPos(int32_t x, int32_t y) {
 
 namespace Platform {
 
-void SetWindowBackend(WindowBackend* backend) { System().backend = backend; }
+void SetWindowBackend(WindowBackend* backend, SeamKey) { System().backend = backend; }
 
 WindowBackend* GetWindowBackend() { return System().backend; }
 
@@ -699,8 +699,6 @@ void MoveWindowRecord(win::HWND window, win::POINT client_origin) {
   record->rect = OffsetRectBy(record->rect, client_origin.x - client.left, client_origin.y - client.top);
 }
 
-namespace Headless {
-
 void ResetWindows() {
   while (!System().windows.empty()) {
     const win::HWND window = System().windows.begin()->first;
@@ -718,5 +716,4 @@ int MenuBarDrawCount() { return System().menu_bar_draws; }
 
 int32_t CursorDisplayCount() { return System().cursor_count; }
 
-}  // namespace Headless
 }  // namespace Platform

@@ -266,7 +266,7 @@ namespace Platform {
 bool AttachMenuBar(win::HWND window, win::HMENU menu);
 }  // namespace Platform
 
-namespace Platform::Headless {
+namespace Platform {
 
 // Destroys every window, forgets the classes, the queue, the cursor state and a kept callback
 // exception; the back end stays (the menus too: ResetMenus destroys those).
@@ -277,4 +277,4 @@ int MenuBarDrawCount();
 // The cursor display counter.
 int32_t CursorDisplayCount();
 
-}  // namespace Platform::Headless
+}  // namespace Platform

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/system/seam_key.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -59,7 +60,7 @@ void Guarded(Work&& work) noexcept {
 
 // Null leaves no back end: nothing is shown, no events are delivered, windows have no frame and the
 // screen is as large as a default window.
-void SetWindowBackend(WindowBackend* backend);
+void SetWindowBackend(WindowBackend* backend, SeamKey);
 WindowBackend* GetWindowBackend();
 
 // What a back end needs to know of a window.

@@ -1,12 +1,15 @@
 #include "script/app/startup.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dxdraw/raster/blt.h"
@@ -27,12 +30,13 @@
 #include "platform/fonts/font_list.h"
 #include "platform/system/instance_lock.h"
 #include "platform/system/path_lookup.h"
+#include "platform/system/signals.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/window.h"
 #include "script/app/driver_dialog.h"
 #include "script/app/global_state.h"
 #include "script/app/menus.h"
-#include "script/app/run_environment.h"
+#include "script/app/run_host.h"
 #include "script/app/win_app.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"
@@ -75,6 +79,22 @@ constexpr uint32_t kRequiredDisplayRuntime = 0x700;
 // Items grayed outside a story, and around the brand picture.
 constexpr uint32_t kStoryOnlyItems[] = {kCmdBackToTitle, kCmdSave, kCmdLoad, kCmdDebugWindow, kCmdStepBack};
 constexpr uint32_t kSettingsItems[] = {kCmdSoundSettings, kCmdSystemSettings, kCmdHeroName};
+
+// A termination request (SIGINT, SIGTERM) ends the game in order at the next frame.
+void TakeTermination() {
+  if (Platform::TakeTerminationRequest()) g_bQuit = 1;
+}
+
+// Runs first in every frame, after the messages.
+intptr_t TerminationTask(ACT*, uint32_t message, intptr_t, intptr_t) {
+  if (message == ACTMSG_RUN) TakeTermination();
+  return 0;
+}
+
+void IdleWhileInactive() {
+  TakeTermination();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void SetItems(std::span<const uint32_t> ids, bool enabled) {
   for (uint32_t id : ids) win::EnableMenuItem(g_hMenu, id, enabled ? win::MF_ENABLED : win::MF_GRAYED);
@@ -399,7 +419,7 @@ int StartDirectX(WinApp& app) {
       .bHighPriority = g_Options.nSoundPriority > 0 ? 1 : 0,
       .bUseDirectMusic = 0,
   };
-  PrepareRunSound(rate);
+  CurrentRunHost().PrepareSound(rate);
   if (InitSound(g_hWnd, &sound) != win::S_OK) {
     StopDirectX(app, display, StartStage::kDisplay);
     return kExitFailure;
@@ -430,10 +450,12 @@ int StartDirectX(WinApp& app) {
   targets.display = display;
   targets.root = g_pRootGroup;
   targets.screen = g_pScreen;
-  targets.window_dc = RunPresentTarget(g_hWnd);
+  targets.window_dc = CurrentRunHost().PresentTarget(g_hWnd);
   targets.translate_accelerator = &TranslateMainAccelerators;
   SetFrameTargets(targets);
-  StartRunFrameTasks();
+  AttachACT(0, MakeACT(&TerminationTask, 0));
+  SetInactiveIdle(&IdleWhileInactive);
+  CurrentRunHost().StartFrameTasks();
 
   std::optional<ErrorObject> held;
   try {
@@ -492,9 +514,15 @@ int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
     win::ShowWindow(g_hWnd, show ? show : win::SW_SHOW);
     win::UpdateWindow(g_hWnd);
     win::SetFocus(g_hWnd);
-    AttachRunWindow(g_hWnd);
-    std::error_code ignored;
-    std::filesystem::current_path(Platform::NativePath(g_szProgramFolder.c_str()), ignored);
+    CurrentRunHost().AttachWindow(g_hWnd);
+    // Relative paths of the game data count from the program's folder; without it they count from
+    // wherever the program was started, which the debug output says.
+    std::error_code moved;
+    std::filesystem::current_path(Platform::NativePath(g_szProgramFolder.c_str()), moved);
+    if (moved) {
+      DebugPrint(u"Start-up: the program's folder %s cannot be made the current folder: %hs\n", g_szProgramFolder.c_str(),
+                 moved.message().c_str());
+    }
     try {
       code = StartDirectX(app);
     } catch (const ErrorObject& error) {
@@ -519,9 +547,12 @@ int InitApplication(WinApp& app, const char16_t* command_line, int32_t show) {
 int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char16_t* command_line, int32_t show) {
   std::string lock_error;
   const Platform::InstanceLockResult lock = Platform::AcquireInstanceLock("TOVI", &lock_error);
-  if (lock == Platform::InstanceLockResult::Held) return EndSecondInstance();
+  if (lock == Platform::InstanceLockResult::Held) {
+    std::fputs("tovi: the game is running already\n", stderr);
+    return CurrentRunHost().EndSecondInstance();
+  }
   ResetGlobalState();  // as a new process finds it, also on a second start in one process
-  BeginRunOutputs();
+  CurrentRunHost().BeginOutputs();
   if (lock == Platform::InstanceLockResult::Failed) DebugPrint(u"Instance lock: %hs\n", lock_error.c_str());
   SetAppInstance(instance);
   // A matrix stack made before the start belongs to whoever made it; the shutdown frees only ours.

@@ -134,7 +134,7 @@ TEST(PictureLoad, ImagesWithoutPixelMemoryGiveZero) {
       MakeHbm(2, 1, 0x10, Bytes(4, 1)),
   };
   for (const Bytes& file : files) {
-    Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+    Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
     int32_t result = -1;
     SurfacePtr surface = LoadPicture(16, file, &result);
     EXPECT_EQ(result, 0);

@@ -66,7 +66,7 @@ TEST(DxImage, UnusableSizesAndFailedAllocationsLeaveNoHeader) {
                         {"allocation fails", 8, 8, 1}};
   for (const Case& c : cases) {
     DxImage image(32);
-    Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation, win::E_FAIL, c.fail_allocations);
+    Platform::FailNext(Platform::FailurePoint::BitmapAllocation, win::E_FAIL, c.fail_allocations);
     EXPECT_EQ(image.Create(c.width, c.height), 0) << c.name;
     EXPECT_EQ(image.GetWidth(), 0) << c.name;
     EXPECT_EQ(image.GetHeight(), 0) << c.name;
@@ -74,7 +74,7 @@ TEST(DxImage, UnusableSizesAndFailedAllocationsLeaveNoHeader) {
     EXPECT_EQ(image.GetBitCount(), 0) << c.name;
     EXPECT_EQ(image.GetDC(), nullptr) << c.name;
   }
-  Platform::Headless::ClearInjectedFailures();
+  Platform::ClearInjectedFailures();
 }
 
 TEST(DxImage, DeviceContextLoansNest) {
@@ -90,7 +90,7 @@ TEST(DxImage, DeviceContextLoansNest) {
   EXPECT_EQ(image.ReleaseDC(), 1u);
   EXPECT_EQ(image.ReleaseDC(), 0u);
 
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapDC);
+  Platform::FailNext(Platform::FailurePoint::BitmapDC);
   EXPECT_EQ(image.GetDC(), nullptr);
   EXPECT_EQ(image.GetDCCount(), 0u);
   EXPECT_NE(image.GetDC(), nullptr);
@@ -126,7 +126,7 @@ TEST(DibSection, SizesPaletteAndFailures) {
     }
   }
   DxDraw::DibSection failing;
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   EXPECT_FALSE(failing.Create(4, 4, 24));
   EXPECT_EQ(failing.GetHeader(), nullptr);
 }

@@ -202,7 +202,7 @@ TEST_F(ScreenSurface, FullPresentAndBackSurfaceCopies) {
 }
 
 TEST(ScreenSurfaceCreate, FailsWithoutPixelsAndSetsTheCursorFlag) {
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   auto* screen = new DxDraw::DxScreenSurface32(nullptr, nullptr);
   EXPECT_EQ(screen->Create(800, 600), 1);
   EXPECT_EQ(DxDraw::g_ShowSystemCursor, 1);

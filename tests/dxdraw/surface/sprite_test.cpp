@@ -151,7 +151,7 @@ TEST_F(Sprites, ReleasingASharedLayerOnlyTakesItOutOfTheTree) {
 // A layer whose pixels cannot be had raises the error object instead of drawing nothing; a layer of
 // no size is empty without an error.
 TEST_F(Sprites, ALayerWhosePixelsCannotBeHadIsAnError) {
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   bool thrown = false;
   try {
     (new DxSurfaceSprite32(100, 50))->Release();
@@ -159,7 +159,7 @@ TEST_F(Sprites, ALayerWhosePixelsCannotBeHadIsAnError) {
     thrown = true;
     EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 100 x 50");
   }
-  Platform::Headless::ClearInjectedFailures();
+  Platform::ClearInjectedFailures();
   EXPECT_TRUE(thrown);
 
   auto* empty = new DxSurfaceSprite32(0, 50);

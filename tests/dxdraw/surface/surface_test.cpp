@@ -104,7 +104,7 @@ TEST(SurfaceBlt, OriginOffsetMovesOnlyThePixels) {
 }
 
 TEST(SurfaceBlt, SurfacesWithoutPixelsDrawNothing) {
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   SurfacePtr broken(DxDraw::NewSurface(32));
   EXPECT_EQ(broken->Create(8, 8), 0);
   EXPECT_EQ(broken->GetClipRect(), (win::RECT{}));

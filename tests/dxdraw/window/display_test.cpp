@@ -6,6 +6,7 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/injected_failure.h"
+#include "platform/test_backend.h"
 
 namespace {
 
@@ -131,11 +132,11 @@ TEST_F(DisplayTest, Rgb555PrimaryIsFlagged) {
 
 TEST_F(DisplayTest, RefusedModeTriesTheOtherDepths) {
   SetDisplayModes(ModesOf800x600({Rgb24Format(), Rgb32Format(), Rgb565Format()}));
-  Headless::RefuseDisplayDepth(24);
+  Platform::RefuseDisplayDepth(24);
   ASSERT_EQ(CreateDisplay(1, 24), 0);
   EXPECT_EQ(display_.GetBitsPerPixel(), 32);
   display_.Release();
-  Headless::RefuseDisplayDepth(32);
+  Platform::RefuseDisplayDepth(32);
   ASSERT_EQ(CreateDisplay(1, 24), 0);
   EXPECT_EQ(display_.GetBitsPerPixel(), 16);
 }
@@ -160,12 +161,12 @@ TEST_F(DisplayTest, SetUpFailuresAreShownReleaseEverythingAndRestoreTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.step) << " full screen " << c.full_screen);
     Headless::ResetMessageBoxes();
-    Platform::Headless::FailNext(c.step, DDERR_GENERIC);
+    Platform::FailNext(c.step, DDERR_GENERIC);
     EXPECT_NE(CreateDisplay(c.full_screen), 0);
     EXPECT_EQ(Boxes(), (BoxList{{kFailure, c.text}}));
     EXPECT_EQ(display_.GetDevice(), nullptr);
     EXPECT_EQ(display_.GetPrimarySurface(), nullptr);
-    EXPECT_EQ(Headless::CurrentDisplayDevice(), nullptr);
+    EXPECT_EQ(Platform::CurrentDisplayDevice(), nullptr);
     // Also after a failed full-screen start, which never saw the window's rectangle otherwise.
     ExpectWindowAsBefore();
   }
@@ -173,17 +174,17 @@ TEST_F(DisplayTest, SetUpFailuresAreShownReleaseEverythingAndRestoreTheWindow) {
 
 TEST_F(DisplayTest, NoDepthCanBeSetShowsTheFullScreenFailure) {
   SetDisplayModes(ModesOf800x600({Rgb24Format()}));
-  for (uint32_t bits : {16u, 24u, 32u}) Headless::RefuseDisplayDepth(bits);
+  for (uint32_t bits : {16u, 24u, 32u}) Platform::RefuseDisplayDepth(bits);
   EXPECT_NE(CreateDisplay(1), 0);
   EXPECT_EQ(Boxes(), (BoxList{{kFailure, u"フルスクリーンに設定できませんでした。"}}));
   ExpectWindowAsBefore();
 }
 
 TEST_F(DisplayTest, FailureIsNonZeroEvenWhenTheBoxCannotBeShown) {
-  SetMessageBoxHandler([](win::HWND, const std::u16string&, const std::u16string&, uint32_t) { return 0; });
-  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, DDERR_GENERIC);
+  const TestSupport::TestBackend unshown(
+      {.message_boxes = [](win::HWND, const std::u16string&, const std::u16string&, uint32_t) { return 0; }});
+  Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, DDERR_GENERIC);
   EXPECT_NE(CreateDisplay(0), 0);
-  SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(DisplayTest, SetupHookReturningZeroStopsCreate) {
@@ -248,7 +249,7 @@ TEST_F(DisplayTest, SwitchingBetweenWindowAndFullScreen) {
 TEST_F(DisplayTest, FailedSwitchToFullScreenFallsBackToTheWindowWithTheDeviceKept) {
   SetDisplayModes(ModesOf800x600({Rgb24Format()}));
   ASSERT_EQ(CreateDisplay(0), 0);
-  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreatePrimarySurface, DDERR_OUTOFVIDEOMEMORY);
+  Platform::FailNext(Platform::FailurePoint::DisplayCreatePrimarySurface, DDERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(display_.SetFullScreen(1), 0);
   EXPECT_EQ(display_.IsWindowed(), 1);
   EXPECT_NE(display_.GetDevice(), nullptr);
@@ -271,14 +272,14 @@ TEST(DirectXVersionTest, EachMissingComponentGivesItsVersion) {
       {RuntimeComponent::MusicObject, 0x600},       {RuntimeComponent::DisplayInterface7, 0x601},
       {RuntimeComponent::Direct3D8Library, 0x700},
   };
-  Headless::ResetDisplay();
+  Platform::ResetDisplay();
   EXPECT_EQ(GetDirectXVersion(), 0x800u);
   for (const Case& c : cases) {
-    Headless::ResetDisplay();
-    Headless::MissRuntimeComponent(c.missing);
+    Platform::ResetDisplay();
+    Platform::MissRuntimeComponent(c.missing);
     EXPECT_EQ(GetDirectXVersion(), c.version) << static_cast<int>(c.missing);
   }
-  Headless::ResetDisplay();
+  Platform::ResetDisplay();
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ constexpr int64_t kFrameMicroseconds = 16667;
 class InputTest : public testing::Test {
  protected:
   void SetUp() override {
-    Headless::ResetInput();
+    Platform::ResetInput();
     Headless::ResetMessageBoxes();
     ASSERT_EQ(InitDirectInput(DxInputParams{}), 1);
   }
   void TearDown() override {
     ReleaseDirectInput();
-    Headless::ResetInput();
+    Platform::ResetInput();
     Headless::ResetMessageBoxes();
   }
 
@@ -134,7 +134,7 @@ TEST_F(InputTest, InactiveWindowReadsAllUpAndTheNextPollAcquiresAgain) {
   PollAfter(kFrameMicroseconds);
   EXPECT_TRUE(IsKeyPressed(kKeyA));
 
-  Platform::Headless::FailNext(Platform::FailurePoint::InputGetState, DIERR_NOTACQUIRED);
+  Platform::FailNext(Platform::FailurePoint::InputGetState, DIERR_NOTACQUIRED);
   PollAfter(kFrameMicroseconds);
   EXPECT_FALSE(IsKeyDown(kKeyA));
 }
@@ -161,16 +161,16 @@ TEST_F(InputTest, ResetClearsEverySet) {
 }
 
 TEST(InputInitTest, FailedRestartLeavesNoDevicesOfTheEarlierStart) {
-  Headless::ResetInput();
+  Platform::ResetInput();
   ASSERT_EQ(InitDirectInput(DxInputParams{}), 1);
-  Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_OUTOFMEMORY);
+  Platform::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_OUTOFMEMORY);
   EXPECT_EQ(InitDirectInput(DxInputParams{}), 0);
   InputSource::SetKey(kKeyA, true);
   Headless::AdvanceClockMicroseconds(kFrameMicroseconds);
   UpdateInput();
   EXPECT_FALSE(IsKeyDown(kKeyA));
   ReleaseDirectInput();
-  Headless::ResetInput();
+  Platform::ResetInput();
   Headless::ResetMessageBoxes();
 }
 
@@ -187,9 +187,9 @@ TEST(InputInitTest, FailuresShowTheirTextAndReadAllUp) {
       {static_cast<win::HRESULT>(0x80041234u), u"エラーコード：80041234"},
   };
   for (const auto& c : cases) {
-    Headless::ResetInput();
+    Platform::ResetInput();
     Headless::ResetMessageBoxes();
-    Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, c.result);
+    Platform::FailNext(Platform::FailurePoint::InputCreateSystem, c.result);
     EXPECT_EQ(InitDirectInput(DxInputParams{}), 0);
     auto transcript = Headless::MessageBoxTranscript();
     ASSERT_EQ(transcript.size(), 1u);
@@ -200,7 +200,7 @@ TEST(InputInitTest, FailuresShowTheirTextAndReadAllUp) {
   Headless::AdvanceClockMicroseconds(kFrameMicroseconds);
   UpdateInput();
   EXPECT_FALSE(IsKeyDown(kKeyA));
-  Headless::ResetInput();
+  Platform::ResetInput();
   Headless::ResetMessageBoxes();
 }
 

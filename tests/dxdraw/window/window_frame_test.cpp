@@ -95,7 +95,7 @@ TEST_F(WindowFrameTest, DestroyingTheObjectDestroysItsWindowOnce) {
   EXPECT_EQ(destroyed_first.IsDestroyed(), 1);
   EXPECT_EQ(destroyed_first.messages,
             (std::vector<uint32_t>{win::WM_CREATE, win::WM_DESTROY, win::WM_NCDESTROY}));
-  EXPECT_EQ(Headless::WindowCount(), 0);
+  EXPECT_EQ(Platform::WindowCount(), 0);
 }
 
 TEST_F(WindowFrameTest, ClassRecordIsFilledForTheStaticProcedure) {
@@ -122,12 +122,12 @@ TEST_F(WindowFrameTest, FullScreenMenuBarFollowsTheMouseAtTheTopEdge) {
     win::LRESULT result;
   };
   const Step steps[] = {{300, false, 0}, {1, true, 0}, {0, false, 0}, {0, true, 0}, {40, false, 0}, {40, false, 0}};
-  const int draws_before = Headless::MenuBarDrawCount();
+  const int draws_before = Platform::MenuBarDrawCount();
   for (const Step& step : steps) {
     Send(win::WM_MOUSEMOVE, 0, win::MAKELPARAM(10, step.y));
     EXPECT_EQ(win::GetMenu(window) != nullptr, step.menu_after) << step.y;
   }
-  EXPECT_EQ(Headless::MenuBarDrawCount() - draws_before, 2);
+  EXPECT_EQ(Platform::MenuBarDrawCount() - draws_before, 2);
 }
 
 TEST_F(WindowFrameTest, WindowedFrameLeavesTheMenuAlone) {
@@ -152,9 +152,9 @@ TEST_F(WindowFrameTest, ToggleFullScreenTakesTheMenuAwayAndBack) {
 
 TEST_F(WindowFrameTest, FailedSwitchToFullScreenKeepsTheMenu) {
   MakeFrame(1);
-  Headless::RefuseDisplayDepth(16);
-  Headless::RefuseDisplayDepth(24);
-  Headless::RefuseDisplayDepth(32);
+  Platform::RefuseDisplayDepth(16);
+  Platform::RefuseDisplayDepth(24);
+  Platform::RefuseDisplayDepth(32);
   EXPECT_EQ(frame_.ToggleFullScreen(), 1);
   EXPECT_EQ(display_.IsWindowed(), 1);
   EXPECT_EQ(win::GetMenu(frame_.GetHandle()), menu_);
@@ -194,7 +194,7 @@ TEST_F(WindowFrameTest, ReactivationRestoresTheLostPrimaryAndAcquiresInput) {
   EXPECT_EQ(frame_.IsActive(), 0);
   EXPECT_EQ(display_.IsInactive(), 1);
   Send(win::WM_ACTIVATEAPP, 0);  // nothing lost yet
-  Headless::CurrentDisplayDevice()->LoseSurfaces();
+  Platform::CurrentDisplayDevice()->LoseSurfaces();
   Send(win::WM_ACTIVATEAPP, 0);  // found lost at deactivation
   EXPECT_EQ(display_.GetPrimarySurface()->IsLost(), DDERR_SURFACELOST);
   EXPECT_EQ(Send(win::WM_ACTIVATEAPP, 1), 0);
@@ -205,7 +205,7 @@ TEST_F(WindowFrameTest, ReactivationRestoresTheLostPrimaryAndAcquiresInput) {
 
 TEST_F(WindowFrameTest, PaintRestoresALostPrimary) {
   MakeFrame(1);
-  Headless::CurrentDisplayDevice()->LoseSurfaces();
+  Platform::CurrentDisplayDevice()->LoseSurfaces();
   Send(win::WM_PAINT);
   EXPECT_EQ(display_.GetPrimarySurface()->IsLost(), win::S_OK);
 }

@@ -9,6 +9,7 @@
 #include "platform/desktop/qt_drive.h"
 #include "platform/dialog/message_box.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/qt/desktop.h"
 #include "platform/scoped_env.h"
 #include "platform/window/window.h"
@@ -30,7 +31,7 @@ TEST(DesktopLocale, StandardButtonsFollowAJapaneseLocale) {
   const TestSupport::ScopedEnv language("LANGUAGE", nullptr);
   Desktop::Options options;
   options.toolkit_platform = "offscreen";
-  options.system_clock = false;
+  options.clock = &Platform::Headless::VirtualClockMicroseconds;
   options.pace_frames = false;
   ASSERT_TRUE(Desktop::Start(options));
 

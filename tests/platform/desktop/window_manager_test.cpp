@@ -96,7 +96,7 @@ class WindowManagerTest : public testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return Framed(); })) << "the window manager did not frame the window";
   }
   void TearDown() override {
-    Headless::ResetWindows();
+    Platform::ResetWindows();
     Desktop::Stop();
     Headless::ResetDialogs();
     QtDrive::ResetMessageBoxes();

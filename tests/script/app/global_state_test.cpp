@@ -270,23 +270,10 @@ const std::map<std::string, std::string> kKeptBehindFunctions = {
 const std::map<std::string, std::string> kNotStateInSources = {
     {"story/story_run.cpp:g_frame_host", "holds nothing: the frame function's script host"},
     {"base/assert_box.cpp:g_mainThread", "the main thread's id, set by every start: one thread in a process"},
-    // The run around the program (RunWithEnvironment): made from the process's environment and
-    // written once when the process ends, outside the starts and shutdowns of the game.
-    {"app/run_environment.cpp:g_settings", "the run's settings, read from the environment by each run"},
-    {"app/run_environment.cpp:g_events", "the run's event script, read from the environment by each run"},
-    {"app/run_records.cpp:g_settings", "the run's settings, given by each run"},
-    {"app/run_records.cpp:g_script_start", "the run's records"},
-    {"app/run_records.cpp:g_last_event", "the run's records"},
-    {"app/run_records.cpp:g_audio_rate", "the run's records"},
-    {"app/run_records.cpp:g_audio_frames", "the run's records"},
-    {"app/run_records.cpp:g_record", "the run's records"},
-    {"app/run_records.cpp:g_started", "the run's records"},
-    {"app/run_records.cpp:g_second_instance", "the run's records"},
-    {"app/run_records.cpp:g_write_failed", "the run's records"},
-    {"app/run_records.cpp:g_window", "the run's records"},
-    {"app/run_records.cpp:g_menu_lines", "the run's records"},
-    {"app/run_records.cpp:g_sound_lines", "the run's records"},
-    {"app/run_records.cpp:g_target", "the run's records"},
+    // The run around the game (src/run), which the program's entry installs once a process; the
+    // game's tests install none.
+    {"app/run_host.cpp:g_host", "the program's run host, installed by the entry around the whole game"},
+    {"app/run_host.cpp:g_no_host", "holds nothing: the host of a game run without one"},
 };
 
 // Every variable that a source file under src/script defines at namespace scope (a line of its own

@@ -18,10 +18,10 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/display/display_device.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/scoped_env.h"
+#include "platform/test_backend.h"
 #include "platform/system/injected_failure.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/bitmap.h"
@@ -33,6 +33,7 @@
 #include "script/base/options.h"
 #include "script/base/program_state.h"
 #include "sound/sound_channels.h"
+#include "support/headless_reset.h"
 #include "support/test_main.h"
 #include "temp_folder.h"
 #include "unwritable.h"
@@ -96,7 +97,7 @@ class StartUpFailureTest : public testing::Test {
     ResetGlobalState();  // what the start left, as WinMain's shutdown does
   }
   // Between the cases of one test: the platform as the next start finds it in a new process.
-  static void ResetPlatform() { Platform::Headless::Reset(); }
+  static void ResetPlatform() { TestSupport::ResetHeadlessPlatform(); }
   void WriteIni(const std::string& lines) const {
     std::filesystem::create_directories(user_.Path() / "tamblewick/tovi_trial");
     std::ofstream(user_.Path() / "tamblewick/tovi_trial/tovi.ini", std::ios::binary) << "[tovi]\r\n" << lines;
@@ -138,7 +139,7 @@ TEST_F(StartUpFailureTest, DisplayFailureIsShownAndTheOptionsAreWritten) {
     SCOPED_TRACE(std::string("MessageWait=") + c.wait + " MessageSkip=" + c.skip);
     ResetPlatform();
     WriteIni(std::string("MessageWait=") + c.wait + "\r\nMessageSkip=" + c.skip + "\r\n");
-    Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
+    Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
     EXPECT_EQ(Run(u"tovi -D"), kExitFailure);
     const auto boxes = Platform::Headless::MessageBoxTranscript();
     ASSERT_FALSE(boxes.empty());
@@ -159,7 +160,7 @@ TEST_F(StartUpFailureTest, TheOptionsFileIsWrittenOnlyWhenItChangesAndNeverWhenR
   // The texts of the boxes of a start whose display fails.
   auto texts = [this] {
     ResetPlatform();
-    Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
+    Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
     EXPECT_EQ(Run(u"tovi"), kExitFailure);
     std::vector<std::u16string> texts;
     for (const auto& box : Platform::Headless::MessageBoxTranscript()) texts.push_back(box.text);
@@ -194,9 +195,9 @@ TEST_F(StartUpFailureTest, TheOptionsFileIsWrittenOnlyWhenItChangesAndNeverWhenR
 // The screen's back surface that cannot be made is a display failure: its box and exit code 1,
 // with everything made before it shut down, instead of a game that runs on a black screen.
 TEST_F(StartUpFailureTest, AScreenSurfaceThatCannotBeMadeIsShownAsADisplayFailure) {
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
-  Platform::Headless::ClearInjectedFailures();
+  Platform::ClearInjectedFailures();
   const auto boxes = Platform::Headless::MessageBoxTranscript();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, u"ディスプレイの初期化に失敗しました。");
@@ -214,10 +215,10 @@ TEST_F(StartUpFailureTest, EachFailingStepTakesDownWhatWasMadeBeforeIt) {
     void (*fail)();
     void (*after)();
   } kCases[] = {
-      {"sound", [] { Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL); }, [] {}},
-      {"input", [] { Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL); }, [] {}},
-      {"screen surface", [] { Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation); },
-       [] { Platform::Headless::ClearInjectedFailures(); }},
+      {"sound", [] { Platform::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL); }, [] {}},
+      {"input", [] { Platform::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL); }, [] {}},
+      {"screen surface", [] { Platform::FailNext(Platform::FailurePoint::BitmapAllocation); },
+       [] { Platform::ClearInjectedFailures(); }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.step);
@@ -234,20 +235,20 @@ TEST_F(StartUpFailureTest, EachFailingStepTakesDownWhatWasMadeBeforeIt) {
 }
 
 TEST_F(StartUpFailureTest, SoundAndInputFailuresEndWithTheOptionsWritten) {
-  Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
   EXPECT_TRUE(IniHas("SkipFrame=1"));
   std::filesystem::remove(user_.Path() / "tamblewick/tovi_trial/tovi.ini");
-  Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
   EXPECT_TRUE(IniHas("SkipFrame=1"));
 }
 
 TEST_F(StartUpFailureTest, TheMenuLosesItsDebugEntryWithoutADebugLevel) {
-  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi"), kExitFailure);
   EXPECT_FALSE(Platform::MenuHasCommand(g_hMenu, 40013));
-  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
+  Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
   EXPECT_EQ(Run(u"tovi -D2"), kExitFailure);
   EXPECT_TRUE(Platform::MenuHasCommand(g_hMenu, 40013));
 }
@@ -265,26 +266,26 @@ TEST_F(StartUpFailureTest, FailuresWriteBackTheDisplaysLastStateAsFullScreen) {
     void (*inject)();
     const char16_t* box;
   } cases[] = {
-      {"display set-up fails", [] { Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL); },
+      {"display set-up fails", [] { Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL); },
        kDisplayFailed},
       {"runtime older than version 7",
-       [] { Platform::Headless::MissRuntimeComponent(RuntimeComponent::DisplayInterface7); }, kOldRuntime},
+       [] { Platform::MissRuntimeComponent(RuntimeComponent::DisplayInterface7); }, kOldRuntime},
       {"runtime of version 7 is taken",
        [] {
-         Platform::Headless::MissRuntimeComponent(RuntimeComponent::Direct3D8Library);
-         Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
+         Platform::MissRuntimeComponent(RuntimeComponent::Direct3D8Library);
+         Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice, win::E_FAIL);
        },
        kDisplayFailed},
       {"window after no full-screen mode, then sound fails",
        [] {
          Platform::SetDisplayModes({});
-         Platform::Headless::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL);
+         Platform::FailNext(Platform::FailurePoint::AudioCooperativeLevel, win::E_FAIL);
        },
        nullptr},
       {"window after no full-screen mode, then input fails",
        [] {
          Platform::SetDisplayModes({});
-         Platform::Headless::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL);
+         Platform::FailNext(Platform::FailurePoint::InputCreateSystem, win::E_FAIL);
        },
        nullptr},
   };
@@ -327,14 +328,17 @@ TEST_F(StartUpFailureTest, OtherExceptionsEndInTheErrorBoxWithTheOptionsWritten)
     ResetPlatform();
     std::filesystem::remove(user_.Path() / "tamblewick/tovi_trial/tovi.ini");
     std::vector<Platform::Headless::MessageBoxRecord> boxes;
-    Platform::SetMessageBoxHandler([&boxes, raise = c.raise](win::HWND, const std::u16string& text,
-                                                             const std::u16string& caption, uint32_t) {
-      if (text.starts_with(u"データがありません。")) raise();
-      boxes.push_back({caption, text});
-      return static_cast<int>(Platform::IDOK);
-    });
-    const int result = WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW);
-    Platform::SetMessageBoxHandler(nullptr);
+    int result = 0;
+    {
+      const TestSupport::TestBackend raising({.message_boxes = [&boxes, raise = c.raise](
+                                                   win::HWND, const std::u16string& text,
+                                                   const std::u16string& caption, uint32_t) {
+        if (text.starts_with(u"データがありません。")) raise();
+        boxes.push_back({caption, text});
+        return static_cast<int>(Platform::IDOK);
+      }});
+      result = WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW);
+    }
     EXPECT_EQ(result, kExitFailure);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kExceptionCaption);
@@ -352,7 +356,7 @@ TEST_F(StartUpFailureTest, TheStartAndTheShutdownLeaveTheProgramWideStateFresh) 
   TestSupport::TempFolder runtime;
   TestSupport::ScopedEnv runtime_folder("XDG_RUNTIME_DIR", runtime.Path().c_str());
   RequestExitCode(3);
-  Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice);
+  Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice);
   EXPECT_EQ(WinMain(nullptr, nullptr, u"tovi -D", win::SW_SHOW), kExitFailure);
   EXPECT_EQ(ChangedGlobalState(), std::vector<std::string>{});
 }
@@ -372,7 +376,7 @@ TEST_F(StartUpFailureTest, ShutdownFreesOnlyTheMatrixStackItMade) {
       FreeMatrixStack();
     }
     ResetPlatform();
-    Platform::Headless::FailNext(Platform::FailurePoint::DisplayCreateDevice);
+    Platform::FailNext(Platform::FailurePoint::DisplayCreateDevice);
     EXPECT_EQ(WinMain(nullptr, nullptr, u"tovi", win::SW_SHOW), kExitFailure);
     EXPECT_EQ(GetMatrixStackCapacity(), capacity);
     float matrix[kMatrixSize];

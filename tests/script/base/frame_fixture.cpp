@@ -3,10 +3,10 @@
 #include "dxdraw/window/input.h"
 #include "lib/act.h"
 #include "platform/display/display_device.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/pulled_audio.h"
 #include "platform/headless/virtual_clock.h"
+#include "support/headless_reset.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "script/app/global_state.h"
@@ -130,7 +130,7 @@ void FrameFixture::TearDown() {
 
 void FrameFixture::Restart() {
   TearDown();
-  Platform::Headless::Reset();
+  TestSupport::ResetHeadlessPlatform();
   SetUp();
 }
 

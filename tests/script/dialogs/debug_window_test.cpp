@@ -85,7 +85,7 @@ class DebugWindowTest : public testing::Test {
     ResetGlobalState();
   }
   static void Reset() {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
     TextScript::g_LiveVariables.Clear();

@@ -13,6 +13,7 @@
 #include "platform/dialog/message_box.h"
 #include "platform/fonts/font_list.h"
 #include "platform/headless/dialog_transcript.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/desktop_dialog.h"
 #include "platform/system/text_codec.h"
@@ -58,11 +59,11 @@ win::INT_PTR CancelOnly(win::HWND dialog, uint32_t message, win::WPARAM wparam, 
 class DesktopDialogsTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Desktop::Options options;
     options.toolkit_platform = "offscreen";
-    options.system_clock = false;
+    options.clock = &Platform::Headless::VirtualClockMicroseconds;
     options.pace_frames = false;
     ASSERT_TRUE(Platform::Desktop::Start(options));
     win::WNDCLASSEXW window_class;
@@ -78,7 +79,7 @@ class DesktopDialogsTest : public testing::Test {
   }
   void TearDown() override {
     ResetGlobalState();
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Desktop::Stop();
     Platform::Headless::ResetDialogs();
   }

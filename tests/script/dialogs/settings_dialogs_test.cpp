@@ -397,9 +397,9 @@ TEST_F(SettingsDialogsTest, TheFlagNumberDialogKeepsTheFocusRuleAndStoresNumbers
 
 TEST_F(SettingsDialogsTest, ADialogThatCannotBeMadeCountsAsCancel) {
   g_Options.nBgmVolume = 70;
-  Platform::Headless::FailNext(Platform::FailurePoint::Dialog);
+  Platform::FailNext(Platform::FailurePoint::Dialog);
   ShowSystemSettingsDialog();
-  Platform::Headless::FailNext(Platform::FailurePoint::Dialog);
+  Platform::FailNext(Platform::FailurePoint::Dialog);
   ShowSoundSettings();
   EXPECT_EQ(g_Options.nBgmVolume, 70);
   EXPECT_EQ(g_dwConfigChanged, 0u);

@@ -262,9 +262,9 @@ TEST_F(PicturePresentersTest, APictureThatDoesNotDecodeIsAScriptError) {
     Put(c.file, c.bytes);
     const std::string file(c.file);
     const std::u16string name(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.find('.')));
-    if (c.fail_surface) Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+    if (c.fail_surface) Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
     const ErrorObject error = ErrorOf([&] { Load(name.c_str(), true); });
-    Platform::Headless::ClearInjectedFailures();
+    Platform::ClearInjectedFailures();
     EXPECT_EQ(std::u16string(error.Source), c.source);
     EXPECT_EQ(error.Line, c.line);
     EXPECT_EQ(std::u16string(error.Message), c.message);
@@ -413,9 +413,9 @@ TEST_F(PicturePresentersTest, AMissingLayerShowsOneBoxAndCompositionGoesOn) {
 // A CG picture whose surface cannot be made is an error, not a black picture.
 TEST_F(PicturePresentersTest, ACgPictureWhoseSurfaceCannotBeMadeIsAnError) {
   Put("bg10000.png", PngOf(Solid(8, 8, kRed)));
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   const ErrorObject error = ErrorOf([] { SurfacePtr picture(LoadCgPicture(u"bg10000")); });
-  Platform::Headless::ClearInjectedFailures();
+  Platform::ClearInjectedFailures();
   EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 800 x 600");
   EXPECT_TRUE(MessageBoxTranscript().empty());
 }

@@ -193,7 +193,7 @@ TEST_F(ScreenEffectsTest, ASceneSurfaceThatCannotBeMadeIsAnError) {
   };
   for (const auto& [what, make] : makers) {
     SCOPED_TRACE(what);
-    Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+    Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
     bool thrown = false;
     try {
       make();
@@ -202,7 +202,7 @@ TEST_F(ScreenEffectsTest, ASceneSurfaceThatCannotBeMadeIsAnError) {
       EXPECT_FALSE(error.IsQuit());
       EXPECT_EQ(std::u16string(error.Message), u"cannot make a surface of 800 x 600");
     }
-    Platform::Headless::ClearInjectedFailures();
+    Platform::ClearInjectedFailures();
     EXPECT_TRUE(thrown);
   }
   EXPECT_FALSE(SceneExists());

@@ -55,9 +55,9 @@ TEST_F(SaveThumbnailTest, NoSourceOrNoMemoryLeavesNoThumbnail) {
   EXPECT_EQ(record->thumbnail_pixels[kThumbnailPixelBytes - 1], 0);
 
   DxDraw::DxSurface* picture = Picture(16, 16, 0xFFFFFF);
-  Platform::Headless::FailNext(Platform::FailurePoint::BitmapAllocation);
+  Platform::FailNext(Platform::FailurePoint::BitmapAllocation);
   EXPECT_FALSE(SetSaveThumbnail(*record, picture));
-  Platform::Headless::ClearInjectedFailures();
+  Platform::ClearInjectedFailures();
   picture->Release();
   EXPECT_EQ(record->thumbnail_header.biSize, 0u);
   EXPECT_EQ(record->thumbnail_pixels[0], 0);

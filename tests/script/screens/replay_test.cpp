@@ -129,7 +129,7 @@ class Replay : public ScreenFixture {
   // Scene 1 on the second page, opened; the replay ends by itself.
   void PlayScene1() {
     g_SystemRecords.scene_names = {u"scene1", u"nopb"};
-    Platform::Headless::ResetMenuItems();
+    Platform::ResetMenuItems();
     win::EnableMenuItem(nullptr, 40011, win::MF_GRAYED);
     ClickAt(5, kNextButton);
     ClickAt(10, kScene1);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
+#include "platform/test_backend.h"
 #include "platform/window/window.h"
 #include "script/app/global_state.h"
 #include "script/base/shell_hooks.h"
@@ -112,29 +114,30 @@ class SaveLoadDialogTest : public ::testing::Test {
     LoadSystemData(g_SystemRecords);  // a new file
     TextScript::g_PageSnapshot.Clear();
     TextScript::g_nCurrentPage = 42;
-    Platform::SetMessageBoxHandler([this](win::HWND owner, const std::u16string& text, const std::u16string& caption,
-                                          uint32_t style) {
-      BoxSeen box{caption, text, style, false, LookAtDialog()};
-      const std::vector<win::HWND> dialogs = Platform::OpenDialogs();
-      box.owned_by_dialog = !dialogs.empty() && owner == dialogs.back();
-      boxes.push_back(box);
-      if (on_box) on_box(boxes.back());
-      const int answer = answers.empty() ? kOk : answers.front();
-      if (!answers.empty()) answers.pop_front();
-      return answer;
-    });
+    backend_.emplace(TestSupport::TestBackend::Seams{
+        .message_boxes = [this](win::HWND owner, const std::u16string& text, const std::u16string& caption,
+                                uint32_t style) {
+          BoxSeen box{caption, text, style, false, LookAtDialog()};
+          const std::vector<win::HWND> dialogs = Platform::OpenDialogs();
+          box.owned_by_dialog = !dialogs.empty() && owner == dialogs.back();
+          boxes.push_back(box);
+          if (on_box) on_box(boxes.back());
+          const int answer = answers.empty() ? kOk : answers.front();
+          if (!answers.empty()) answers.pop_front();
+          return answer;
+        }});
   }
   void TearDown() override {
-    Platform::SetMessageBoxHandler(nullptr);
+    backend_.reset();
     Reset();
     ResetGlobalState();
     TextScript::g_nCurrentPage = 0;
   }
   static void Reset() {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
+    Platform::ResetInput();
   }
 
   static DialogAction Select(int32_t index) { return DialogActions::Select(kSlotListId, index); }
@@ -184,6 +187,7 @@ class SaveLoadDialogTest : public ::testing::Test {
   std::deque<int> answers;
   std::vector<BoxSeen> boxes;
   std::function<void(BoxSeen&)> on_box;
+  std::optional<TestSupport::TestBackend> backend_;  // the boxes answered from `answers`
 };
 
 // The save dialog opens on the last slot saved, flagged and chosen, with its comment; a new save

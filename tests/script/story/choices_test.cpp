@@ -308,7 +308,7 @@ TEST_F(ChoicesTest, SaveAndDebugWindowItemsAreEnabledWhileChoosing) {
   for (const uint32_t replay : {0u, 1u}) {
     SCOPED_TRACE(replay);
     ClearWatches();
-    Platform::Headless::ResetMenuItems();
+    Platform::ResetMenuItems();
     g_bReplay = replay;
     bool save = false;
     bool debug_window = false;

@@ -80,7 +80,7 @@ void ResetInterpreterState() {
   TextScript::g_nCurrentPage = 0;
   TextScript::g_LiveVariables.Clear();
   TextScript::g_PageSnapshot.Clear();
-  Platform::Headless::ResetMenuItems();
+  Platform::ResetMenuItems();
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ TEST_F(SelectionScreenTest, NothingStaysUnderTheScreenWhenARequestQuitOrMissingP
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearWatches();
-    Platform::Headless::ResetMenuItems();
+    Platform::ResetMenuItems();
     if (c.missing) RemoveScript(c.missing);
     ScriptStateGroup_App group;
     Prepare(group, SelectionStory(""));

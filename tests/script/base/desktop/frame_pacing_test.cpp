@@ -67,7 +67,7 @@ class DesktopFrame : public testing::Test {
     if (root) root->Destroy();
     ReleaseDirectInput();
     display.Release();
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Desktop::Stop();
     ResetGlobalState();
   }

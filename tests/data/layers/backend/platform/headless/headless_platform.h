@@ -1,0 +1,2 @@
+// The headless back end.
+#pragma once
