@@ -16,12 +16,13 @@
 //    the limit leaves room, so a longer text set by code can be shortened but does not grow.
 //    Text still being composed by an input method never counts.
 //  - Focus: the control gets the focus (EN_SETFOCUS / EN_KILLFOCUS for edits).
-//  - Key: the named control gets the focus (control 0: the key goes where the focus is), then:
+//  - Key: the named control gets the focus when it takes it (control 0: the key goes where the
+//    focus is), then:
 //    Enter: WM_COMMAND with the default button's id (IDOK without one), the focus stays.
 //    Escape (and Close, the close box): WM_COMMAND IDCANCEL.
 //    Tab / Shift+Tab: the focus goes to the next / previous enabled control that takes it,
-//    around the dialog; a group of radio buttons is one stop, entered at its checked button (with
-//    none checked at the focused one or its first).
+//    around the dialog; a group of radio buttons is one stop, entered at its checked button (its
+//    first when none is), and left past its other buttons.
 //    Up, Left / Down, Right on a radio button: the previous / next enabled radio button of its
 //    group, around the group, gets the focus and the check, then BN_CLICKED, as for a click.
 //    A group starts at a control with WS_GROUP (or the first control) and runs to the next one.
