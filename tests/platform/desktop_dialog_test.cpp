@@ -497,4 +497,74 @@ TEST_F(DesktopDialogTest, SlidersUpDownsTypingAndDropDownsPostTheSystemsActions)
                                                  "1026 4 78", "pos 30 buddy 78 combo 1 check 1 name"}));
 }
 
+// A radio group by the keyboard on the desktop: the keys arrive from the toolkit one a turn at the
+// focused widget; Tab and Shift+Tab stop once at a group, on its checked button, and the arrows check
+// through the group (past a disabled button, around it) with the click's notification, the
+// widgets showing the dialog layer's checks and focus.
+std::vector<std::string> g_radio_log;
+
+win::INT_PTR RadioProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, win::LPARAM) {
+  if (message == win::WM_INITDIALOG) {
+    win::CheckRadioButton(dialog, 1111, 1114, 1111);
+    win::CheckRadioButton(dialog, 1121, 1122, 1122);
+    return 1;
+  }
+  if (message != win::WM_COMMAND) return 0;
+  const int32_t id = win::LOWORD(wparam);
+  const win::HWND focus = win::GetFocus();
+  std::string line = std::to_string(id) + ":" + std::to_string(win::HIWORD(wparam)) + " focus " +
+                     std::to_string(focus ? win::GetDlgCtrlID(focus) : 0);
+  if (id == win::IDOK) {
+    line += " widget focus " + std::to_string(QtDrive::FocusedControlWidget(dialog)) + ", checked";
+    for (int32_t radio : {1111, 1112, 1113, 1114, 1121, 1122}) {
+      const bool model = win::IsDlgButtonChecked(dialog, radio) == win::BST_CHECKED;
+      if (model) line += " " + std::to_string(radio);
+      if (model != QtDrive::ControlWidgetChecked(dialog, radio)) line += " (widget differs)";
+    }
+    win::EndDialog(dialog, 1);
+  } else {
+    line += " checked " + std::to_string(win::IsDlgButtonChecked(dialog, id));
+  }
+  g_radio_log.push_back(line);
+  return 1;
+}
+
+TEST_F(DesktopDialogTest, RadioGroupsTakeTheArrowsAndAreOneTabStop) {
+  using Kind = ControlKind;
+  DialogTemplate dialog;
+  dialog.id = 122;
+  dialog.title = u"ラジオ";
+  dialog.width = 300;
+  dialog.height = 200;
+  dialog.controls = {
+      {1101, Kind::PushButton, u"前", {8, 8, 80, 30}, win::WS_TABSTOP},
+      {1111, Kind::RadioButton, u"A1", {8, 40, 120, 58}, win::WS_GROUP | win::WS_TABSTOP},
+      {1112, Kind::RadioButton, u"A2", {8, 60, 120, 78}, 0},
+      {1113, Kind::RadioButton, u"A3", {8, 80, 120, 98}, win::WS_DISABLED},
+      {1114, Kind::RadioButton, u"A4", {8, 100, 120, 118}, 0},
+      {1121, Kind::RadioButton, u"B1", {150, 40, 280, 58}, win::WS_GROUP | win::WS_TABSTOP},
+      {1122, Kind::RadioButton, u"B2", {150, 60, 280, 78}, 0},
+      {win::IDOK, Kind::PushButton, u"OK", {200, 160, 290, 184}, win::WS_GROUP | BS_DEFPUSHBUTTON | win::WS_TABSTOP},
+  };
+  RegisterDialogTemplate(dialog);
+  g_radio_log.clear();
+  QtDrive::OnNextDialogShown([](win::HWND shown) {
+    const uint32_t shift = Qt::ShiftModifier;
+    QtDrive::TypeIntoDialog(shown, {{Qt::Key_Tab, 0},           // from 前 into A at A1
+                                    {Qt::Key_Down, 0},          // A2
+                                    {Qt::Key_Right, 0},         // past A3 to A4
+                                    {Qt::Key_Down, 0},          // around to A1
+                                    {Qt::Key_Up, 0},            // around to A4
+                                    {Qt::Key_Tab, 0},           // into B at B2
+                                    {Qt::Key_Left, 0},          // B1
+                                    {Qt::Key_Backtab, shift},   // back into A at A4
+                                    {Qt::Key_Return, 0}});
+  });
+  EXPECT_EQ(win::DialogBoxParamW(nullptr, win::MAKEINTRESOURCEW(122), window_, RadioProc, 0), 1);
+  EXPECT_EQ(g_radio_log, (std::vector<std::string>{"1112:0 focus 1112 checked 1", "1114:0 focus 1114 checked 1",
+                                                   "1111:0 focus 1111 checked 1", "1114:0 focus 1114 checked 1",
+                                                   "1121:0 focus 1121 checked 1",
+                                                   "1:0 focus 1114 widget focus 1114, checked 1114 1121"}));
+}
+
 }  // namespace

@@ -82,7 +82,9 @@ TEST_F(EventScriptParserTest, BadLinesNameTheirLineAndReason) {
       {"0 dialog 116 ime 1061", "events:1: dialog ime needs text"},
       {"0 dialog 113 check 1043 on", "events:1: too many words after dialog check"},
       {"0 dialog 110 select 1021", "events:1: select needs an item index"},
-      {"0 dialog 110 key 1 tab", "events:1: dialog key needs enter or escape"},
+      {"0 dialog 110 key 1 space", "events:1: dialog key needs enter, escape, tab, shift+tab, up, down, left or right"},
+      {"0 dialog 110 key 1 Tab", "events:1: dialog key needs enter, escape, tab, shift+tab, up, down, left or right"},
+      {"0 dialog 110 key 1 tab twice", "events:1: too many words after dialog key"},
       {"0 dialog 110 press 1 2", "events:1: too many words after dialog press"},
       {"0 shot", "events:1: shot needs a name"},
       {"0 shot ../title", "events:1: a shot name is a plain file name"},
@@ -171,6 +173,29 @@ TEST_F(EventScriptParserTest, TheDialogVerbsOfCheckBoxesTrackbarsUpDownsAndInput
   EXPECT_EQ(events[5].action.kind, Action::Ime);
   EXPECT_EQ(events[5].action.text, u"山田 #1");  // the rest of the line, '#' included
   EXPECT_EQ(events[5].code, 116);
+}
+
+// Every key word of the dialog's key action, in the order of the keys.
+TEST_F(EventScriptParserTest, TheDialogKeyWordsNameEachKey) {
+  const auto events = Parse(
+      "0 dialog 113 key 1028 enter\n"
+      "+0 dialog 113 key 1028 escape\n"
+      "+0 dialog 113 key 1028 tab\n"
+      "+0 dialog 113 key 1028 shift+tab\n"
+      "+0 dialog 113 key 1028 up\n"
+      "+0 dialog 113 key 1028 down\n"
+      "+0 dialog 113 key 1028 left\n"
+      "+0 dialog 113 key 0 right\n");
+  using Key = DialogAction::Key;
+  const std::vector<Key> keys = {Key::Enter, Key::Escape, Key::Tab, Key::ShiftTab,
+                                 Key::Up, Key::Down, Key::Left, Key::Right};
+  ASSERT_EQ(events.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(events[i].action.kind, DialogAction::Kind::Key) << i;
+    EXPECT_EQ(events[i].action.key, keys[i]) << i;
+  }
+  EXPECT_EQ(events[0].action.control, 1028);
+  EXPECT_EQ(events[7].action.control, 0);  // the focused control
 }
 
 TEST_F(EventScriptParserTest, DeliveredVerbsReachTheTargetWindowBoxesAndDialogs) {

@@ -16,8 +16,16 @@
 //    the limit leaves room, so a longer text set by code can be shortened but does not grow.
 //    Text still being composed by an input method never counts.
 //  - Focus: the control gets the focus (EN_SETFOCUS / EN_KILLFOCUS for edits).
-//  - Key Enter: WM_COMMAND with the default button's id (IDOK without one), the focus stays.
-//  - Key Escape and Close (the close box): WM_COMMAND IDCANCEL.
+//  - Key: the named control gets the focus when it takes it (control 0: the key goes where the
+//    focus is), then:
+//    Enter: WM_COMMAND with the default button's id (IDOK without one), the focus stays.
+//    Escape (and Close, the close box): WM_COMMAND IDCANCEL.
+//    Tab / Shift+Tab: the focus goes to the next / previous enabled control that takes it,
+//    around the dialog; a group of radio buttons is one stop, entered at its checked button (its
+//    first when none is), and left past its other buttons.
+//    Up, Left / Down, Right on a radio button: the previous / next enabled radio button of its
+//    group, around the group, gets the focus and the check, then BN_CLICKED, as for a click.
+//    A group starts at a control with WS_GROUP (or the first control) and runs to the next one.
 //  - Check: as Press, for check boxes and radio buttons only.
 //  - Scroll: the trackbar gets the focus and moves by the TB_ code (line and page steps, top and
 //    bottom, or to the thumb's position), within its range; then WM_HSCROLL (WM_VSCROLL for a
@@ -195,7 +203,7 @@ namespace Platform {
 // A user's action on an open dialog.
 struct DialogAction {
   enum class Kind { Select, Text, Press, DoubleClick, Focus, Key, Close, Check, Scroll, Spin, Ime };
-  enum class Key { None, Enter, Escape };
+  enum class Key { None, Enter, Escape, Tab, ShiftTab, Up, Down, Left, Right };
   Kind kind = Kind::Press;
   int32_t control = 0;  // the control's id (not for Close)
   int32_t index = -1;   // Select, DoubleClick; Scroll: the thumb's position
@@ -203,6 +211,10 @@ struct DialogAction {
   std::u16string text;  // Text, Ime
   Key key = Key::None;  // Key
 };
+// The keys' words, indexed by DialogAction::Key: the event script's and the transcript's.
+inline constexpr std::string_view kDialogKeyNames[] = {"", "enter", "escape", "tab", "shift+tab",
+                                                       "up", "down", "left", "right"};
+static_assert(std::size(kDialogKeyNames) == static_cast<size_t>(DialogAction::Key::Right) + 1);
 // The TB_ codes' names, indexed by code: the words of the event script's scroll actions and of the
 // dialog transcript.
 inline constexpr std::string_view kTrackbarCodeNames[] = {

@@ -1,6 +1,7 @@
 // The dialog layer's shared state, for its own files only (control_kinds.cpp: what each kind of
 // control does; dialog_controls.cpp: the control models; dialog_loop.cpp: the modal loop;
-// dialog_script.cpp: the user's actions and the transcript). Everything else goes through dialog.h.
+// dialog_script.cpp: the user's actions and the transcript; dialog_keys.cpp: the keys, with the
+// groups and tab stops they move through). Everything else goes through dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -128,5 +129,18 @@ std::string ScrollTrackbar(DialogState& dialog, HWND control, const DialogAction
 std::string SpinUpDown(DialogState& dialog, HWND control, const DialogAction& action);
 // Cancel as Escape does; a procedure that does not end the dialog on it is ended with IDCANCEL.
 void Cancel(DialogState& dialog, const std::string& why);
+// Gives the control the focus unless it has it.
+void FocusControl(HWND control);
+
+// The keys (dialog_keys.cpp).
+// The controls of the group that holds `control`, in template order: a group starts at a control
+// with WS_GROUP (or the dialog's first control) and runs to the next one. Empty for a control
+// that is not the dialog's.
+std::vector<HWND> GroupOf(const DialogState& dialog, HWND control);
+// The control of the dialog that has the focus, or null.
+HWND FocusedControl(const DialogState& dialog);
+// Carries out a Key action on `control`, null when nothing in the dialog has the focus; the
+// transcript's note on what was ignored, else empty.
+std::string PressKey(DialogState& dialog, HWND control, const DialogAction& action);
 
 }  // namespace Platform::DialogParts

@@ -23,10 +23,6 @@ bool ControlIsLive(HWND control, const char** why) {
   return true;
 }
 
-void FocusControl(HWND control) {
-  if (GetFocus() != control) SetFocus(control);
-}
-
 // A click on a check box or radio button changes its check before BN_CLICKED, as the automatic
 // kinds do; a radio button clears the others of its group.
 void AutoCheck(DialogState& dialog, HWND control, ControlState& state) {
@@ -35,15 +31,10 @@ void AutoCheck(DialogState& dialog, HWND control, ControlState& state) {
     return;
   }
   if (state.source.kind != ControlKind::RadioButton) return;
-  const auto at = std::find(dialog.controls.begin(), dialog.controls.end(), control);
-  if (at == dialog.controls.end()) return;
-  auto first = at;
-  while (first != dialog.controls.begin() && !(FindControl(*first)->source.style & WS_GROUP)) --first;
-  for (auto it = first; it != dialog.controls.end(); ++it) {
-    ControlState* other = FindControl(*it);
-    if (it != first && (other->source.style & WS_GROUP)) break;
-    if (other->source.kind == ControlKind::RadioButton) {
-      SendMessageW(*it, BM_SETCHECK, *it == control ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (HWND other : GroupOf(dialog, control)) {
+    const ControlState* other_state = FindControl(other);
+    if (other_state && other_state->source.kind == ControlKind::RadioButton) {
+      SendMessageW(other, BM_SETCHECK, other == control ? BST_CHECKED : BST_UNCHECKED, 0);
     }
   }
 }
@@ -94,7 +85,7 @@ std::string Describe(const DialogAction& action) {
     case DialogAction::Kind::Press: return "press " + std::to_string(action.control);
     case DialogAction::Kind::Focus: return "focus " + std::to_string(action.control);
     case DialogAction::Kind::Key:
-      return "key " + std::to_string(action.control) + (action.key == DialogAction::Key::Enter ? " enter" : " escape");
+      return "key " + std::to_string(action.control) + " " + std::string(kDialogKeyNames[static_cast<size_t>(action.key)]);
     case DialogAction::Kind::Close: return "close";
     case DialogAction::Kind::Check: return "check " + std::to_string(action.control);
     case DialogAction::Kind::Scroll: {
@@ -106,27 +97,6 @@ std::string Describe(const DialogAction& action) {
     case DialogAction::Kind::Ime: return "ime " + std::to_string(action.control) + " \"" + Utf16ToUtf8(action.text) + "\"";
   }
   return "?";
-}
-
-// Enter presses a focused push button; otherwise it sends the default button's id and the focus
-// stays where it is (a disabled default button sends nothing). Escape sends IDCANCEL.
-std::string PressKey(DialogState& dialog, HWND control, const ControlState& state, const DialogAction& action) {
-  const HWND window = dialog.window;
-  if (TakesFocus(state)) FocusControl(control);
-  if (action.key == DialogAction::Key::Escape) {
-    SendCommand(window, IDCANCEL, BN_CLICKED, GetDlgItem(window, IDCANCEL));
-    return {};
-  }
-  const HWND focus = GetFocus();
-  ControlState* focused = FindControl(focus);
-  if (focused && focused->source.kind == ControlKind::PushButton && focused->dialog == window) {
-    SendCommand(window, focused->source.id, BN_CLICKED, focus);
-    return {};
-  }
-  const HWND default_button = GetDlgItem(window, dialog.default_id);
-  if (default_button && !IsWindowEnabled(default_button)) return "ignored (default button disabled)";
-  SendCommand(window, dialog.default_id, BN_CLICKED, default_button);
-  return {};
 }
 
 // The transcript's note for an action the control's kind does not take.
@@ -152,6 +122,8 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
     SendMessageW(dialog.window, WM_CLOSE, 0, 0);
     return {};
   }
+  // A key with no control named and nothing focused.
+  if (action.kind == DialogAction::Kind::Key && action.control == 0) return PressKey(dialog, nullptr, action);
   const HWND control = GetDlgItem(dialog.window, action.control);
   const char* why = nullptr;
   if (!ControlIsLive(control, &why)) return why;
@@ -161,7 +133,7 @@ std::string Apply(DialogState& dialog, const DialogAction& action) {
     FocusControl(control);
     return {};
   }
-  if (action.kind == DialogAction::Kind::Key) return PressKey(dialog, control, state, action);
+  if (action.kind == DialogAction::Kind::Key) return PressKey(dialog, control, action);
   if (!TakesAction(state, action.kind)) return Refusal(state, action.kind);
   return KindRow(state.source.kind).apply(dialog, control, action);
 }
@@ -237,9 +209,18 @@ std::string SpinUpDown(DialogState& dialog, HWND control, const DialogAction& ac
   return {};
 }
 
-void ApplyAndNote(DialogState& dialog, const DialogAction& action) {
+void ApplyAndNote(DialogState& dialog, const DialogAction& posted) {
+  // A key for wherever the focus is names the focused control.
+  DialogAction action = posted;
+  if (action.kind == DialogAction::Kind::Key && action.control == 0) {
+    if (const HWND focus = FocusedControl(dialog)) action.control = FindControl(focus)->source.id;
+  }
   const std::string note = Apply(dialog, action);
   Note(dialog.template_id, Describe(action) + (note.empty() ? "" : " " + note));
+}
+
+void FocusControl(HWND control) {
+  if (GetFocus() != control) SetFocus(control);
 }
 
 // Cancel as Escape does; a procedure that does not end the dialog on it is ended with IDCANCEL.

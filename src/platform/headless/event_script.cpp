@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <iterator>
 
 #include "platform/headless/held_dialog_actions.h"
 #include "platform/headless/message_box_script.h"
@@ -404,9 +405,10 @@ std::string ParseDialog(LineReader& line, uint32_t at, std::vector<ScriptedEvent
     action.code = direction == "up" ? 1 : -1;
   } else if (what == "key") {
     const std::string_view key = line.Word();
-    if (key != "enter" && key != "escape") return "dialog key needs enter or escape";
+    const auto* named = std::find(std::begin(kDialogKeyNames) + 1, std::end(kDialogKeyNames), key);
+    if (named == std::end(kDialogKeyNames)) return "dialog key needs enter, escape, tab, shift+tab, up, down, left or right";
     action.kind = ActionKind::Key;
-    action.key = key == "enter" ? DialogAction::Key::Enter : DialogAction::Key::Escape;
+    action.key = static_cast<DialogAction::Key>(named - std::begin(kDialogKeyNames));
   } else {
     return "dialog needs select, text, ime, press, check, scroll, spin, dblclick, focus or key";
   }

@@ -24,7 +24,9 @@
 //                                    dblclick take an item index, text and ime (an input method's
 //                                    commit) the rest of the line, scroll a TB_ code (TB_LINEUP,
 //                                    TB_PAGEDOWN, TB_TOP, ...) with a position after TB_THUMBTRACK
-//                                    and TB_THUMBPOSITION, spin up or down, key enter or escape
+//                                    and TB_THUMBPOSITION, spin up or down, key enter, escape,
+//                                    tab, shift+tab, up, down, left or right (CONTROL 0: where
+//                                    the focus is)
 //   shot NAME                        hands NAME to the shot handler
 // `answer` and `dialog` lines are held from their time on until a box or the dialog takes them.
 #pragma once

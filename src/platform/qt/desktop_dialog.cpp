@@ -80,6 +80,28 @@ class EditRules : public QValidator {
   mutable std::u16string before_;  // the text as last taken
 };
 
+// The key of the dialog layer that a key press on `object` is, None for the keys the widgets keep:
+// Enter and Escape (ours, not the toolkit's default-button handling: Enter leaves the focus where it
+// is), Tab and Shift+Tab (the dialog layer's tab stops) and the arrows on a radio button (its group).
+DialogAction::Key DialogKeyOf(const QKeyEvent& event, const QObject* object) {
+  using Key = DialogAction::Key;
+  const int key = event.key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return Key::Enter;
+  if (key == Qt::Key_Escape) return Key::Escape;
+  if (!(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier))) return Key::ShiftTab;
+    if (key == Qt::Key_Tab) return Key::Tab;
+  }
+  if (!qobject_cast<const QRadioButton*>(object)) return Key::None;
+  switch (key) {
+    case Qt::Key_Up: return Key::Up;
+    case Qt::Key_Down: return Key::Down;
+    case Qt::Key_Left: return Key::Left;
+    case Qt::Key_Right: return Key::Right;
+    default: return Key::None;
+  }
+}
+
 class ToolkitDialog;
 
 struct ViewState {
@@ -187,14 +209,14 @@ class ToolkitDialog : public QDialog {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
       const auto* key_event = static_cast<QKeyEvent*>(event);
-      const int key = key_event->key();
-      const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+      const DialogAction::Key key = DialogKeyOf(*key_event, object);
       // Alt+Enter is the game window's full-screen key: in a dialog it presses nothing.
-      if (enter && (key_event->modifiers() & Qt::AltModifier)) return true;
-      if (enter || key == Qt::Key_Escape) {
-        // Ours, not the toolkit's default-button handling: Enter leaves the focus where it is.
-        DialogAction action = ActionOn(DialogAction::Kind::Key, IdOf(object));
-        action.key = key == Qt::Key_Escape ? DialogAction::Key::Escape : DialogAction::Key::Enter;
+      if (key == DialogAction::Key::Enter && (key_event->modifiers() & Qt::AltModifier)) return true;
+      if (key != DialogAction::Key::None) {
+        // The dialog layer's keys go where its focus is when the loop takes them: keys typed
+        // faster than the loop runs still follow one another.
+        DialogAction action = ActionOn(DialogAction::Kind::Key, 0);
+        action.key = key;
         Post(action);
         return true;
       }

@@ -1,8 +1,10 @@
 // The desktop view of the dialog layer (dialog.h): each open dialog is a toolkit dialog built from
 // its controls, over its owner's window. The toolkit's signals only post DialogActions; the dialog
 // loop carries them out. Enter and Escape are taken by the view (never by the toolkit's default
-// buttons; Alt+Enter, the game window's full-screen key, presses nothing), the close box is
-// cancel, and an edit takes only text that the input method has committed. Main thread only.
+// buttons; Alt+Enter, the game window's full-screen key, presses nothing), and so are Tab,
+// Shift+Tab and the arrows on a radio button (the dialog layer's tab stops and radio groups); the
+// close box is cancel, and an edit takes only text that the input method has committed. Main
+// thread only.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "platform/dialog/dialog.h"
@@ -510,6 +511,38 @@ void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifi
   if (!widget) return;
   widget->setFocus(Qt::TabFocusReason);
   QTest::keyClick(widget, static_cast<Qt::Key>(toolkit_key), Qt::KeyboardModifiers(modifiers));
+}
+
+namespace {
+
+// Sends the first key to the dialog's focused widget, and the rest from later turns: a call posted
+// from a posted call runs in the next pass of the toolkit's events, which the dialog's loop makes
+// once a turn.
+void TypeKeysFrom(QPointer<QWidget> shown, std::shared_ptr<std::deque<BoxKey>> keys) {
+  if (!shown || keys->empty()) return;
+  const BoxKey key = keys->front();
+  keys->pop_front();
+  QWidget* focus = shown->focusWidget() ? shown->focusWidget() : shown.data();
+  QTest::keyClick(focus, static_cast<Qt::Key>(key.key), Qt::KeyboardModifiers(key.modifiers));
+  QTimer::singleShot(0, shown, [shown, keys] { Platform::Guarded([&] { TypeKeysFrom(shown, keys); }); });
+}
+
+}  // namespace
+
+void TypeIntoDialog(win::HWND dialog, std::vector<BoxKey> keys) {
+  QPointer<QWidget> shown(DialogWidget(dialog));
+  if (!shown) return;
+  auto queue = std::make_shared<std::deque<BoxKey>>(keys.begin(), keys.end());
+  QTimer::singleShot(0, shown, [shown, queue] { Platform::Guarded([&] { TypeKeysFrom(shown, queue); }); });
+}
+
+int32_t FocusedControlWidget(win::HWND dialog) {
+  QWidget* shown = DialogWidget(dialog);
+  QWidget* focus = shown ? shown->focusWidget() : nullptr;
+  for (win::HWND control : Platform::DialogControls(dialog)) {
+    if (focus && ControlWidget(control) == focus) return win::GetDlgCtrlID(control);
+  }
+  return 0;
 }
 
 bool ControlWidgetChecked(win::HWND dialog, int32_t id) {

@@ -112,6 +112,12 @@ void Paste(win::HWND dialog, int32_t id, const std::u16string& text);
 // page keys move a slider).
 void PressKey(win::HWND dialog, int32_t id, int32_t toolkit_key, uint32_t modifiers = 0);
 void CloseBox(win::HWND dialog);
+// Types the keys (the toolkit's key and keyboard modifiers) at the dialog as the user would, one a
+// turn of its loop, each at the widget that has the dialog's focus then; starts after the caller
+// returns.
+void TypeIntoDialog(win::HWND dialog, std::vector<BoxKey> keys);
+// The id of the control whose widget has the dialog's focus in the toolkit (0: none).
+int32_t FocusedControlWidget(win::HWND dialog);
 // Check boxes and radio buttons: the widget's check. Trackbars: the slider's value.
 bool ControlWidgetChecked(win::HWND dialog, int32_t id);
 int32_t SliderValue(win::HWND dialog, int32_t id);

@@ -107,6 +107,27 @@ TEST_F(DesktopDialogsTest, SystemSettingsThroughClicksSliderKeysAComboChoiceAndE
   EXPECT_EQ(g_dwConfigChanged, kConfigDisplaySpeed | kConfigFont);
 }
 
+// The settings dialogs' radio groups from the keyboard, the keys arriving one a turn: an arrow
+// checks the next button of its group, Tab enters the next group at its checked button, and Enter
+// takes what they say.
+TEST_F(DesktopDialogsTest, SettingsRadioGroupsFollowTheArrowKeysAndTab) {
+  OnNextDialogShown([](win::HWND dialog) {
+    TypeIntoDialog(dialog, {{Qt::Key_Down, 0}, {Qt::Key_Tab, 0}, {Qt::Key_Up, 0}, {Qt::Key_Return, 0}});
+  });
+  ShowSystemSettingsDialog();
+  EXPECT_TRUE(g_Options.bFullScreen) << "Down from ウィンドウ checks 全画面";
+  EXPECT_EQ(g_Options.nDisplaySpeed, 1) << "Up from 通常 goes around to 高速";
+  EXPECT_EQ(g_dwConfigChanged, kConfigDisplaySpeed);
+  OnNextDialogShown([](win::HWND dialog) {
+    TypeIntoDialog(dialog, {{Qt::Key_Right, 0}, {Qt::Key_Tab, 0}, {Qt::Key_Tab, 0}, {Qt::Key_Left, 0},
+                            {Qt::Key_Return, 0}});
+  });
+  ShowSoundSettings();
+  EXPECT_EQ(g_Options.bEnableVoice, 0);
+  EXPECT_EQ(g_Options.bEnableBgm, 1);
+  EXPECT_EQ(g_Options.bEnableSe, 0);
+}
+
 TEST_F(DesktopDialogsTest, EveryControlsTextFitsItsControl) {
   RegisterDriverChoiceDialog();
   RegisterSaveLoadDialog();

@@ -13,7 +13,9 @@
 #include "platform/dialog_actions.h"
 #include "platform/fonts/font_list.h"
 #include "platform/headless/dialog_transcript.h"
+#include "platform/headless/event_script.h"
 #include "platform/headless/message_box_script.h"
+#include "platform/system/clock.h"
 #include "platform/system/injected_failure.h"
 #include "script/base/frame.h"
 #include "script/base/frame_fixture.h"
@@ -106,6 +108,49 @@ TEST_F(SettingsDialogsTest, SystemSettingsOkActsOnWhatChanged) {
   EXPECT_EQ(g_Options.BaseColor[0], 65);  // the colour case: line up is one more
   const auto transcript = Platform::Headless::DialogTranscript();
   EXPECT_EQ(transcript.front(), "113 open \"システム設定\"");
+}
+
+// The radio groups of both settings dialogs by the keyboard, as the event script's dialog keys
+// give them (control 0: where the focus is): an arrow checks the next button of its group, Tab and
+// Shift+Tab enter a group at its checked button, and Enter takes what the buttons say.
+TEST_F(SettingsDialogsTest, ArrowKeysChooseInTheRadioGroupsAndEnterTakesIt) {
+  struct Case {
+    const char* script;
+    bool sound;  // the sound settings, else the system settings
+    uint32_t command;
+    uint32_t bits;
+    uint8_t voice;
+    uint8_t bgm;
+  };
+  const Case cases[] = {
+      {"dialog 113 key 1028 down\n+0 dialog 113 key 1029 enter", false, 40001, 0, 1, 1},
+      {"dialog 113 key 1028 up\n+0 dialog 113 key 0 enter", false, 40001, 0, 1, 1},
+      {"dialog 113 key 1028 down\n+0 dialog 113 key 0 down\n+0 dialog 113 key 0 enter", false, 0, 0, 1, 1},
+      {"dialog 113 key 1028 tab\n+0 dialog 113 key 0 right\n+0 dialog 113 key 0 enter", false, 0,
+       kConfigDisplaySpeed, 1, 1},
+      {"dialog 113 key 1031 shift+tab\n+0 dialog 113 key 0 down\n+0 dialog 113 key 0 enter", false, 40001, 0, 1, 1},
+      {"dialog 115 key 1046 right\n+0 dialog 115 key 0 enter", true, 0, 0, 0, 1},
+      {"dialog 115 key 1046 tab\n+0 dialog 115 key 0 left\n+0 dialog 115 key 0 enter", true, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    g_Options = GameOptions{};
+    g_dwConfigChanged = 0;
+    g_nRequest = 0;
+    std::vector<Platform::Headless::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(Platform::Headless::ParseEventScript("+0 " + std::string(c.script), Platform::GetMilliseconds(),
+                                                     &events, &error))
+        << error;
+    Platform::Headless::ScriptEvents(events);
+    Platform::Headless::DeliverDueEvents();
+    c.sound ? ShowSoundSettings() : ShowSystemSettingsDialog();
+    EXPECT_EQ(g_nRequest, c.command);
+    EXPECT_EQ(g_dwConfigChanged, c.bits);
+    EXPECT_EQ(g_Options.bEnableVoice, c.voice);
+    EXPECT_EQ(g_Options.bEnableBgm, c.bgm);
+    EXPECT_EQ(g_Options.bEnableSe, 1);
+  }
 }
 
 TEST_F(SettingsDialogsTest, SystemSettingsCancelChangesNothing) {
