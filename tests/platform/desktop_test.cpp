@@ -193,7 +193,7 @@ TEST(DesktopDisplay, ProbesConnectToTheServersAndLookForThePlugins) {
 // would have ended the process), the second starts and clears it. Exits 0 when so.
 void StartOnAMissingPlatformThenOnAPresentOne() {
   Desktop::Options options;
-  options.system_clock = false;
+  options.clock = &Platform::Headless::VirtualClockMicroseconds;
   options.pace_frames = false;
   options.toolkit_platform = "bogus";
   const bool missing_started = Desktop::Start(options);

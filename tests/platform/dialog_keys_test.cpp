@@ -94,11 +94,11 @@ class DialogKeysTest : public testing::Test {
   }
   void TearDown() override { Reset(); }
   static void Reset() {
-    Platform::Headless::ResetWindows();
+    Platform::ResetWindows();
     Platform::Headless::ResetDialogs();
     Platform::Headless::ClearHeldDialogActions();
     Platform::Headless::ResetMessageBoxes();
-    Platform::Headless::ResetInput();
+    Platform::ResetInput();
     g_seen = Seen{};
   }
 };
