@@ -6,8 +6,10 @@
 namespace {
 thread_local int t_countdown = -1;  // -1: not armed
 thread_local bool t_failed = false;
+thread_local long t_allocations = 0;
 
 void* Allocate(std::size_t size) {
+  ++t_allocations;
   if (t_countdown == 0) {
     t_countdown = -1;
     t_failed = true;
@@ -45,5 +47,8 @@ Scope::Scope(int allocations_to_pass) {
 }
 Scope::~Scope() { t_countdown = -1; }
 bool Scope::Failed() const { return t_failed; }
+
+Counter::Counter() : m_start(t_allocations) {}
+long Counter::Allocations() const { return t_allocations - m_start; }
 
 }  // namespace FailingNew

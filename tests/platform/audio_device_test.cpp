@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
 
+#include "lib/failing_new.h"
 #include "platform/audio/audio_device.h"
 #include "platform/headless/pulled_audio.h"
 #include "platform/sdl/sdl_audio_output.h"
@@ -443,29 +445,36 @@ class HeldOutputTest : public ::testing::Test {
     ASSERT_EQ(device_->CreateSoundBuffer(&desc, &primary_), DS_OK);
   }
   void TearDown() override {
-    if (buffer_) buffer_->Release();
+    for (IDirectSoundBuffer* buffer : buffers_) buffer->Release();
     primary_->Release();
     device_->Release();
     g_held = {};
   }
 
-  // A looping mono 16-bit buffer of `frames` frames of `value`, playing.
-  IDirectSoundBuffer* PlayingBuffer(uint32_t frames, int16_t value) {
-    WAVEFORMATEX format = Pcm(1, 22050, 16);
-    DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_CTRLVOLUME, frames * 2, 0, &format};
-    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer_), DS_OK);
+  // A 16-bit buffer of `frames` frames of `value` in every channel.
+  IDirectSoundBuffer* FilledBuffer(uint32_t frames, int16_t value, const WAVEFORMATEX& format = Pcm(1, 22050, 16)) {
+    DSBUFFERDESC desc{kBufferDescSize, DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLFREQUENCY, frames * format.nBlockAlign, 0,
+                      &format};
+    IDirectSoundBuffer* buffer = nullptr;
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), DS_OK);
+    buffers_.push_back(buffer);
     void* part = nullptr;
     uint32_t bytes = 0;
-    EXPECT_EQ(buffer_->Lock(0, 0, &part, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-    for (uint32_t i = 0; i < frames; ++i) std::memcpy(static_cast<uint8_t*>(part) + i * 2, &value, 2);
-    EXPECT_EQ(buffer_->Unlock(part, bytes, nullptr, 0), DS_OK);
-    EXPECT_EQ(buffer_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-    return buffer_;
+    EXPECT_EQ(buffer->Lock(0, 0, &part, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    for (uint32_t i = 0; i < bytes / 2; ++i) std::memcpy(static_cast<uint8_t*>(part) + i * 2, &value, 2);
+    EXPECT_EQ(buffer->Unlock(part, bytes, nullptr, 0), DS_OK);
+    return buffer;
+  }
+  // The same, looping.
+  IDirectSoundBuffer* PlayingBuffer(uint32_t frames, int16_t value, const WAVEFORMATEX& format = Pcm(1, 22050, 16)) {
+    IDirectSoundBuffer* buffer = FilledBuffer(frames, value, format);
+    EXPECT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    return buffer;
   }
 
   IDirectSound* device_ = nullptr;
   IDirectSoundBuffer* primary_ = nullptr;
-  IDirectSoundBuffer* buffer_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
 };
 
 TEST_F(HeldOutputTest, BlockOfTheOutputsFormerFormatIsMixedInThatFormat) {
@@ -515,6 +524,67 @@ TEST_F(HeldOutputTest, GameCallsRunBesideTheMixOnTheOutputsThread) {
   EXPECT_LT(play, kFrames * 2);
   buffer->GetStatus(&status);
   EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+}
+
+TEST_F(HeldOutputTest, OutputsThreadAllocatesNothingWhateverTheGameChanges) {
+  // Each change of the game, then blocks of several sizes (one longer than the mixer's) on a thread
+  // of their own, as an output's thread asks for them: that thread allocates nothing, and every
+  // playing voice is in the mix (each a constant of its own, so the sum tells them apart).
+  IDirectSoundBuffer* slow = nullptr;
+  IDirectSoundBuffer* stereo = nullptr;
+  IDirectSoundBuffer* waiting = nullptr;
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    int level;
+  };
+  const Step steps[] = {
+      {"two voices played",
+       [&] {
+         slow = PlayingBuffer(2205, 500);
+         stereo = FilledBuffer(4410, 1000, Pcm(2, 44100, 16));
+         waiting = FilledBuffer(1000, 2000, Pcm(1, 11025, 16));
+         ASSERT_EQ(stereo->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+       },
+       1500},
+      {"both sped up to four times their rate",
+       [&] {
+         ASSERT_EQ(slow->SetFrequency(4 * 22050), DS_OK);
+         ASSERT_EQ(stereo->SetFrequency(4 * 44100), DS_OK);
+       },
+       1500},
+      {"another voice played", [&] { ASSERT_EQ(waiting->Play(0, 0, DSBPLAY_LOOPING), DS_OK); }, 3500},
+      {"a new buffer played, four times faster",
+       [&] { ASSERT_EQ(PlayingBuffer(4800, 4000, Pcm(2, 48000, 16))->SetFrequency(4 * 48000), DS_OK); }, 7500},
+      {"the output reopened at half its rate",
+       [&] {
+         const WAVEFORMATEX half = Pcm(2, 11025, 16);
+         ASSERT_EQ(primary_->SetFormat(&half), DS_OK);
+       },
+       7500},
+  };
+  constexpr uint32_t kBlocks[] = {64, 1024, 3000};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    const uint32_t frame_bytes = g_held.format.nBlockAlign;
+    std::vector<std::vector<uint8_t>> blocks;
+    for (uint32_t frames : kBlocks) blocks.emplace_back(size_t{frames} * frame_bytes);
+    long allocations = -1;
+    std::thread output_thread([&] {
+      const FailingNew::Counter counter;
+      for (std::vector<uint8_t>& block : blocks)
+        g_held.render(block.data(), static_cast<uint32_t>(block.size() / frame_bytes));
+      allocations = counter.Allocations();
+    });
+    output_thread.join();
+    EXPECT_EQ(allocations, 0);
+    for (const std::vector<uint8_t>& block : blocks) {
+      const size_t last = block.size() / 2 - 2;
+      EXPECT_NEAR(Sample(block, last), step.level, step.level / 100 + 2);
+      EXPECT_NEAR(Sample(block, last + 1), step.level, step.level / 100 + 2);
+    }
+  }
 }
 
 TEST(AudioDevice, SdlOutputKeepsAFailedMixForTheMessagePump) {

@@ -150,4 +150,26 @@ TEST(AudioMixer, GameChangesDuringABlockWinOverTheMix) {
   }
 }
 
+TEST(AudioMixer, VoiceTheBuffersWereNotReservedForIsLeftOutRatherThanReadPastThem) {
+  // The device reserves before a change reaches a block; a voice made faster behind its back does
+  // not fit, and the block mixes the other alone and leaves its cursor.
+  Voice kept = VoiceOf(std::vector<int16_t>(2000, 1000), 1, 22050, true, 1);
+  Voice faster = VoiceOf(std::vector<int16_t>(2000, 2000), 1, 22050, true, 2);
+  const std::vector<Voice*> voices{&kept, &faster};
+  const WAVEFORMATEX output = Pcm(2, 22050);
+  constexpr uint32_t kFrames = Platform::Audio::Mixer::kMaxBlockFrames;
+  Platform::Audio::Mixer mixer;
+  mixer.Reserve(voices, output.nSamplesPerSec);
+  faster.frequency = 8 * 22050;
+  mixer.Take(voices, output, 0, kFrames);
+  std::vector<uint8_t> block(size_t{kFrames} * output.nBlockAlign);
+  mixer.Mix(block.data());
+  mixer.Return(voices);
+  EXPECT_EQ(SampleAt(block, 0), 1000);
+  EXPECT_EQ(SampleAt(block, block.size() / 2 - 1), 1000);
+  EXPECT_EQ(kept.frame, kFrames);
+  EXPECT_EQ(faster.frame, 0u);
+  EXPECT_TRUE(faster.playing);
+}
+
 }  // namespace

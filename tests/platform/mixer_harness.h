@@ -2,6 +2,7 @@
 // no device: a test holds the voices and changes them between the block's steps as the game would.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -50,9 +51,11 @@ class BlockDriver {
   explicit BlockDriver(const WAVEFORMATEX& output, int32_t master_volume = 0)
       : m_output(output), m_masterVolume(master_volume) {}
 
-  // The first step, as under the device's lock (the buffers grow first when they must).
+  // The first step, as under the device's lock, of a block of at most Mixer::kMaxBlockFrames; the
+  // game's side has reserved room for the voices as they are.
   void Take(const std::vector<Voice*>& voices, uint32_t frames) {
-    while (!m_mixer.Take(voices, m_output, m_masterVolume, frames)) m_mixer.Grow();
+    m_mixer.Reserve(voices, m_output.nSamplesPerSec);
+    m_mixer.Take(voices, m_output, m_masterVolume, frames);
     m_frames = frames;
   }
   // The other two: the mix, then the cursors moved back onto the voices.
@@ -62,9 +65,15 @@ class BlockDriver {
     m_mixer.Return(voices);
     return block;
   }
+  // `frames` frames, in blocks the mixer holds.
   std::vector<uint8_t> Block(const std::vector<Voice*>& voices, uint32_t frames) {
-    Take(voices, frames);
-    return MixAndReturn(voices);
+    std::vector<uint8_t> bytes;
+    for (uint32_t done = 0; done < frames; done += m_frames) {
+      Take(voices, std::min(frames - done, Platform::Audio::Mixer::kMaxBlockFrames));
+      const std::vector<uint8_t> block = MixAndReturn(voices);
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
   }
 
  private:

@@ -18,9 +18,17 @@ constexpr WAVEFORMATEX kDefaultOutput{WAVE_FORMAT_PCM, 2, 22050, 22050 * 4, 4, 1
 
 // What the buffers of one device share with the mixer. The mutex guards everything here but the
 // mixer, and every voice; a block holds it only to copy what it needs and to move the cursors.
+//
+// The output's thread allocates nothing: the mixer's buffers grow on the game's side, where a voice
+// is played or made faster and where the output is opened for another rate. Holding `mixing`, so
+// that no block is under way, the game makes the change and has the mixer reserve what the playing
+// voices then need, before a block can take them.
 struct DeviceState {
   std::mutex mutex;
   WAVEFORMATEX output_format = kDefaultOutput;
+  // The lowest rate a block may come at: the output format's, and while the output is reopened
+  // for another, the former's too. The mixer is reserved for it.
+  uint32_t lowest_rate = kDefaultOutput.nSamplesPerSec;
   int32_t master_volume = 0;
   std::vector<Voice*> voices;
   uint64_t next_voice_id = 1;
@@ -29,20 +37,24 @@ struct DeviceState {
   Audio::Mixer mixer;
 
   // Mixes `frames` frames of `format`, the format the output taking them was opened for (a block
-  // of a former opening can still come while the format changes).
+  // of a former opening can still come while the format changes), in blocks the mixer holds.
   void Render(uint8_t* out, uint32_t frames, const WAVEFORMATEX& format) {
     std::lock_guard<std::mutex> one_block(mixing);
-    for (;;) {
+    for (uint32_t done = 0; done < frames;) {
+      const uint32_t block = std::min(frames - done, Audio::Mixer::kMaxBlockFrames);
       {
         std::lock_guard<std::mutex> guard(mutex);
-        if (mixer.Take(voices, format, master_volume, frames)) break;
+        mixer.Take(voices, format, master_volume, block);
       }
-      mixer.Grow();
+      mixer.Mix(out + size_t{done} * format.nBlockAlign);
+      std::lock_guard<std::mutex> guard(mutex);
+      mixer.Return(voices);
+      done += block;
     }
-    mixer.Mix(out);
-    std::lock_guard<std::mutex> guard(mutex);
-    mixer.Return(voices);
   }
+
+  // Under `mixing` and `mutex`, after a change that may need more room.
+  void ReserveForVoices() { mixer.Reserve(voices, lowest_rate); }
 
   // The render function of an output opened for `format`.
   Audio::RenderFunction RenderFor(const WAVEFORMATEX& format) {
@@ -175,6 +187,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
   }
 
   win::HRESULT Play(uint32_t, uint32_t, uint32_t flags) override {
+    std::lock_guard<std::mutex> one_block(m_device->mixing);
     std::lock_guard<std::mutex> guard(m_device->mutex);
     if (m_primary) {
       m_primaryPlaying = true;
@@ -184,6 +197,7 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     m_voice.playing = true;
     m_voice.looping = (flags & DSBPLAY_LOOPING) != 0;
     ++m_voice.playing_changes;
+    m_device->ReserveForVoices();
     return DS_OK;
   }
 
@@ -221,8 +235,10 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     if (m_primary) return DSERR_INVALIDCALL;
     if (samples_per_sec != 0 && (samples_per_sec < DSBFREQUENCY_MIN || samples_per_sec > DSBFREQUENCY_MAX))
       return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> one_block(m_device->mixing);
     std::lock_guard<std::mutex> guard(m_device->mutex);
     m_voice.frequency = samples_per_sec == 0 ? m_voice.format.nSamplesPerSec : samples_per_sec;  // 0: the original
+    m_device->ReserveForVoices();
     return DS_OK;
   }
 
@@ -231,12 +247,17 @@ class SoundBuffer final : public IDirectSoundBuffer, RefCounted {
     if (!format || !Audio::IsMixableFormat(*format)) return DSERR_INVALIDPARAM;
     if (win::HRESULT failure = TakeInjectedFailure(FailurePoint::AudioSetFormat); win::FAILED(failure)) return failure;
     {
+      std::lock_guard<std::mutex> one_block(m_device->mixing);
       std::lock_guard<std::mutex> guard(m_device->mutex);
       m_device->output_format = *format;
       m_device->output_format.cbSize = 0;
+      m_device->lowest_rate = std::min(m_device->lowest_rate, format->nSamplesPerSec);
+      m_device->ReserveForVoices();
     }
-    // The output is reopened outside the lock: closing waits for a callback that may want it.
+    // The output is reopened outside the locks: closing waits for a callback that may want them.
     if (m_device->output && !m_device->output->Open(*format, m_device->RenderFor(*format))) return DSERR_GENERIC;
+    std::lock_guard<std::mutex> guard(m_device->mutex);
+    m_device->lowest_rate = format->nSamplesPerSec;  // the former opening's blocks have ended
     return DS_OK;
   }
 

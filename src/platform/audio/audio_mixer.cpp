@@ -17,13 +17,15 @@ int64_t GainOf(int32_t hundredths_db) {
 
 bool Plays(const Voice& voice) { return voice.playing && !voice.lost && voice.Frames() != 0; }
 
-// The frames a block of `frames` output frames reads of a voice: the filter's taps around every frame
-// it passes, a loop repeated as often as it comes round. A sound that ends reads silence past its end.
-uint32_t WindowFrames(const Voice& voice, uint32_t output_rate, uint32_t frames) {
+// The frames a block of `frames` output frames reads of a voice whose cursor lies at `frame` and,
+// within it, `phase` (below the output rate): the filter's taps around every frame it passes, a loop
+// repeated as often as it comes round. A sound that ends reads silence past its end. The most any
+// cursor reads: from frame 0 at the highest phase.
+uint32_t WindowFrames(const Voice& voice, uint32_t frame, uint32_t phase, uint32_t output_rate, uint32_t frames) {
   const uint32_t taps = RateConverter::ReachFor(voice.frequency, output_rate).taps;
-  const uint64_t passed = (uint64_t{voice.phase} + uint64_t{frames} * voice.frequency) / output_rate;
+  const uint64_t passed = (uint64_t{phase} + uint64_t{frames} * voice.frequency) / output_rate;
   if (voice.looping) return static_cast<uint32_t>(passed + taps);
-  return static_cast<uint32_t>(std::min<uint64_t>(passed, voice.Frames() - voice.frame) + taps);
+  return static_cast<uint32_t>(std::min<uint64_t>(passed, voice.Frames() - frame) + taps);
 }
 
 // Decodes `frames` frames from frame `from` on into samples of 16-bit range, each channel's in a row
@@ -108,25 +110,23 @@ bool IsMixableFormat(const WAVEFORMATEX& format) {
          format.nSamplesPerSec >= DSBFREQUENCY_MIN && format.nSamplesPerSec <= DSBFREQUENCY_MAX;
 }
 
-bool Mixer::Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_format, int32_t master_volume,
-                 uint32_t frames) {
-  const uint32_t rate = output_format.nSamplesPerSec;
+Mixer::Mixer() : m_sum(size_t{kMaxBlockFrames} * 2), m_converted(size_t{kMaxBlockFrames} * 2) {}
+
+void Mixer::Reserve(const std::vector<Voice*>& voices, uint32_t output_rate) {
   size_t playing = 0;
   size_t samples = 0;
   for (const Voice* voice : voices) {
-    if (!Plays(*voice)) continue;
+    if (!voice->playing) continue;
     ++playing;
-    samples += size_t{WindowFrames(*voice, rate, frames)} * voice->format.nChannels;
+    samples += size_t{WindowFrames(*voice, 0, output_rate - 1, output_rate, kMaxBlockFrames)} * voice->format.nChannels;
   }
-  const size_t sum = size_t{frames} * output_format.nChannels;
-  if (playing > m_taken.capacity() || samples > m_windows.size() || sum > m_sum.size() ||
-      size_t{frames} * 2 > m_converted.size()) {
-    m_neededVoices = playing;
-    m_neededSamples = samples;
-    m_neededSum = sum;
-    m_neededFrames = frames;
-    return false;
-  }
+  m_taken.reserve(playing);
+  if (samples > m_windows.size()) m_windows.resize(samples);
+}
+
+void Mixer::Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_format, int32_t master_volume,
+                 uint32_t frames) {
+  const uint32_t rate = output_format.nSamplesPerSec;
   m_format = output_format;
   m_masterVolume = master_volume;
   m_frames = frames;
@@ -134,23 +134,17 @@ bool Mixer::Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_f
   size_t window = 0;
   for (const Voice* voice : voices) {
     if (!Plays(*voice)) continue;
-    const uint32_t window_frames = WindowFrames(*voice, rate, frames);
+    // A phase of whole frames, left of a higher output rate, moves the cursor on but is not read.
+    const uint32_t window_frames = WindowFrames(*voice, voice->frame, voice->phase % rate, rate, frames);
+    const size_t samples = size_t{window_frames} * voice->format.nChannels;
+    if (m_taken.size() == m_taken.capacity() || samples > m_windows.size() - window) continue;  // not reserved
     const uint32_t before = RateConverter::ReachFor(voice->frequency, rate).before;
     CopyFrames(*voice, int64_t{voice->frame} - before, window_frames, m_windows.data() + window, window_frames);
     m_taken.push_back({voice->id, voice->cursor_changes, voice->playing_changes, voice->frame, voice->phase,
                        voice->frequency, voice->Frames(), voice->playing, voice->looping, voice->volume, voice->pan,
                        voice->format.nChannels, window, window_frames});
-    window += size_t{window_frames} * voice->format.nChannels;
+    window += samples;
   }
-  return true;
-}
-
-void Mixer::Grow() {
-  // Some room to spare, so that a few more voices or a faster one do not make it grow again.
-  m_taken.reserve(std::max(m_taken.capacity(), m_neededVoices * 2));
-  m_windows.resize(std::max(m_windows.size(), m_neededSamples * 2));
-  m_sum.resize(std::max(m_sum.size(), m_neededSum));
-  m_converted.resize(std::max(m_converted.size(), m_neededFrames * 2));
 }
 
 void Mixer::Mix(uint8_t* output) noexcept {

@@ -6,7 +6,9 @@
 // lock the mixer takes the state of the playing voices and the frames the block will read; it mixes
 // without the lock; under the lock again it moves the cursors on. The game may change a voice in
 // between: a cursor it set, or a Play or Stop, wins over the mix, as if it came just after the
-// block. The mixer's buffers grow at the first blocks and are reused after that.
+// block. A block is at most kMaxBlockFrames long. The mixer's buffers grow on the game's side only:
+// the device reserves what the playing voices need before a change that needs more reaches a
+// block, so that mixing allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -43,11 +45,22 @@ bool IsMixableFormat(const WAVEFORMATEX& format);
 // Mixes the playing, not lost voices into blocks of an output format. One block at a time.
 class Mixer {
  public:
-  // Under the device's lock: takes what a block of `frames` frames of `output_format` needs of
-  // `voices`. False, taking nothing, when the mixer's buffers must first Grow (without the lock).
-  [[nodiscard]] bool Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_format,
-                          int32_t master_volume, uint32_t frames);
-  void Grow();
+  // The most frames a block mixes (what the desktop output asks for at a time); the device mixes a
+  // longer request in blocks of this size.
+  static constexpr uint32_t kMaxBlockFrames = 1024;
+
+  // Sizes the buffers a block needs whatever plays (made with the mixer, on the thread that makes
+  // the device, like the converter's table).
+  Mixer();
+  // Makes the buffers hold what the playing voices of `voices` (lost ones too: they play on once
+  // restored) need for any block at `output_rate` or a higher rate, wherever their cursors lie.
+  // Under the device's lock, with no block under way.
+  void Reserve(const std::vector<Voice*>& voices, uint32_t output_rate);
+  // Under the device's lock: takes what a block of `frames` (at most kMaxBlockFrames) frames of
+  // `output_format` needs of `voices`. A voice the buffers were not reserved for is left out of the
+  // block (silent, its cursor held) rather than read past them.
+  void Take(const std::vector<Voice*>& voices, const WAVEFORMATEX& output_format, int32_t master_volume,
+            uint32_t frames);
   // Without the lock: mixes the block taken into `output`.
   void Mix(uint8_t* output) noexcept;
   // Under the lock: moves on the cursors of the voices that still live; a voice that is not
@@ -83,10 +96,6 @@ class Mixer {
   std::vector<int64_t> m_sum;
   std::vector<float> m_converted;  // one voice's frames at the output rate, each channel's in a row
   RateConverter m_converter;  // its table is built with the mixer, on the thread that makes the device
-  size_t m_neededVoices = 0;
-  size_t m_neededSamples = 0;
-  size_t m_neededSum = 0;
-  size_t m_neededFrames = 0;
 };
 
 }  // namespace Platform::Audio

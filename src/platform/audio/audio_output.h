@@ -9,8 +9,9 @@
 
 namespace Platform::Audio {
 
-// Fills `frames` frames of the output format at the given address. Runs on the output's thread;
-// the output keeps what it throws for the message pump to rethrow, and plays the block as silence.
+// Fills `frames` frames (any number) of the output format at the given address. Runs on the
+// output's thread and allocates nothing; the output keeps what it throws for the message pump to
+// rethrow, and plays the block as silence.
 using RenderFunction = std::function<void(uint8_t* output, uint32_t frames)>;
 
 class AudioOutput {
