@@ -22,7 +22,6 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/window.h"
-#include "script/app/global_state.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"
@@ -31,6 +30,7 @@
 #include "temp_folder.h"
 #include "textscript/interpreter.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ class SaveLoadDialogTest : public ::testing::Test {
   void TearDown() override {
     Platform::SetMessageBoxHandler(nullptr);
     Reset();
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
     TextScript::g_nCurrentPage = 0;
   }
   static void Reset() {
