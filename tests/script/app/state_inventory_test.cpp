@@ -240,8 +240,11 @@ TEST(StateInventory, EveryVariableOfTheProgramIsAnEntryOrAnException) {
                                     << " is neither an entry of its tree's program-wide state nor an exception";
     EXPECT_FALSE(entry && exception) << variable.name << ": an entry and an exception";
   }
-  // The other way: every entry and every exception stands for a variable that a library defines.
+  // The other way: every entry stands for a variable that a library defines (its entry keeps it);
+  // so does every exception in a build without optimisation, which keeps every definition (an
+  // optimised one drops the variables that nothing uses).
   for (const std::string& name : entries) EXPECT_TRUE(defined.contains(name)) << "entry " << name << " is no variable";
+  if (!TOVI_KEEPS_EVERY_VARIABLE) return;
   for (const auto& [name, reason] : kNotState) EXPECT_TRUE(defined.contains(name)) << "exception " << name << " is no variable";
   for (const std::string& name : kPlatformState) {
     EXPECT_TRUE(defined.contains(name)) << "platform state " << name << " (" << kPlatformReason << ") is no variable";

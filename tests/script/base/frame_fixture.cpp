@@ -204,8 +204,6 @@ void SoundFrameFixture::SetUp() {
 
 void SoundFrameFixture::TearDown() {
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
-  ShutdownSound();
-  SetStreamSize(4);
   if (g_GameData.sound) g_GameData.sound->Release();
   g_GameData.sound = nullptr;
   FrameFixture::TearDown();

@@ -128,7 +128,6 @@ class SaveLoadDialogTest : public ::testing::Test {
     Platform::SetMessageBoxHandler(nullptr);
     Reset();
     TestSupport::ResetProgramState();
-    TextScript::g_nCurrentPage = 0;
   }
   static void Reset() {
     Platform::Headless::ResetWindows();
