@@ -310,6 +310,7 @@ TEST(GlobalState, EachEntrySeesOnlyItsOwnChangeAndItsResetPutsItBack) {
     expected.push_back(entry.name);
     EXPECT_EQ(Sorted(ChangedGlobalState()), Sorted(expected));
     entry.reset();
+    EXPECT_TRUE(entry.isFresh()) << "its own reset leaves it changed";
     for (const std::string& other : change->second.with) {
       const StateEntry* with = FindEntry(other);
       ASSERT_NE(with, nullptr) << other;
