@@ -73,17 +73,25 @@ function(tovi_library name)
 endfunction()
 
 # tovi_test_main_for(VAR dep...)
-#   The test main (tests/support) for a binary that links the given libraries: the game's reset for
-#   the game, the headless platform's for the platform, the engine base (its error box), drawing and
-#   sound, none for the rest.
+#   The test main (tests/support) for a binary that links the given libraries: the one of its highest
+#   tree, which resets that tree's program-wide state and the state of the trees below it (and the
+#   headless platform's) before each test and checks it after each; the platform's reset alone for
+#   the platform; none for the rest.
 function(tovi_test_main_for var)
-  if("tovi_script" IN_LIST ARGN)
-    set(${var} tovi_test_main_game PARENT_SCOPE)
-  elseif("tovi_platform" IN_LIST ARGN OR "tovi_lib" IN_LIST ARGN OR "tovi_dxdraw" IN_LIST ARGN OR "tovi_sound" IN_LIST ARGN)
-    set(${var} tovi_test_main_platform PARENT_SCOPE)
-  else()
-    set(${var} tovi_test_main PARENT_SCOPE)
-  endif()
+  set(main tovi_test_main)
+  # Highest first: the first tree the binary links picks the main.
+  foreach(pair IN ITEMS "tovi_script=game" "tovi_sound=sound" "tovi_dxdraw=dxdraw" "tovi_textscript=textscript"
+                        "tovi_lib=lib" "tovi_archive=lib" "tovi_xml=lib" "tovi_sqlite=lib" "tovi_raster=raster"
+                        "tovi_platform=platform")
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 library)
+    list(GET pair 1 kind)
+    if(library IN_LIST ARGN)
+      set(main tovi_test_main_${kind})
+      break()
+    endif()
+  endforeach()
+  set(${var} ${main} PARENT_SCOPE)
 endfunction()
 
 # tovi_test(NAME LABEL label [SUBDIRS dir...] [SOURCES file...] [EXCLUDE file...] [DEPS lib...])

@@ -1,6 +1,8 @@
 #include "lib/act.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 
 #include "lib/error.h"
@@ -195,6 +197,20 @@ void FreeAllACT() {
     PushFree(g_levels[level]);
     g_levels[level] = nullptr;
   }
+}
+
+void ResetACT() {
+  std::memset(static_cast<void*>(g_nodes), 0, sizeof(g_nodes));
+  g_free_head = nullptr;
+  std::fill(std::begin(g_levels), std::end(g_levels), nullptr);
+  g_walk_top = 0;
+}
+
+std::vector<StateEntry> ACTState() {
+  return {{"act.cpp:g_nodes", &ResetACT,
+           [] { return std::none_of(std::begin(g_nodes), std::end(g_nodes), [](const ACT& node) { return (node.flags & ACTF_ACTIVE) != 0; }); }},
+          {"act.cpp:g_levels", &ResetACT, [] { return std::all_of(std::begin(g_levels), std::end(g_levels), [](const ACT* root) { return root == nullptr; }); }},
+          StateVariable("act.cpp:g_walk_top", g_walk_top, 0)};
 }
 
 ACT* GetACTLevel(int level) { return (level >= 0 && level < kACTLevels) ? g_levels[level] : nullptr; }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 struct ACT;
 
@@ -63,3 +66,7 @@ void UnlinkACTChild(ACT* parent, ACT* child);
 
 ACT* GetACTLevel(int level);  // the root of a level, null outside 0..15 or before InitACT
 int CountFreeACT();           // for tests and diagnostics
+// Back to what a new process finds: no node in use, no free list, no level (InitACT makes them).
+void ResetACT();
+// The task lists' entries of the program-wide state (lib/lib_state.h).
+std::vector<StateEntry> ACTState();

@@ -101,6 +101,10 @@ AssertHandler SetAssertHandler(AssertHandler handler) {
   return g_assert_handler.exchange(handler ? handler : &DefaultAssertHandler);
 }
 
+std::vector<StateEntry> AssertHandlerState() {
+  return {StateVariable("error.cpp:g_assert_handler", g_assert_handler, &DefaultAssertHandler)};
+}
+
 void AssertFailed(const char* expression, const char* file, int line) {
   g_assert_handler.load()(expression, file, line);
 }

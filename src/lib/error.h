@@ -7,7 +7,9 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "lib/wide.h"
 
 constexpr int32_t kErrorTypeError = 0;
@@ -59,6 +61,8 @@ void ReportError(const ErrorObject& error);
 // lets the program go on. The game installs its own check box.
 using AssertHandler = void (*)(const char* expression, const char* file, int line);
 AssertHandler SetAssertHandler(AssertHandler handler);  // returns the previous handler
+// The assertion handler's entry of the program-wide state (lib/lib_state.h).
+std::vector<StateEntry> AssertHandlerState();
 void AssertFailed(const char* expression, const char* file, int line);
 
 #define TOVI_ASSERT(expr) \

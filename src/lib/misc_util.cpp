@@ -31,6 +31,14 @@ void SafeSeed(uint32_t seed) {
   r.seed = seed;
 }
 
+std::vector<StateEntry> SafeRandState() {
+  return {{"misc_util.cpp:Random()::state", [] { SafeSeed(kSafeRandStartSeed); }, [] {
+             RandomState& r = Random();
+             std::lock_guard<std::mutex> guard(r.lock);
+             return r.seed == kSafeRandStartSeed;
+           }}};
+}
+
 void SwapMemory(void* a, void* b, size_t bytes) {
   auto* pa = static_cast<unsigned char*>(a);
   auto* pb = static_cast<unsigned char*>(b);

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
+#include "lib/state_entry.h"
 #include "platform/system/win_types.h"
 
 // Thread-safe linear congruential random numbers, 0 to 32767; the seed starts at 1, so the first
@@ -12,6 +15,9 @@ constexpr uint32_t kSafeRandStartSeed = 1;
 int SafeRand();
 // Sets the seed: once at the game's start (run_environment.h), and by tests that need a fixed sequence.
 void SafeSeed(uint32_t seed);
+// The random state's entry of the program-wide state: apart from the engine base's list
+// (lib/lib_state.h), as a run seeds it before the program's start.
+std::vector<StateEntry> SafeRandState();
 
 // Exchanges two non-overlapping blocks of `bytes` bytes.
 void SwapMemory(void* a, void* b, size_t bytes);

@@ -1,6 +1,8 @@
 #include "sound/sound_channels.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -104,6 +106,21 @@ int NewSoundPlayId() {
   int id = g_nNextPlayId;
   g_nNextPlayId = static_cast<int>((static_cast<uint32_t>(id) + 1) & 0x7FFFFFFF);
   return id;
+}
+
+std::vector<StateEntry> SoundChannelsState() {
+  return {StateVariable("sound_channels.cpp:g_bSoundEnabled", g_bSoundEnabled, false),
+          {"sound_channels.cpp:g_SoundChannels",
+           [] {
+             for (SoundChannel& channel : g_SoundChannels) ReleaseSoundChannel(&channel);
+           },
+           [] {
+             return std::all_of(std::begin(g_SoundChannels), std::end(g_SoundChannels), [](const SoundChannel& channel) {
+               return !channel.buffer && !channel.control && channel.flags == 0 && channel.id == SoundChannel{}.id;
+             });
+           }},
+          StateVariable("sound_channels.cpp:g_nNextPlayId", g_nNextPlayId, 0),
+          {"sound_channels.cpp:g_PendingBoxes", [] { g_PendingBoxes.clear(); }, [] { return g_PendingBoxes.empty(); }}};
 }
 
 void SetNextSoundPlayId(int id) { g_nNextPlayId = id & 0x7FFFFFFF; }

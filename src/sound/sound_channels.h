@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "lib/combase.h"
 #include "platform/audio/audio_device.h"
 #include "platform/system/win_types.h"
@@ -125,3 +127,6 @@ SoundChannel* GetSoundChannel(int index);  // null outside 0 to 3
 // A new play id: 0, 1, ... 0x7FFFFFFF, then 0 again.
 int NewSoundPlayId();
 void SetNextSoundPlayId(int id);
+// The channels' entries of the program-wide state (sound/sound_state.h): the sound switch, the
+// channels (none holds a buffer or a decoder), the next play id, the boxes waiting for the lock.
+std::vector<StateEntry> SoundChannelsState();

@@ -281,4 +281,17 @@ void RunSoundServicePass() {
   UpdateSoundChannels();
 }
 
+std::vector<StateEntry> SoundEngineState() {
+  return {{"sound_engine.cpp:g_pMusicPlayer",
+           [] {
+             ShutdownSound();
+             DeleteMusicPlayer();
+           },
+           [] { return g_pMusicPlayer == nullptr; }},
+          {"sound_engine.cpp:g_pPrimaryBuffer", &ReleaseDevice, [] { return g_pPrimaryBuffer == nullptr; }},
+          {"sound_channels.cpp:g_pDirectSound", &ReleaseDevice, [] { return GetDirectSound() == nullptr; }},
+          StateVariable("sound_engine.cpp:g_bMusicEnabled", g_bMusicEnabled, false),
+          StateVariable("sound_engine.cpp:g_bServiceThread", g_bServiceThread, true)};
+}
+
 void SetSoundServiceThread(bool run) { g_bServiceThread = run; }

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "platform/audio/audio_device.h"
 #include "platform/system/win_types.h"
 #include "sound/sound_channels.h"
@@ -55,4 +57,7 @@ void RunSoundServicePass();
 // Whether InitSound starts the service thread (on by default). A program that steps its own clock
 // turns it off and runs the passes itself, one a frame.
 void SetSoundServiceThread(bool run);
+// The engine's entries of the program-wide state (sound/sound_state.h); the first shuts the sound
+// down, releasing what it holds.
+std::vector<StateEntry> SoundEngineState();
 

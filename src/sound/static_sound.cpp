@@ -1,6 +1,8 @@
 #include "sound/static_sound.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "lib/counted_ptr.h"
@@ -137,4 +139,11 @@ void RestoreStaticSounds() {
 
 void FreeStaticSounds() {
   for (StaticSoundSlot& slot : g_StaticSounds) FreeSlot(slot);
+}
+
+std::vector<StateEntry> StaticSoundState() {
+  return {{"static_sound.cpp:g_StaticSounds", &FreeStaticSounds, [] {
+             return std::all_of(std::begin(g_StaticSounds), std::end(g_StaticSounds),
+                                [](const StaticSoundSlot& slot) { return !slot.buffer && slot.image.empty(); });
+           }}};
 }

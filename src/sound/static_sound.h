@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "platform/audio/audio_device.h"
 #include "platform/system/win_types.h"
 
@@ -33,3 +35,5 @@ Platform::IDirectSoundBuffer* GetStaticSoundBuffer(int slot);
 // Engine internals: the restore pass (lock held) and the release of every slot.
 void RestoreStaticSounds();
 void FreeStaticSounds();
+// The static sounds' entry of the program-wide state (sound/sound_state.h): no slot holds a sound.
+std::vector<StateEntry> StaticSoundState();

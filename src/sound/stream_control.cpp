@@ -15,7 +15,8 @@ constexpr int kRateFractionBits = 12;  // 4096 is normal speed
 constexpr uint32_t kStreamBufferCaps = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLPOSITIONNOTIFY |
                                        DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
 
-uint32_t g_nStreamSize = 4;
+constexpr uint32_t kDefaultStreamSize = 4;
+uint32_t g_nStreamSize = kDefaultStreamSize;
 
 uint8_t SilenceByte(const WAVEFORMATEX& format) { return format.wBitsPerSample == 8 ? 0x80 : 0; }
 
@@ -34,6 +35,10 @@ void AbandonChannel(SoundChannel* channel) {
 }  // namespace
 
 void SetStreamSize(uint32_t seconds) { g_nStreamSize = seconds; }
+std::vector<StateEntry> StreamSizeState() {
+  return {StateVariable("stream_control.cpp:g_nStreamSize", g_nStreamSize, kDefaultStreamSize)};
+}
+
 uint32_t GetStreamSize() { return g_nStreamSize; }
 
 CStreamControl::CStreamControl(IStreamReader* reader) : m_reader(reader) {}

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "lib/combase.h"
 #include "platform/audio/audio_device.h"
 #include "sound/sound_channels.h"
@@ -41,6 +43,8 @@ class CStreamControl : public CComImpl<IStreamControl> {
 
 // The stream size option: a segment holds StreamSize / 8 seconds, the buffer StreamSize seconds.
 void SetStreamSize(uint32_t seconds);
+// The stream size's entry of the program-wide state (sound/sound_state.h).
+std::vector<StateEntry> StreamSizeState();
 uint32_t GetStreamSize();
 
 // Starts the control on the channel (-1: the first free one); the caller holds the sound lock.

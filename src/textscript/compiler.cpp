@@ -289,6 +289,10 @@ class CompilingScope {
 
 }  // namespace
 
+std::vector<StateEntry> CompilerState() {
+  return {StateVariable("TextScript::g_pCompilingGroup", g_pCompilingGroup, nullptr)};
+}
+
 int32_t yyparse(ScriptStateGroup* group) {
   Parser(*group).Run();
   return 0;

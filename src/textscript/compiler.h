@@ -13,6 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 namespace TextScript {
 
@@ -20,6 +23,9 @@ class ScriptStateGroup;
 
 // The group being compiled; set by Compile while it runs, read by yyerror.
 extern ScriptStateGroup* g_pCompilingGroup;
+
+// The compiler's entries of the program-wide state (textscript/textscript_state.h).
+std::vector<StateEntry> CompilerState();
 
 // Parses the text that the group has begun reading, appending its nodes. Returns 0; errors leave it
 // thrown (ScriptError2 from the lexer, the error object from yyerror).

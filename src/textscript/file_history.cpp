@@ -21,6 +21,13 @@ int FILEHISTGROUP::Add(std::u16string_view name) {
   return 0;
 }
 
+void FILEHISTGROUP::Clear() {
+  while (FILEHISTNODE* node = Head()) {
+    Remove(node);
+    delete node;
+  }
+}
+
 CStringW BaseName(const char16_t* path) {
   char16_t name[kPathPartUnits];
   ReplacePathParts(name, kPathPartUnits, path, u"", u"", nullptr, u"");

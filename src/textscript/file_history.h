@@ -21,6 +21,8 @@ class FILEHISTGROUP : public CListGroup<FILEHISTGROUP, FILEHISTNODE> {
   bool Find(std::u16string_view name) const;
   // 1 when the name was present (nothing added), else 0 after appending it.
   int Add(std::u16string_view name);
+  // Deletes every name.
+  void Clear();
 };
 
 extern FILEHISTGROUP g_ScriptHistory;   // scripts that have been run

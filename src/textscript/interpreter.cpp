@@ -121,6 +121,15 @@ bool CanResumeAt(const ScriptStateGroup& group, int32_t page) {
   return page == -1 || ResumeNode(group, page) != nullptr;
 }
 
+std::vector<StateEntry> RunErrorState() {
+  return {StateVariable("interpreter.cpp:TextScript::g_bRunErrorHeld", g_bRunErrorHeld, false),
+          {"interpreter.cpp:TextScript::g_RunError", [] { g_RunError = ErrorObject{}; }, [] {
+             const ErrorObject fresh;
+             return g_RunError.Line == fresh.Line && g_RunError.Ptr == fresh.Ptr && g_RunError.Type == fresh.Type &&
+                    g_RunError.Source[0] == 0 && g_RunError.Message[0] == 0;
+           }}};
+}
+
 bool TakeRunError(ErrorObject* error) {
   if (!g_bRunErrorHeld) return false;
   g_bRunErrorHeld = false;

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lib/error.h"
+#include "lib/state_entry.h"
 
 namespace TextScript {
 
@@ -49,6 +51,8 @@ bool CanResumeAt(const ScriptStateGroup& group, int32_t page);
 // The last error object (never the quit request) that ended a run, kept for the program's shell,
 // which reports it after its orderly shutdown. Taking it clears it; false when there is none.
 bool TakeRunError(ErrorObject* error);
+// The held error's entries of the program-wide state (textscript/textscript_state.h).
+std::vector<StateEntry> RunErrorState();
 
 // The page now running: cleared by Prepare, set by Run when it starts from a page and by the
 // game's page-break handling. Stored with a save slot.

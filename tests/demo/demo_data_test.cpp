@@ -29,6 +29,7 @@
 #include "sound/sound_engine.h"
 #include "sound/stream_reader.h"
 #include "textscript/script_model.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -318,6 +319,8 @@ class DemoStory : public DemoData {
       FAIL() << "line " << error.Line << ": " << Platform::Utf16ToUtf8(error.Message);
     }
   }
+  // The compile declared the story's variables, as the game's start does: gone as at its shutdown.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 
   // The page break before a label, or a failure naming it.
   void ExpectLabel(std::u16string_view label, const char* used_by) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ class ActTest : public testing::Test {
     InitACT();
     g_log.clear();
   }
-  void TearDown() override { FreeAllACT(); }
+  // A task made and never attached stays in use after FreeAllACT: the one reset takes them all.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 TEST_F(ActTest, MakeAndAttachSendTheirMessages) {

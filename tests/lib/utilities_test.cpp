@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,16 +13,18 @@
 #include "lib/misc_util.h"
 #include "lib/utf16.h"
 #include "platform/system/text_codec.h"
+#include "support/test_main.h"
 
 namespace {
 
+// The test main's reset puts the seed back to the start's before each test.
 TEST(SafeRand, SeedOneGives41AndSequenceIsTheLinearCongruence) {
-  SafeSeed(1);
   EXPECT_EQ(SafeRand(), 41);
   EXPECT_EQ(SafeRand(), 18467);
   EXPECT_EQ(SafeRand(), 6334);
   SafeSeed(1);
   EXPECT_EQ(SafeRand(), 41);
+  TestSupport::ResetProgramState();
 }
 
 // A process that never seeds starts as seed 1 does. The generator is process-wide, so the check
@@ -33,7 +36,6 @@ TEST(SafeRandDeathTest, AProcessThatNeverSeedsStartsFromSeedOne) {
 
 TEST(SafeRand, ConcurrentCallsShareOneSequenceWithoutLosingSteps) {
   constexpr int kThreads = 4, kEach = 5000;
-  SafeSeed(1);
   std::vector<std::vector<int>> results(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -53,6 +55,7 @@ TEST(SafeRand, ConcurrentCallsShareOneSequenceWithoutLosingSteps) {
   std::sort(got.begin(), got.end());
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
+  TestSupport::ResetProgramState();
 }
 
 TEST(Utf16, EncodeCodePoints) {
@@ -207,7 +210,7 @@ class FileFixture : public testing::Test {
  protected:
   void SetUp() override {
     std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = (std::filesystem::temp_directory_path() / ("tovi_file_util_" + test + std::to_string(SafeRand())))
+    dir_ = (std::filesystem::temp_directory_path() / ("tovi_file_util_" + test + std::to_string(std::random_device{}())))
                .string();
     std::filesystem::create_directories(dir_);
   }

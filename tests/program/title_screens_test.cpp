@@ -9,9 +9,9 @@
 
 #include "platform/system/text_codec.h"
 #include "program/program_run.h"
-#include "script/app/global_state.h"
 #include "script/save/save_database.h"
 #include "script/save/save_slots.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 // it as a new process has it.
 class TitleScreens : public testing::Test {
  protected:
-  void TearDown() override { ResetGlobalState(); }
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 using ProgramTest::DifferentPixels;

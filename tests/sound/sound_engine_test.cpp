@@ -7,6 +7,7 @@
 #include "platform/system/injected_failure.h"
 #include "sound/static_sound.h"
 #include "sound_test_util.h"
+#include "support/test_main.h"
 
 using namespace SoundTest;
 
@@ -25,6 +26,7 @@ TEST(SoundPlayIds, CountUpAndWrapToZeroAfterTheLargest) {
   EXPECT_EQ(NewSoundPlayId(), 0x7FFFFFFF);
   EXPECT_EQ(NewSoundPlayId(), 0);
   EXPECT_EQ(NewSoundPlayId(), 1);
+  TestSupport::ResetProgramState();
 }
 
 TEST(SoundStartUp, DisabledOrWithoutDeviceRunsSilent) {

@@ -10,6 +10,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/pulled_audio.h"
+#include "support/test_main.h"
 
 namespace SoundTest {
 namespace {
@@ -142,8 +143,7 @@ void SoundEngineTest::StartEngine(uint32_t rate, uint32_t stream_size, int32_t e
 
 void SoundEngineTest::TearDown() {
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
-  ShutdownSound();
-  SetStreamSize(4);
+  TestSupport::ResetProgramState();  // the sound's shutdown, as the program's, with what a play counts
   Platform::Headless::ResetAudio();
 }
 

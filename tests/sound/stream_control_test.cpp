@@ -12,6 +12,7 @@
 #include "platform/headless/pulled_audio.h"
 #include "platform/system/injected_failure.h"
 #include "sound_test_util.h"
+#include "support/test_main.h"
 
 using namespace SoundTest;
 using Platform::WAVEFORMATEX;
@@ -91,7 +92,7 @@ TEST(StreamSegments, SizesFollowRateBlockAndStreamSize) {
     EXPECT_EQ(channel.remaining, 1000u);
     EXPECT_EQ(channel.flags, 0u);
   }
-  SetStreamSize(4);
+  TestSupport::ResetProgramState();
 }
 
 TEST(StreamSegments, BufferBeyondTheLargestIsRefusedNotWrapped) {
@@ -101,7 +102,7 @@ TEST(StreamSegments, BufferBeyondTheLargestIsRefusedNotWrapped) {
   SoundChannel channel;
   channel.format = Pcm16(2, 44100);
   EXPECT_FALSE(stream.SetupChannel(&channel));
-  SetStreamSize(4);
+  TestSupport::ResetProgramState();
 }
 
 TEST_F(StreamTest, ShortStreamIsPrefilledWithSilenceAfterItsEndAndStopsAfterFourSegments) {

@@ -1,4 +1,3 @@
-#include "lib/misc_util.h"
 #include "script/app/global_state.h"
 #include "support/test_main.h"
 
@@ -6,8 +5,13 @@ namespace TestSupport {
 
 void ResetGameState() {
   ResetGlobalState();
-  // The random jumps' generator lives below the game; a start seeds it.
-  SafeSeed(kSafeRandStartSeed);
+  ResetState(RunSeededStateEntries());  // a start leaves the seed to the run that sets it
+}
+
+std::vector<std::string> ChangedGameState() {
+  std::vector<std::string> changed = ChangedGlobalState();
+  for (std::string& name : ChangedState(RunSeededStateEntries())) changed.push_back(std::move(name));
+  return changed;
 }
 
 }  // namespace TestSupport

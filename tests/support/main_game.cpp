@@ -11,4 +11,4 @@ void ResetAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, {&ResetAll, &ChangedGlobalState}); }
+int main(int argc, char** argv) { return TestSupport::RunAllTests(argc, argv, {&ResetAll, &TestSupport::ChangedGameState, &TestSupport::ResetGameState}); }

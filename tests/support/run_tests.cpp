@@ -39,9 +39,16 @@ class ResetAroundEachTest : public testing::EmptyTestEventListener {
   TestReset reset_;
 };
 
+void (*g_state_reset)() = nullptr;
+
 }  // namespace
 
+void ResetProgramState() {
+  if (g_state_reset) g_state_reset();
+}
+
 int RunAllTests(int argc, char** argv, const TestReset& reset) {
+  g_state_reset = reset.state;
   testing::InitGoogleMock(&argc, argv);
   if (reset.reset) testing::UnitTest::GetInstance()->listeners().Append(new ResetAroundEachTest(reset));
   return RUN_ALL_TESTS();

@@ -13,6 +13,7 @@
 #include "textscript/compiler.h"
 #include "textscript/script_model.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ using namespace textscript_test;
 
 class Compiler : public testing::Test {
  protected:
-  void SetUp() override { g_LiveVariables.Clear(); }
-  void TearDown() override { g_LiveVariables.Clear(); }
+  // The program-wide state that the tests leave (compiled variables, tasks, lists) goes as at the
+  // program's shutdown.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 
   // The dump of a source given in UTF-16 (converted to Shift-JIS).
   std::string Compiled(std::u16string_view source) {

@@ -15,6 +15,7 @@
 #include "textscript/script_exception.h"
 #include "textscript/variables.h"
 #include "trace_host.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -26,15 +27,10 @@ class Interpreter : public testing::Test {
   void SetUp() override {
     InitACT();
     free_tasks_ = CountFreeACT();
-    g_LiveVariables.Clear();
-    g_PageSnapshot.Clear();
-    g_bSceneReplay = 0;
   }
   void TearDown() override {
     EXPECT_EQ(CountFreeACT(), free_tasks_) << "a wait task was left behind";
-    g_LiveVariables.Clear();
-    g_PageSnapshot.Clear();
-    g_bSceneReplay = 0;
+    TestSupport::ResetProgramState();  // as at the program's shutdown: tasks, variables, lists
   }
 
   static void Compile(TraceGroup& group, std::u16string_view source, const char* name = "test.txt") {

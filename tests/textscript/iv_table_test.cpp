@@ -16,6 +16,7 @@
 #include "script_dump.h"
 #include "textscript/script_model.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ std::string TwentyRows() {
 
 class IVTable : public testing::Test {
  protected:
-  void SetUp() override { g_LiveVariables.Clear(); }
-  void TearDown() override { g_LiveVariables.Clear(); }
+  // The program-wide state that the tests leave (compiled variables, tasks, lists) goes as at the
+  // program's shutdown.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 
   // The sample story with the sample tables: START is page 2, FRIEND 3, LOST 4, ENDING 5.
   void LoadSample() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "textscript/file_history.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -173,11 +174,11 @@ TEST(FileHistory, NamesAreKeptOnce) {
 TEST(FileHistory, ShownPicturesByBaseName) {
   EXPECT_EQ(std::u16string(BaseName(u"C:\\data\\cg\\BG01.png").GetString()), u"BG01");
   EXPECT_EQ(std::u16string(BaseName(u"cg/ev02.hbm").GetString()), u"ev02");
-  int before = g_PictureHistory.count;
   EXPECT_EQ(RecordShownFile(u"cg\\ZZ_TEST.png"), 0);
   EXPECT_EQ(RecordShownFile(u"other/zz_test.bmp"), 1);
-  EXPECT_EQ(g_PictureHistory.count, before + 1);
+  EXPECT_EQ(g_PictureHistory.count, 1);
   EXPECT_TRUE(g_PictureHistory.Find(u"ZZ_TEST"));
+  TestSupport::ResetProgramState();
 }
 
 }  // namespace

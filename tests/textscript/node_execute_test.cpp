@@ -12,6 +12,7 @@
 #include "textscript/interpreter.h"
 #include "textscript/variables.h"
 #include "trace_host.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ using namespace textscript_test;
 
 class BaseKinds : public testing::Test {
  protected:
-  void SetUp() override {
-    g_LiveVariables.Clear();
-    g_bSceneReplay = 0;
-  }
-  void TearDown() override {
-    g_LiveVariables.Clear();
-    g_bSceneReplay = 0;
-  }
+  // The program-wide state that the tests leave (compiled variables, tasks, lists) goes as at the
+  // program's shutdown.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 struct KindCase {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/text_codec.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -15,11 +16,9 @@ using namespace TextScript;
 
 class Variables : public testing::Test {
  protected:
-  void SetUp() override {
-    g_LiveVariables.Clear();
-    g_PageSnapshot.Clear();
-  }
-  void TearDown() override { SetUp(); }
+  // The program-wide state that the tests leave (compiled variables, tasks, lists) goes as at the
+  // program's shutdown.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 
   // "NAME=value" for each variable, in table order.
   static std::vector<std::string> Contents(const VariableTable& table) {

@@ -10,7 +10,8 @@
 namespace DxDraw {
 namespace {
 
-int64_t g_picture_size_limit = int64_t{1} << 30;
+constexpr int64_t kDefaultPictureSizeLimit = int64_t{1} << 30;
+int64_t g_picture_size_limit = kDefaultPictureSizeLimit;
 
 constexpr size_t kHeaderBytes = 40;
 
@@ -64,6 +65,10 @@ int64_t SetPictureSizeLimit(int64_t bytes) {
   const int64_t previous = g_picture_size_limit;
   g_picture_size_limit = bytes;
   return previous;
+}
+
+std::vector<StateEntry> PictureSizeLimitState() {
+  return {StateVariable("picture_dib.cpp:DxDraw::g_picture_size_limit", g_picture_size_limit, kDefaultPictureSizeLimit)};
 }
 
 int64_t GetPictureSizeLimit() { return g_picture_size_limit; }

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 #include "platform/window/bitmap.h"
 
@@ -54,6 +57,8 @@ inline uint8_t ExpandChannel5(uint32_t channel) { return static_cast<uint8_t>((c
 // The largest picture the decoders accept, in bytes of pixel rows (1 GiB unless lowered; the
 // fuzz harness lowers it to keep each input quick). Returns the previous limit.
 int64_t SetPictureSizeLimit(int64_t bytes);
+// The limit's entry of the program-wide state (dxdraw/window/dxdraw_state.h).
+std::vector<StateEntry> PictureSizeLimitState();
 int64_t GetPictureSizeLimit();
 // Whether `rows` rows of `stride` bytes (both positive) stay within the limit; no overflow.
 bool FitsPictureSizeLimit(int64_t stride, int64_t rows);

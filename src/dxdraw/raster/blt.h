@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace DxDraw {
@@ -136,8 +138,9 @@ extern win::BOOL g_bUseAvx2;
 win::BOOL IsMmxPresent();
 // 1 when the processor and the operating system offer AVX2 (the 256-bit registers are saved), else 0.
 win::BOOL IsAvx2Present();
-// Runs the processor tests once at start-up: g_bMmxPresent and g_bUseMmx from IsMmxPresent, and
-// g_bAvx2Present and g_bUseAvx2 from IsAvx2Present (AVX2 only together with MMX).
+// Runs the processor tests (the program starts with the processor's answers; the start-up asks
+// again): g_bMmxPresent and g_bUseMmx from IsMmxPresent, and g_bAvx2Present and g_bUseAvx2 from
+// IsAvx2Present (AVX2 only together with MMX).
 void DetectPixelMode();
 // Sets g_bUseMmx only when g_bMmxPresent is set, so the faster kernels can never be switched on without MMX.
 void SetUseMmx(win::BOOL use);
@@ -148,6 +151,10 @@ void SetUseAvx2(win::BOOL use);
 // the processor again.
 void SetMmxPresentOverride(int present);
 void SetAvx2PresentOverride(int present);
+
+// The processor state's entries of the program-wide state (dxdraw/window/dxdraw_state.h): the
+// processor's own answers, as the program starts with them, the faster kernels on where present.
+std::vector<StateEntry> ProcessorState();
 
 // Ends the processor's MMX state after a faster kernel, so that floating-point code may run again: the
 // 32-bit faster kernels call it before they return, and the 16-bit dispatcher after each kernel call. The

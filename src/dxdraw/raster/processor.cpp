@@ -3,11 +3,6 @@
 
 #include "dxdraw/raster/blt.h"
 
-win::BOOL g_bMmxPresent = 0;
-win::BOOL g_bUseMmx = 0;
-win::BOOL g_bAvx2Present = 0;
-win::BOOL g_bUseAvx2 = 0;
-
 namespace {
 
 int g_mmxPresentOverride = -1;   // -1: ask the processor
@@ -45,7 +40,16 @@ win::BOOL ProcessorHasAvx2() {
   return (ebx & bit_AVX2) != 0 ? 1 : 0;
 }
 
+// AVX2 counts only together with MMX.
+win::BOOL ProcessorHasMmxAndAvx2() { return ProcessorHasMmx() && ProcessorHasAvx2() ? 1 : 0; }
+
 }  // namespace
+
+// The processor's own answers from the program's start, the faster kernels on where present.
+win::BOOL g_bMmxPresent = ProcessorHasMmx();
+win::BOOL g_bUseMmx = g_bMmxPresent;
+win::BOOL g_bAvx2Present = ProcessorHasMmxAndAvx2();
+win::BOOL g_bUseAvx2 = g_bAvx2Present;
 
 win::BOOL IsMmxPresent() {
   if (g_mmxPresentOverride >= 0) {
@@ -82,3 +86,14 @@ void SetUseAvx2(win::BOOL use) {
 
 void SetMmxPresentOverride(int present) { g_mmxPresentOverride = present < 0 ? -1 : present; }
 void SetAvx2PresentOverride(int present) { g_avx2PresentOverride = present < 0 ? -1 : present; }
+
+std::vector<StateEntry> ProcessorState() {
+  const win::BOOL mmx = ProcessorHasMmx();
+  const win::BOOL avx2 = ProcessorHasMmxAndAvx2();
+  return {StateVariable("processor.cpp:g_mmxPresentOverride", g_mmxPresentOverride, -1),
+          StateVariable("processor.cpp:g_avx2PresentOverride", g_avx2PresentOverride, -1),
+          StateVariable("g_bMmxPresent", g_bMmxPresent, mmx),
+          StateVariable("g_bUseMmx", g_bUseMmx, mmx),
+          StateVariable("g_bAvx2Present", g_bAvx2Present, avx2),
+          StateVariable("g_bUseAvx2", g_bUseAvx2, avx2)};
+}

@@ -92,6 +92,12 @@ void AllocMatrixStack(int capacity) {
   g_stack.depth = 0;
 }
 
+std::vector<StateEntry> MatrixState() {
+  return {{"g_CurrentMatrix", [] { std::memcpy(g_CurrentMatrix, g_IdentityMatrix, sizeof(g_CurrentMatrix)); },
+           [] { return std::memcmp(g_CurrentMatrix, g_IdentityMatrix, sizeof(g_CurrentMatrix)) == 0; }},
+          {"matrix.cpp:g_stack", [] { g_stack.depth = 0; }, [] { return g_stack.depth == 0; }}};
+}
+
 void FreeMatrixStack() {
   g_stack.storage.clear();
   g_stack.storage.shrink_to_fit();

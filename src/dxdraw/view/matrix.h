@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 constexpr int kMatrixSize = 16;
 
@@ -31,6 +34,9 @@ int32_t SaturateToInt32(float value);
 // error object and leave the stack unchanged.
 void AllocMatrixStack(int capacity);
 void FreeMatrixStack();
+// The matrices' entries of the program-wide state (dxdraw/window/dxdraw_state.h): the current
+// matrix is the identity and the stack (allocated once by the start-up) is empty.
+std::vector<StateEntry> MatrixState();
 void PushMatrix(const float* m);
 void PopMatrix(float* m);
 int GetMatrixStackDepth();

@@ -74,6 +74,14 @@ const win::GUID* ChooseDisplayDevice(DisplayDeviceChooser chooser) {
   return g_chosen_device;
 }
 
+std::vector<StateEntry> DisplayState() {
+  return {StateVariable("g_PrimaryBitCount", g_PrimaryBitCount, 0),
+          StateVariable("g_PrimaryIsRgb555", g_PrimaryIsRgb555, 0),
+          StateVariable("display.cpp:g_device_count", g_device_count, 0),
+          StateVariable("display.cpp:g_mode_count", g_mode_count, 0),
+          StateVariable("display.cpp:g_chosen_device", g_chosen_device, nullptr)};
+}
+
 DisplayDeviceList GetDisplayDeviceList() { return {g_device_count, g_devices.data()}; }
 
 int32_t GetDisplayModeCount() { return g_mode_count; }

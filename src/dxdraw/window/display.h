@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "platform/display/display_device.h"
 #include "platform/system/win_types.h"
 
@@ -35,6 +37,9 @@ using DisplayDeviceChooser = int32_t (*)(const DisplayDeviceList& list);
 // The pixel format of the primary surface: its bit count, and 1 for a 16-bit RGB555 format.
 extern uint32_t g_PrimaryBitCount;
 extern int32_t g_PrimaryIsRgb555;
+
+// The display's entries of the program-wide state (dxdraw/window/dxdraw_state.h).
+std::vector<StateEntry> DisplayState();
 
 // Answers of MatchDisplayMode.
 enum DisplayModeMatch : int32_t {

@@ -190,3 +190,7 @@ void ReleaseDirectInput() {
   g_input.mouse.reset();
   g_input.system.reset();
 }
+
+std::vector<StateEntry> DirectInputState() {
+  return {{"input.cpp:g_input", &ReleaseDirectInput, [] { return !g_input.system && !g_input.keyboard && !g_input.mouse; }}};
+}

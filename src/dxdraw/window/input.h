@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "lib/state_entry.h"
 #include "platform/system/win_types.h"
 
 constexpr int32_t kInputCodeCount = 264;
@@ -35,3 +37,5 @@ void GetMouseDelta(int32_t* x, int32_t* y, int32_t* wheel);
 void AcquireInput();
 // Releases the devices and the input system (they otherwise live until the process ends).
 void ReleaseDirectInput();
+// The input's entry of the program-wide state (dxdraw/window/dxdraw_state.h): no device held.
+std::vector<StateEntry> DirectInputState();

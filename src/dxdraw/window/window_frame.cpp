@@ -19,6 +19,10 @@ void SetAppInstance(win::HINSTANCE instance) {
   g_app_instance = instance;
 }
 
+std::vector<StateEntry> AppInstanceState() {
+  return {StateVariable("window_frame.cpp:g_app_instance", g_app_instance, nullptr)};
+}
+
 win::HINSTANCE GetAppInstance() { return g_app_instance; }
 
 TWindow::~TWindow() {

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 #include "platform/window/window.h"
 
@@ -15,6 +18,8 @@ class ssView;
 
 // Initialises the common controls and stores the application instance for the window calls.
 void SetAppInstance(win::HINSTANCE instance);
+// The instance's entry of the program-wide state (dxdraw/window/dxdraw_state.h).
+std::vector<StateEntry> AppInstanceState();
 win::HINSTANCE GetAppInstance();
 
 class TWindow {

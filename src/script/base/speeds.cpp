@@ -7,8 +7,10 @@ uint32_t g_dwConfigChanged = 0;
 namespace {
 
 // The values of the options file's default indexes (MessageWait 2, MessageSkip 3).
-uint32_t g_nMessageSpeed = kMessageSpeeds[2];
-uint32_t g_nAutoSpeed = kAutoSpeeds[3];
+constexpr uint32_t kFreshMessageSpeed = kMessageSpeeds[2];
+constexpr uint32_t kFreshAutoSpeed = kAutoSpeeds[3];
+uint32_t g_nMessageSpeed = kFreshMessageSpeed;
+uint32_t g_nAutoSpeed = kFreshAutoSpeed;
 
 // The table's value at `index`; an index outside the table keeps `current`.
 template <size_t N>
@@ -57,4 +59,9 @@ uint32_t GetAutoSpeed() { return g_nAutoSpeed; }
 
 uint32_t MessageGlyphDelay(uint32_t base_interval) {
   return static_cast<uint32_t>(uint64_t{base_interval} * g_nMessageSpeed / 100);
+}
+
+std::vector<StateEntry> SpeedsState() {
+  return {StateVariable("speeds.cpp:g_nMessageSpeed", g_nMessageSpeed, kFreshMessageSpeed),
+          StateVariable("speeds.cpp:g_nAutoSpeed", g_nAutoSpeed, kFreshAutoSpeed)};
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 // Bits of the settings-changed word, set by the settings dialogs and read and cleared by the parts
 // of the game that must follow a change.
@@ -33,3 +36,6 @@ uint32_t GetMessageSpeed();
 uint32_t GetAutoSpeed();
 // The delay between two revealed characters at the message speed: base x speed / 100 milliseconds.
 uint32_t MessageGlyphDelay(uint32_t base_interval);
+
+// The two speeds' entries of the program-wide state (script/app/global_state.h).
+std::vector<StateEntry> SpeedsState();

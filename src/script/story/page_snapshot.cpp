@@ -33,14 +33,8 @@ void RestorePageSnapshot() {
 
 const MediaRecord& SnapshotMedia(MediaSlot slot) { return g_snapshot_media[slot]; }
 
-void ResetPageSnapshot() {
-  std::fill(std::begin(g_snapshot_media), std::end(g_snapshot_media), MediaRecord{});
-  g_snapshot_ground = KeptFigureGround{};
-  g_snapshot_backlog_mark = kFreshBacklogMark;
-}
-
-bool PageSnapshotIsFresh() {
-  return std::all_of(std::begin(g_snapshot_media), std::end(g_snapshot_media),
-                     [](const MediaRecord& record) { return record == MediaRecord{}; }) &&
-         g_snapshot_ground == KeptFigureGround{} && g_snapshot_backlog_mark == kFreshBacklogMark;
+std::vector<StateEntry> PageSnapshotState() {
+  return {StateArray("page_snapshot.cpp:g_snapshot_media", g_snapshot_media),
+          StateVariable("page_snapshot.cpp:g_snapshot_ground", g_snapshot_ground, KeptFigureGround{}),
+          StateVariable("page_snapshot.cpp:g_snapshot_backlog_mark", g_snapshot_backlog_mark, kFreshBacklogMark)};
 }

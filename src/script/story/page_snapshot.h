@@ -3,6 +3,9 @@
 // puts the whole of it back and runs the page again. Main thread only.
 #pragma once
 
+#include <vector>
+
+#include "lib/state_entry.h"
 #include "script/save/save_records.h"
 
 // Copies the live variables into TextScript::g_PageSnapshot, keeps the media records with the whole
@@ -14,7 +17,6 @@ void RestorePageSnapshot();
 // The media records as the snapshot holds them.
 const MediaRecord& SnapshotMedia(MediaSlot slot);
 
-// Back to the empty snapshot that a new process finds (the live variables' copy is not the game's);
-// and whether it is so.
-void ResetPageSnapshot();
-bool PageSnapshotIsFresh();
+// The snapshot's entries of the program-wide state (script/app/global_state.h); the live variables'
+// copy is the script engine's.
+std::vector<StateEntry> PageSnapshotState();

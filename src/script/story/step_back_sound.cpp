@@ -17,6 +17,7 @@ constexpr uint32_t kEffectChannels[] = {kEffectChannel1, kEffectChannel2};
 struct CarriedLoop {
   int id = -1;
   std::u16string name;
+  bool operator==(const CarriedLoop&) const = default;
 };
 
 bool g_carrying = false;
@@ -120,14 +121,10 @@ void StopStorySound() {
   ResetCarriedSound();
 }
 
-void ResetCarriedSound() {
-  g_carrying = false;
-  g_music_carried = false;
-  for (CarriedLoop& carried : g_carried) carried = CarriedLoop{};
-}
+void ResetCarriedSound() { ResetState(CarriedSoundState()); }
 
-bool CarriedSoundIsFresh() {
-  return !g_carrying && !g_music_carried &&
-         std::all_of(std::begin(g_carried), std::end(g_carried),
-                     [](const CarriedLoop& carried) { return carried.id == -1 && carried.name.empty(); });
+std::vector<StateEntry> CarriedSoundState() {
+  return {StateVariable("step_back_sound.cpp:g_carrying", g_carrying, false),
+          StateArray("step_back_sound.cpp:g_carried", g_carried),
+          StateVariable("step_back_sound.cpp:g_music_carried", g_music_carried, false)};
 }

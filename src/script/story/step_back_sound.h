@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "lib/state_entry.h"
 
 // At a step back's tear-down: the music and the looping effects that play are carried into the page
 // run again; the voice and the one-shot effects stop.
@@ -29,7 +32,7 @@ bool CarriedLoopPlays(uint32_t channel, std::u16string_view name);
 void SettleCarriedSound();
 // Stops every sound channel and forgets what a step back carried.
 void StopStorySound();
-// Forgets what a step back carried, leaving the channels alone, as a new process finds it; and
-// whether it is so.
+// Forgets what a step back carried, leaving the channels alone, as a new process finds it.
 void ResetCarriedSound();
-bool CarriedSoundIsFresh();
+// What a step back carried: its entries of the program-wide state (script/app/global_state.h).
+std::vector<StateEntry> CarriedSoundState();

@@ -12,6 +12,7 @@
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/raster/faster_kernels.h"
 #include "dxdraw/raster/lookup_tables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -170,11 +171,8 @@ TEST_F(VariantFixture, RectangleKernelsStoreTheSameBytes) {
 
 class Avx2Mode : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetMmxPresentOverride(-1);
-    SetAvx2PresentOverride(-1);
-    DetectPixelMode();
-  }
+  // The processor's own answers again, as the program starts with them.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 TEST_F(Avx2Mode, DetectionChoosesTheWiderVariantOnlyWhenPresent) {

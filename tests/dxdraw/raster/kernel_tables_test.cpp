@@ -5,6 +5,7 @@
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/raster/kernels16.h"
 #include "dxdraw/raster/kernels32.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -50,10 +51,8 @@ TEST(KernelTables, LevelRangesBySlot) {
 
 class PixelMode : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetMmxPresentOverride(-1);
-    DetectPixelMode();
-  }
+  // The processor's own answers again, as the program starts with them.
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 TEST_F(PixelMode, DetectionFollowsTheProcessorTest) {

@@ -7,6 +7,7 @@
 #include "dxdraw/surface/scene_fixture.h"
 #include "dxdraw/surface/surface_fixtures.h"
 #include "platform/system/injected_failure.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST(ScreenSurfaceCreate, FailsWithoutPixelsAndSetsTheCursorFlag) {
   EXPECT_EQ(with_cursor->GetCursorSprite()->BltParam().dwFlags, uint32_t{BLT_TRANSPARENT});
   EXPECT_EQ(with_cursor->GetCursorSprite()->GetParent(), nullptr) << "kept out of the tree";
   with_cursor->Destroy();
-  DxDraw::g_ShowSystemCursor = 1;
+  TestSupport::ResetProgramState();  // the system cursor was hidden for the screen's own
 }
 
 }  // namespace

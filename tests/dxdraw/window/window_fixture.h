@@ -9,6 +9,7 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/input/input_device.h"
 #include "platform/window/window.h"
+#include "support/test_main.h"
 
 class WindowFixture : public testing::Test {
  protected:
@@ -20,6 +21,9 @@ class WindowFixture : public testing::Test {
     window_class.InitDefault(u"TOVI");
     ASSERT_NE(window_class.Register(), 0);
   }
+  // A display set up and released leaves its format and mode table, as the program's would until
+  // its shutdown: the fixture ends as that does.
+  void TearDown() override { TestSupport::ResetProgramState(); }
   // The texts of the message boxes shown so far, with their captions.
   static std::vector<std::pair<std::u16string, std::u16string>> Boxes() {
     std::vector<std::pair<std::u16string, std::u16string>> boxes;

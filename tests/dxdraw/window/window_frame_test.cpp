@@ -40,11 +40,6 @@ class PaintRecorder : public ssView {
 
 class WindowFrameTest : public WindowFixture {
  protected:
-  void TearDown() override {
-    DxDraw::g_ShowSystemCursor = 1;
-    WindowFixture::TearDown();
-  }
-
   // A frame window with its menu and a display in a window (1) or full screen (0).
   void MakeFrame(int32_t windowed) {
     menu_ = win::CreateMenu();

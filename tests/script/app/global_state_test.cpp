@@ -1,24 +1,31 @@
-// The one owner of the game's program-wide state: each entry's check sees a change of its own state
-// and of no other's, its reset puts the state back (releasing what it owns), the whole reset puts
-// everything back, and every global that the game's headers declare, and every variable that its
-// source files keep, is an entry.
+// The one owner of the program-wide state: each entry's check sees a change of its own variable and
+// of no other's, its reset puts the variable back (releasing what it owns), and the whole reset puts
+// everything back; the trees below the game are in the list too. (That every variable of the program
+// is an entry or an exception: state_inventory_test.cpp.)
 #include "script/app/global_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "dxdraw/picture/picture_dib.h"
+#include "dxdraw/raster/blt.h"
+#include "dxdraw/surface/screen_surface.h"
 #include "dxdraw/view/display_view.h"
+#include "dxdraw/view/matrix.h"
+#include "dxdraw/window/display.h"
+#include "dxdraw/window/input.h"
+#include "dxdraw/window/window_frame.h"
+#include "lib/act.h"
+#include "lib/error.h"
+#include "lib/misc_util.h"
+#include "platform/audio/audio_device.h"
 #include "platform/window/accelerator.h"
 #include "platform/window/menu.h"
 #include "script/app/commands.h"
@@ -48,7 +55,16 @@
 #include "script/story/story_hooks.h"
 #include "script/text/message_view.h"
 #include "script/text/text_reveal.h"
+#include "sound/sound_channels.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_test_util.h"
+#include "sound/static_sound.h"
+#include "sound/stream_control.h"
 #include "temp_folder.h"
+#include "textscript/compiler.h"
+#include "textscript/file_history.h"
+#include "textscript/interpreter.h"
+#include "textscript/variables.h"
 
 namespace {
 
@@ -60,9 +76,13 @@ T* Somewhere() {
 }
 
 struct Change {
-  std::function<void()> apply;             // changes the entry's state, and no other
+  std::function<void()> apply;             // changes the entry's variable, and no other's but `with`
   std::function<void()> released = [] {};  // after its reset: checks that what it held was released
+  std::vector<std::string> with = {};      // the entries that the same change cannot help changing
 };
+
+// Sound on, without music and without the service thread's priority.
+constexpr SoundInitParam kSoundOn{1, 8000, 2, 16, Platform::DSSCL_PRIORITY, 0, 0};
 
 // One change per entry, by name.
 std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
@@ -91,15 +111,15 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
       {"g_nLoadSlot", {[] { g_nLoadSlot = 4; }}},
       {"g_bQuit", {[] { g_bQuit = 1; }}},
       {"g_bAppActive", {[] { g_bAppActive = 0; }}},
-      {"frame targets", {[] { SetFrameTargets({.root = Somewhere<DrawGroup>()}); }}},
-      {"inactive idle", {[] { SetInactiveIdle([] {}); }}},
+      {"frame.cpp:g_targets", {[] { SetFrameTargets({.root = Somewhere<DrawGroup>()}); }}},
+      {"frame.cpp:g_inactive_idle", {[] { SetInactiveIdle([] {}); }}},
       {"g_Input", {[] { g_Input.held = GB_UP; }}},
       {"g_bCharTyped", {[] { g_bCharTyped = 1; }}},
       {"g_Options", {[] { g_Options.nMainVolume = 7; }}},
       {"g_nSkipFrame", {[] { g_nSkipFrame = 0; }}},
       {"g_szIniPath", {[] { g_szIniPath = u"tovi.ini"; }}},
       {"g_dwConfigChanged", {[] { g_dwConfigChanged = kConfigFont; }}},
-      {"options write failure",
+      {"options.cpp:g_writeFailure",
        {[&folder] {
          // The options file's path is a folder: no key can be written there.
          const std::u16string path = g_szIniPath;
@@ -107,7 +127,8 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
          EXPECT_FALSE(WriteOptions(OptionsWriteBack{}));
          g_szIniPath = path;
        }}},
-      {"message and automatic speeds", {[] { SetAutoSpeed(0); }}},
+      {"speeds.cpp:g_nMessageSpeed", {[] { SetMessageSpeed(0); }}},
+      {"speeds.cpp:g_nAutoSpeed", {[] { SetAutoSpeed(0); }}},
       {"g_bSelectDriver", {[] { g_bSelectDriver = true; }}},
       {"g_bForceArchives", {[] { g_bForceArchives = true; }}},
       {"g_nDebugLevel", {[] { g_nDebugLevel = 2; }}},
@@ -118,14 +139,14 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
       {"g_szDataFolder", {[] { g_szDataFolder = u"./"; }}},
       {"g_FontList", {[] { g_FontList = {u"IPA明朝"}; }}},
       {"g_SystemConfig", {[] { g_SystemConfig.rightFigures.push_back({u'*', 400}); }}},
-      {"requested exit code", {[] { RequestExitCode(kExitFailure); }}},
+      {"program_state.cpp:g_nRequestedExitCode", {[] { RequestExitCode(kExitFailure); }}},
       {"g_bFullScreenAtRelease", {[] { g_bFullScreenAtRelease = true; }}},
       {"g_bStartSpeedsApplied", {[] { g_bStartSpeedsApplied = true; }}},
       {"g_ShellHooks", {[] { g_ShellHooks.ShowManual = [] {}; }}},
       {"g_StoryHooks", {[] { g_StoryHooks.ShowBacklog = [] {}; }}},
-      {"message view hooks",
+      {"message_view.cpp:TextScript::g_hooks",
        {[] { TextScript::SetMessViewHooks({.character_wait = [](TextScript::DxMessView2*) {}}); }}},
-      {"story running test", {[] { SetStoryRunningTest([] { return true; }); }}},
+      {"commands.cpp:g_storyRunning", {[] { SetStoryRunningTest([] { return true; }); }}},
       {"g_nSkipMode", {[] { g_nSkipMode = kSkipHeld; }}},
       {"g_nAutoMode", {[] { g_nAutoMode = kAutoOn; }}},
       {"g_bMessageShown", {[] { g_bMessageShown = 1; }}},
@@ -135,201 +156,203 @@ std::map<std::string, Change> Changes(const TestSupport::TempFolder& folder) {
       {"g_bReplay", {[] { g_bReplay = 1; }}},
       {"g_MediaRecords", {[] { g_MediaRecords[kMediaEffect2].bytes[0] = kEffectLoop; }}},
       {"g_SoundChannelRecords", {[] { g_SoundChannelRecords[kVoiceChannel].volume = 200; }}},
-      {"started sounds", {[] { PlaySe(kEffectChannel1, u"se01", false); }}},
+      {"sound_presenters.cpp:g_started", {[] { PlaySe(kEffectChannel1, u"se01", false); }}},
       {"g_SystemRecords", {[] { g_SystemRecords.album.push_back(u"cg01"); }}},
       {"g_bSystemRecordsPending", {[] { g_bSystemRecordsPending = true; }}},
       {"g_Backlog", {[] { g_Backlog.Add(u"一行", std::nullopt); }}},
       {"g_bNoCharacterWait", {[] { g_bNoCharacterWait = 1; }}},
       {"g_nFlagNumber", {[] { g_nFlagNumber = 2047; }}},
-      {"kept figure ground",
+      {"figure_ground.cpp:g_kept",
        {[] {
          KeptFigureGround kept;
          kept.ground.background_state = kBackgroundWhite;
          SetKeptFigureGround(kept);
        }}},
-      {"page snapshot",
+      {"page_snapshot.cpp:g_snapshot_media",
        {[] {
+         const MediaRecord before = g_MediaRecords[kMediaMusic];
          g_MediaRecords[kMediaMusic].bytes[0] = kMediaSet;
          TakePageSnapshot();
-         g_MediaRecords[kMediaMusic] = MediaRecord{};
+         g_MediaRecords[kMediaMusic] = before;
+       },
+}},
+      {"page_snapshot.cpp:g_snapshot_ground",
+       {[] {
+         const KeptFigureGround before = GetKeptFigureGround();
+         KeptFigureGround kept;
+         kept.ground.background_state = kBackgroundPicture;
+         SetKeptFigureGround(kept);
+         TakePageSnapshot();
+         SetKeptFigureGround(before);
+       },
+}},
+      {"page_snapshot.cpp:g_snapshot_backlog_mark",
+       {[] {
+         const Backlog before = g_Backlog;
+         g_Backlog.Add(u"二行", std::nullopt);
+         TakePageSnapshot();
+         g_Backlog = before;
+       },
+}},
+      {"step_back_sound.cpp:g_carrying", {[] { CarrySoundOver(); }}},
+      {"page_break.cpp:g_page_cursor", {[] { SetPageCursor(Somewhere<DxDraw::DxSprite>()); }}},
+      {"choices.cpp:g_menu_shown", {[] { SetChoiceMenuShown(true); }}},
+      {"selection_screen.cpp:g_buttons_shown", {[] { SetSelectionButtonsShown(true); }}},
+      {"manual.cpp:g_bManualOpen", {[] { SetManualOpen(true); }}},
+      // The sound engine.
+      {"sound_engine.cpp:g_pPrimaryBuffer",
+       {[] { ASSERT_EQ(InitSound(nullptr, &kSoundOn), win::S_OK); },
+        [] { EXPECT_EQ(GetDirectSound(), nullptr); },
+        {"sound_channels.cpp:g_pDirectSound", "sound_channels.cpp:g_bSoundEnabled"}}},
+      {"sound_channels.cpp:g_pDirectSound",
+       {[] {
+         Platform::IDirectSound* device = nullptr;
+         ASSERT_EQ(Platform::DirectSoundCreate(&device), win::S_OK);
+         SetSoundDevice(device);
        }}},
-      {"carried sound", {[] { CarrySoundOver(); }}},
-      {"page cursor", {[] { SetPageCursor(Somewhere<DxDraw::DxSprite>()); }}},
-      {"choice menu shown", {[] { SetChoiceMenuShown(true); }}},
-      {"selection buttons shown", {[] { SetSelectionButtonsShown(true); }}},
-      {"manual open", {[] { SetManualOpen(true); }}},
+      {"sound_channels.cpp:g_bSoundEnabled", {[] { SetSoundEnabled(true); }}},
+      {"sound_channels.cpp:g_nNextPlayId", {[] { SetNextSoundPlayId(9); }}},
+      {"sound_engine.cpp:g_bServiceThread", {[] { SetSoundServiceThread(false); }}},
+      {"stream_control.cpp:g_nStreamSize", {[] { SetStreamSize(1); }}},
+      {"static_sound.cpp:g_StaticSounds",
+       {[] {
+          ASSERT_EQ(InitSound(nullptr, &kSoundOn), win::S_OK);
+          const std::vector<uint8_t> wave = SoundTest::MakeWave(1, 8000, 16, std::vector<uint8_t>(800));
+          ASSERT_TRUE(LoadStaticSound(0, wave.data(), wave.size()));
+        },
+        [] { EXPECT_EQ(GetStaticSoundBuffer(0), nullptr); },
+        {"sound_engine.cpp:g_pPrimaryBuffer", "sound_channels.cpp:g_pDirectSound", "sound_channels.cpp:g_bSoundEnabled"}}},
+      {"sound_channels.cpp:g_SoundChannels",
+       {[] { GetSoundChannel(kVoiceChannel)->flags = kChannelLoop; }}},
+      // The display and drawing.
+      {"input.cpp:g_input", {[] { ASSERT_EQ(InitDirectInput({}), 1); }}},
+      {"g_PrimaryBitCount", {[] { g_PrimaryBitCount = 16; }}},
+      {"g_PrimaryIsRgb555", {[] { g_PrimaryIsRgb555 = 1; }}},
+      {"display.cpp:g_device_count", {[] { ChooseDisplayDevice([](const DisplayDeviceList&) { return 0; }); }}},
+      {"window_frame.cpp:g_app_instance", {[] { SetAppInstance(Somewhere<std::remove_pointer_t<win::HINSTANCE>>()); }}},
+      {"g_CurrentMatrix", {[] { MatrixScale(g_CurrentMatrix, 2, 2, 2); }}},
+      {"matrix.cpp:g_stack", {[] { PushMatrix(g_IdentityMatrix); }}},
+      {"picture_dib.cpp:DxDraw::g_picture_size_limit", {[] { DxDraw::SetPictureSizeLimit(4096); }}},
+      {"DxDraw::g_ShowSystemCursor", {[] { DxDraw::g_ShowSystemCursor = 0; }}},
+      {"processor.cpp:g_mmxPresentOverride", {[] { SetMmxPresentOverride(0); }}},
+      {"processor.cpp:g_avx2PresentOverride", {[] { SetAvx2PresentOverride(0); }}},
+      {"g_bMmxPresent", {[] { g_bMmxPresent = !g_bMmxPresent; }}},
+      {"g_bUseMmx", {[] { g_bUseMmx = !g_bUseMmx; }}},
+      {"g_bAvx2Present", {[] { g_bAvx2Present = !g_bAvx2Present; }}},
+      {"g_bUseAvx2", {[] { g_bUseAvx2 = !g_bUseAvx2; }}},
+      // The script engine.
+      {"TextScript::g_nCurrentPage", {[] { TextScript::g_nCurrentPage = 3; }}},
+      {"TextScript::g_bSceneReplay", {[] { TextScript::g_bSceneReplay = 1; }}},
+      {"TextScript::g_LiveVariables", {[] { TextScript::g_LiveVariables.Set(u"flag", 1); }}},
+      {"TextScript::g_PageSnapshot", {[] { TextScript::g_PageSnapshot.Set(u"flag", 1); }}},
+      {"TextScript::g_ScriptHistory", {[] { TextScript::g_ScriptHistory.Add(u"start"); }}},
+      {"TextScript::g_PictureHistory", {[] { TextScript::RecordShownFile(u"cg\\cg01.png"); }}},
+      {"TextScript::g_pCompilingGroup", {[] { TextScript::g_pCompilingGroup = Somewhere<TextScript::ScriptStateGroup>(); }}},
+      // The engine base.
+      {"act.cpp:g_nodes",
+       {[] {
+         InitACT();
+         MakeACT(nullptr, 0);  // never attached: the kill of the levels leaves it in use
+         FreeAllACT();
+       }}},
+      {"act.cpp:g_levels", {[] { InitACT(); }, [] {}, {"act.cpp:g_nodes"}}},
+      {"error.cpp:g_assert_handler", {[] { SetAssertHandler([](const char*, const char*, int) {}); }}},
   };
 }
 
 std::vector<std::string> EntryNames() {
   std::vector<std::string> names;
-  for (const GlobalStateEntry& entry : GlobalStateEntries()) names.push_back(entry.name);
+  for (const StateEntry& entry : GlobalStateEntries()) names.push_back(entry.name);
   return names;
+}
+
+// The entries that no change made through the program's functions in a test process reaches, with
+// the reason; they are checked to be fresh after the whole reset.
+const std::map<std::string, std::string> kUnreachable = {
+    {"step_back_sound.cpp:g_carried", "a loop carried over a step back needs a sound that plays"},
+    {"step_back_sound.cpp:g_music_carried", "music carried over a step back needs a sound that plays"},
+    {"sound_engine.cpp:g_pMusicPlayer", "the music player fails to start on this platform"},
+    {"sound_engine.cpp:g_bMusicEnabled", "music is switched off when the music player fails to start"},
+    {"sound_channels.cpp:g_PendingBoxes", "a box waits only while a thread holds the sound lock"},
+    {"act.cpp:g_walk_top", "the walk ends with each run of the task lists"},
+    {"display.cpp:g_mode_count", "counted by a display's set-up on a display device"},
+    {"display.cpp:g_chosen_device", "the primary display, the one a headless device list holds, has no GUID"},
+    {"interpreter.cpp:TextScript::g_RunError", "held by a script run that fails (the script engine's tests)"},
+    {"interpreter.cpp:TextScript::g_bRunErrorHeld", "held by a script run that fails (the script engine's tests)"},
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const StateEntry* FindEntry(const std::string& name) {
+  for (const StateEntry& entry : GlobalStateEntries()) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
 }
 
 TEST(GlobalState, EachEntrySeesOnlyItsOwnChangeAndItsResetPutsItBack) {
   TestSupport::TempFolder folder;
   std::map<std::string, Change> changes = Changes(folder);
   ASSERT_EQ(ChangedGlobalState(), std::vector<std::string>{});
-  for (const GlobalStateEntry& entry : GlobalStateEntries()) {
+  for (const StateEntry& entry : GlobalStateEntries()) {
     SCOPED_TRACE(entry.name);
     const auto change = changes.find(entry.name);
     if (change == changes.end()) {
-      ADD_FAILURE() << "no change for this entry: add one to the table";
+      EXPECT_TRUE(kUnreachable.contains(entry.name)) << "no change for this entry: add one to the table";
       continue;
     }
+    EXPECT_FALSE(kUnreachable.contains(entry.name)) << "a change for an entry listed as unreachable";
     change->second.apply();
-    EXPECT_EQ(ChangedGlobalState(), std::vector<std::string>{entry.name});
+    std::vector<std::string> expected = change->second.with;
+    expected.push_back(entry.name);
+    EXPECT_EQ(Sorted(ChangedGlobalState()), Sorted(expected));
     entry.reset();
+    EXPECT_TRUE(entry.isFresh()) << "its own reset leaves it changed";
+    for (const std::string& other : change->second.with) {
+      const StateEntry* with = FindEntry(other);
+      ASSERT_NE(with, nullptr) << other;
+      with->reset();
+    }
     EXPECT_EQ(ChangedGlobalState(), std::vector<std::string>{});
     change->second.released();
     changes.erase(change);
   }
   for (const auto& [name, change] : changes) ADD_FAILURE() << "a change for no entry: " << name;
+  for (const auto& [name, reason] : kUnreachable) EXPECT_NE(FindEntry(name), nullptr) << name;
 }
 
+// Every change at once but those that change several entries (they overlap): the whole reset puts
+// them all back, in its order.
 TEST(GlobalState, TheWholeResetPutsEveryEntryBack) {
   TestSupport::TempFolder folder;
-  const std::map<std::string, Change> changes = Changes(folder);
+  std::map<std::string, Change> changes = Changes(folder);
+  std::erase_if(changes, [](const auto& change) { return !change.second.with.empty(); });
   for (const auto& [name, change] : changes) change.apply();
-  EXPECT_EQ(ChangedGlobalState(), EntryNames());
+  std::vector<std::string> changed;
+  for (const std::string& name : EntryNames()) {
+    if (changes.contains(name)) changed.push_back(name);
+  }
+  const std::vector<std::string> found = ChangedGlobalState();
+  for (const std::string& name : found) EXPECT_TRUE(std::count(changed.begin(), changed.end(), name)) << name << ": changed";
+  for (const std::string& name : changed) EXPECT_TRUE(std::count(found.begin(), found.end(), name)) << name << ": not changed";
   ResetGlobalState();
   EXPECT_EQ(ChangedGlobalState(), std::vector<std::string>{});
   for (const auto& [name, change] : changes) change.released();
 }
 
-// The globals of the game's headers that are not program-wide state, with the reason.
-const std::map<std::string, std::string> kNotState = {
-    {"kKeyButtons", "a constant table: the input device's keys and the game buttons they set"},
-};
-
-// Every variable that a header under src/script declares "extern" or "inline" (constexpr constants
-// left out), by name.
-std::set<std::string> DeclaredGlobals() {
-  const std::regex declaration(R"(^\s*(?:extern|inline)\s+[^;=({]*?\b(\w+)\s*(?:\[[^\]]*\])?\s*(?:=[^;]*)?;)");
-  std::set<std::string> names;
-  for (const auto& file : std::filesystem::recursive_directory_iterator(TOVI_SOURCE_DIR "/src/script")) {
-    if (file.path().extension() != ".h") continue;
-    std::ifstream in(file.path());
-    std::string line;
-    std::smatch match;
-    while (std::getline(in, line)) {
-      if (line.find("constexpr") == std::string::npos && std::regex_search(line, match, declaration)) {
-        names.insert(match[1]);
-      }
-    }
-  }
-  return names;
-}
-
-TEST(GlobalState, EveryGlobalTheGameDeclaresIsAnEntry) {
-  const std::set<std::string> declared = DeclaredGlobals();
-  ASSERT_TRUE(declared.contains("g_StoryHooks") && declared.contains("g_Options")) << "the scan finds nothing";
-  const std::vector<std::string> entries = EntryNames();
-  for (const std::string& name : declared) {
-    const bool entry = std::find(entries.begin(), entries.end(), name) != entries.end();
-    EXPECT_TRUE(entry || kNotState.contains(name)) << name << " is not an entry of the program-wide state";
-    EXPECT_FALSE(entry && kNotState.contains(name)) << name;
-  }
-  // The other way: entries named as globals and the exceptions are declared.
-  for (const std::string& name : entries) {
-    if (name.starts_with("g_")) {
-      EXPECT_TRUE(declared.contains(name)) << name << " is declared in no header";
-    }
-  }
-  for (const auto& [name, reason] : kNotState) EXPECT_TRUE(declared.contains(name)) << name << " is declared in no header";
-  EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size()) << "a name twice";
-}
-
-// The variables of the game's source files (by "folder/file.cpp:name" under src/script) that a module
-// keeps behind its functions, with the entry that resets them.
-const std::map<std::string, std::string> kKeptBehindFunctions = {
-    {"text/message_view.cpp:g_hooks", "message view hooks"},
-    {"present/sound_presenters.cpp:g_started", "started sounds"},
-    {"app/commands.cpp:g_storyRunning", "story running test"},
-    {"story/figure_ground.cpp:g_kept", "kept figure ground"},
-    {"story/step_back_sound.cpp:g_carrying", "carried sound"},
-    {"story/step_back_sound.cpp:g_carried", "carried sound"},
-    {"story/step_back_sound.cpp:g_music_carried", "carried sound"},
-    {"story/page_snapshot.cpp:g_snapshot_media", "page snapshot"},
-    {"story/page_snapshot.cpp:g_snapshot_ground", "page snapshot"},
-    {"story/page_snapshot.cpp:g_snapshot_backlog_mark", "page snapshot"},
-    {"story/page_break.cpp:g_page_cursor", "page cursor"},
-    {"story/selection_screen.cpp:g_buttons_shown", "selection buttons shown"},
-    {"story/choices.cpp:g_menu_shown", "choice menu shown"},
-    {"screens/manual.cpp:g_bManualOpen", "manual open"},
-    {"base/options.cpp:g_writeFailure", "options write failure"},
-    {"base/frame.cpp:g_targets", "frame targets"},
-    {"base/frame.cpp:g_inactive_idle", "inactive idle"},
-    {"base/speeds.cpp:g_nMessageSpeed", "message and automatic speeds"},
-    {"base/speeds.cpp:g_nAutoSpeed", "message and automatic speeds"},
-    {"base/program_state.cpp:g_nRequestedExitCode", "requested exit code"},
-};
-
-// The variables of the game's source files that need no reset, with the reason.
-const std::map<std::string, std::string> kNotStateInSources = {
-    {"story/story_run.cpp:g_frame_host", "holds nothing: the frame function's script host"},
-    {"base/assert_box.cpp:g_mainThread", "the main thread's id, set by every start: one thread in a process"},
-    // The run around the game (src/run), which the program's entry installs once a process; the
-    // game's tests install none.
-    {"app/run_host.cpp:g_host", "the program's run host, installed by the entry around the whole game"},
-    {"app/run_host.cpp:g_no_host", "holds nothing: the host of a game run without one"},
-};
-
-// Every variable that a source file under src/script defines at namespace scope (a line of its own
-// at the file's left edge, constants left out) or as a function's static, by "folder/file.cpp:name".
-std::set<std::string> DefinedVariables() {
-  // A type, then the name (group 1), maybe an array's bound, then an initializer or the end.
-  const std::string type_and_name = R"([\w:<>,*&\s]*?[\s*&>]\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:=|;|\{))";
-  const std::string no_keyword = R"((?!(?:using|namespace|struct|class|enum|union|template|typedef|return|)"
-                                 R"(friend|extern|inline|const|constexpr|static)\b))";
-  const std::regex definition(R"(^(?:static\s+)?)" + no_keyword + "[A-Za-z_]" + type_and_name);
-  const std::regex local_static(R"(^\s+static\s+(?!const\b|constexpr\b))" + type_and_name);
-  const std::filesystem::path root = TOVI_SOURCE_DIR "/src/script";
-  std::set<std::string> names;
-  for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
-    if (file.path().extension() != ".cpp") continue;
-    const std::string where = std::filesystem::relative(file.path(), root).generic_string() + ":";
-    std::ifstream in(file.path());
-    std::string line;
-    std::smatch match;
-    while (std::getline(in, line)) {
-      if (std::regex_search(line, match, definition) || std::regex_search(line, match, local_static)) {
-        names.insert(where + match[1].str());
-      }
-    }
-  }
-  return names;
-}
-
-TEST(GlobalState, EveryVariableTheGameKeepsIsAnEntry) {
-  const std::set<std::string> defined = DefinedVariables();
-  ASSERT_TRUE(defined.contains("story/figure_ground.cpp:g_kept") && defined.contains("base/options.cpp:g_Options"))
-      << "the scan finds nothing";
-  const std::vector<std::string> entries = EntryNames();
-  const auto is_entry = [&entries](const std::string& name) {
-    return std::find(entries.begin(), entries.end(), name) != entries.end();
-  };
-  const std::set<std::string> declared = DeclaredGlobals();
-  for (const std::string& variable : defined) {
-    const std::string name = variable.substr(variable.find(':') + 1);
-    if (declared.contains(name)) continue;  // a header's global: the test above
-    const auto kept = kKeptBehindFunctions.find(variable);
-    if (kept != kKeptBehindFunctions.end()) {
-      EXPECT_TRUE(is_entry(kept->second)) << variable << ": no entry \"" << kept->second << "\"";
-    } else {
-      EXPECT_TRUE(kNotStateInSources.contains(variable)) << variable << " is not an entry of the program-wide state";
-    }
-  }
-  // The other way: every variable listed is defined, and every entry not named as a global stands for some.
-  for (const auto& [variable, entry] : kKeptBehindFunctions) EXPECT_TRUE(defined.contains(variable)) << variable;
-  for (const auto& [variable, reason] : kNotStateInSources) EXPECT_TRUE(defined.contains(variable)) << variable;
-  for (const std::string& name : entries) {
-    if (name.starts_with("g_")) continue;
-    const bool listed = std::any_of(kKeptBehindFunctions.begin(), kKeptBehindFunctions.end(),
-                                    [&name](const auto& kept) { return kept.second == name; });
-    EXPECT_TRUE(listed || name == "g_SaveDatabase") << "entry \"" << name << "\" stands for no variable";
-  }
+// The random numbers' seed, which a run sets before the program's start: the start's reset leaves
+// it, the tests' reset puts it back.
+TEST(GlobalState, TheRunSeededStateOutlivesTheStartsReset) {
+  SafeSeed(6);
+  ResetGlobalState();
+  EXPECT_EQ(ChangedState(RunSeededStateEntries()), std::vector<std::string>{"misc_util.cpp:Random()::state"});
+  ResetState(RunSeededStateEntries());
+  EXPECT_EQ(ChangedState(RunSeededStateEntries()), std::vector<std::string>{});
+  EXPECT_EQ(SafeRand(), 41);  // the first number of an unseeded process
+  ResetState(RunSeededStateEntries());
 }
 
 }  // namespace

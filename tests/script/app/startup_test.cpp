@@ -94,7 +94,7 @@ class StartUpFailureTest : public testing::Test {
       unsetenv("XDG_DATA_HOME");
     }
     std::filesystem::current_path(saved_folder_);
-    ResetGlobalState();  // what the start left, as WinMain's shutdown does
+    TestSupport::ResetProgramState();  // what the start left, as WinMain's shutdown does
   }
   // Between the cases of one test: the platform as the next start finds it in a new process.
   static void ResetPlatform() { TestSupport::ResetHeadlessPlatform(); }

@@ -25,7 +25,6 @@
 #include "platform/window/menu.h"
 #include "script/app/commands.h"
 #include "script/app/driver_dialog.h"
-#include "script/app/global_state.h"
 #include "script/app/menus.h"
 #include "script/app/startup.h"
 #include "script/base/frame.h"
@@ -35,6 +34,7 @@
 #include "script/base/shell_hooks.h"
 #include "script/base/speeds.h"
 #include "textscript/script_exception.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ class WinAppTest : public testing::Test {
     display_.Release();
     delete app_;
     win::UnregisterClassW(kTestClass, nullptr);
-    ResetGlobalState();  // the menu and the frame targets go as at the program's shutdown
+    TestSupport::ResetProgramState();  // the menu and the frame targets go as at the program's shutdown
   }
 
   void Command(uint32_t id) { win::SendMessageW(window_, win::WM_COMMAND, id, 0); }

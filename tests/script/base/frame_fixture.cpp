@@ -9,7 +9,6 @@
 #include "support/headless_reset.h"
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
-#include "script/app/global_state.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
 #include "script/base/input_map.h"
@@ -17,6 +16,7 @@
 #include "sound/sound_engine.h"
 #include "sound/sound_test_util.h"
 #include "textscript/script_exception.h"
+#include "support/test_main.h"
 
 namespace FrameTest {
 namespace {
@@ -125,7 +125,7 @@ void FrameFixture::TearDown() {
   ReleaseDirectInput();
   display.Release();
   // The game's state goes as the program's shutdown leaves it.
-  ResetGlobalState();
+  TestSupport::ResetProgramState();
 }
 
 void FrameFixture::Restart() {
@@ -204,8 +204,6 @@ void SoundFrameFixture::SetUp() {
 
 void SoundFrameFixture::TearDown() {
   for (int channel = 0; channel < kSoundChannelCount; ++channel) StopSoundChannel(channel);
-  ShutdownSound();
-  SetStreamSize(4);
   if (g_GameData.sound) g_GameData.sound->Release();
   g_GameData.sound = nullptr;
   FrameFixture::TearDown();

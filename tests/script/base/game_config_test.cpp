@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "script/app/global_state.h"
 #include "temp_folder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 // process has it.
 class GameConfigTest : public testing::Test {
  protected:
-  void TearDown() override { ResetGlobalState(); }
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 std::u16string FixtureFolder() {

@@ -13,8 +13,8 @@
 #include "platform/file_bytes.h"
 #include "platform/scoped_env.h"
 #include "platform/system/text_codec.h"
-#include "script/app/global_state.h"
 #include "temp_folder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using namespace std::string_literals;
 class OptionsTest : public testing::Test {
  protected:
   void SetUp() override { SetIniPath(m_temp.Wide()); }
-  void TearDown() override { ResetGlobalState(); }
+  void TearDown() override { TestSupport::ResetProgramState(); }
 
   void WriteIni(const std::string& body) {
     std::string bytes = "[tovi]\r\n" + body;

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "script/app/global_state.h"
+#include "support/test_main.h"
 
 namespace {
 
 class SpeedsTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetGlobalState(); }
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 TEST_F(SpeedsTest, MessageSpeedsGiveTheCharacterDelay) {

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "platform/system/text_codec.h"
-#include "script/app/global_state.h"
 #include "script/base/options.h"
 #include "temp_folder.h"
+#include "support/test_main.h"
 
 namespace {
 
 // Parsing sets the program's switches and options: each test ends with them as a new process has them.
 class SwitchesTest : public testing::Test {
  protected:
-  void TearDown() override { ResetGlobalState(); }
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 struct SwitchState {

@@ -13,7 +13,6 @@
 #include "platform/audio/audio_device.h"
 #include "platform/headless/message_box_script.h"
 #include "platform/headless/pulled_audio.h"
-#include "script/app/global_state.h"
 #include "script/base/assert_box.h"
 #include "script/base/frame.h"
 #include "script/base/game_data.h"
@@ -25,6 +24,7 @@
 #include "sound/static_sound.h"
 #include "temp_folder.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ class SoundUtilitiesTest : public testing::Test {
     ShutdownSound();
     Platform::Headless::ResetAudio();
     if (g_GameData.system) g_GameData.system->Release();
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
   }
   void MountSystem() { g_GameData.system = OpenDirArchive(folder.Wide().c_str()); }
 
@@ -169,7 +169,7 @@ class LibraryChecksTest : public testing::Test {
   void TearDown() override {
     SetAssertHandler(previous_);
     Platform::Headless::ResetMessageBoxes();
-    ResetGlobalState();  // the quit that a check asked for
+    TestSupport::ResetProgramState();  // the quit that a check asked for
   }
   LibraryAssertHandler previous_ = nullptr;
 };

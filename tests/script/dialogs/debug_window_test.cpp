@@ -18,11 +18,11 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/system/text_codec.h"
 #include "platform/window/window.h"
-#include "script/app/global_state.h"
 #include "script/base/story_state.h"
 #include "script/save/save_records.h"
 #include "script/story/game_run.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ class DebugWindowTest : public testing::Test {
   }
   void TearDown() override {
     Reset();
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
   }
   static void Reset() {
     Platform::ResetWindows();

@@ -19,7 +19,6 @@
 #include "platform/system/text_codec.h"
 #include "platform/window/window.h"
 #include "script/app/driver_dialog.h"
-#include "script/app/global_state.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
 #include "script/base/program_state.h"
@@ -35,6 +34,7 @@
 #include "script/screens/save_load_dialog.h"
 #include "temp_folder.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ class DesktopDialogsTest : public testing::Test {
     g_FontList = {u"IPAGothic", u"ＭＳ 明朝"};
   }
   void TearDown() override {
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
     Platform::ResetWindows();
     Platform::Desktop::Stop();
     Platform::Headless::ResetDialogs();

@@ -17,11 +17,11 @@
 #include "platform/headless/message_box_script.h"
 #include "platform/system/injected_failure.h"
 #include "platform/window/bitmap.h"
-#include "script/app/global_state.h"
 #include "script/base/game_config.h"
 #include "script/base/game_data.h"
 #include "script/present/scene.h"
 #include "textscript/file_history.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ class PicturePresentersTest : public ::testing::Test {
     g_Scene.compose = nullptr;  // the test's own surface: not the scene's to release
     Platform::Headless::ResetMessageBoxes();
     if (archive_) archive_->Release();
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
   }
 
   void Put(const std::string& file, const Bytes& bytes) const { data_.WriteFile(file, bytes); }

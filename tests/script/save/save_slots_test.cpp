@@ -12,11 +12,11 @@
 
 #include "lib/error.h"
 #include "platform/system/text_codec.h"
-#include "script/app/global_state.h"
 #include "script/save/save_database.h"
 #include "script/save/save_file_sql.h"
 #include "temp_folder.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class SaveSlotsTest : public ::testing::Test {
   void TearDown() override {
     TextScript::g_LiveVariables.Clear();
     TextScript::g_PageSnapshot.Clear();
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
   }
 
   void NewFile() {

@@ -24,7 +24,6 @@
 #include "platform/input/input_device.h"
 #include "platform/test_backend.h"
 #include "platform/window/window.h"
-#include "script/app/global_state.h"
 #include "script/base/shell_hooks.h"
 #include "script/base/story_state.h"
 #include "script/save/save_database.h"
@@ -33,6 +32,7 @@
 #include "temp_folder.h"
 #include "textscript/interpreter.h"
 #include "textscript/variables.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ class SaveLoadDialogTest : public ::testing::Test {
   void TearDown() override {
     backend_.reset();
     Reset();
-    ResetGlobalState();
-    TextScript::g_nCurrentPage = 0;
+    TestSupport::ResetProgramState();
   }
   static void Reset() {
     Platform::ResetWindows();

@@ -73,15 +73,9 @@ intptr_t BacklogWatchTask(ACT*, uint32_t message, intptr_t, intptr_t) {
   return 0;
 }
 
-// The interpreter's page and variables (the script engine's, which the reset before every test
-// leaves alone) and the window's menu items.
-void ResetInterpreterState() {
-  TextScript::g_bSceneReplay = 0;
-  TextScript::g_nCurrentPage = 0;
-  TextScript::g_LiveVariables.Clear();
-  TextScript::g_PageSnapshot.Clear();
-  Platform::ResetMenuItems();
-}
+// The window's menu items (the interpreter's page and variables go with the reset around each test
+// and at the frame fixture's end).
+void ResetInterpreterState() { Platform::ResetMenuItems(); }
 
 }  // namespace
 

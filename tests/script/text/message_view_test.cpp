@@ -8,7 +8,7 @@
 
 #include "dxdraw/raster/blt.h"
 #include "dxdraw/surface/surface_fixtures.h"
-#include "script/app/global_state.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ class MessageViewTest : public ::testing::Test {
     hooks.character_wait = RecordWait;
     TextScript::SetMessViewHooks(hooks);
   }
-  void TearDown() override { ResetGlobalState(); }
+  void TearDown() override { TestSupport::ResetProgramState(); }
 };
 
 bool AllPixels(const DxDraw::DxImage& image, uint32_t value) {

@@ -14,9 +14,9 @@
 #include "platform/display/presenter.h"
 #include "platform/qt/desktop.h"
 #include "platform/window/window.h"
-#include "script/app/global_state.h"
 #include "script/base/frame.h"
 #include "script/base/options.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ class DesktopFrame : public testing::Test {
     display.Release();
     Platform::ResetWindows();
     Platform::Desktop::Stop();
-    ResetGlobalState();
+    TestSupport::ResetProgramState();
   }
 
   win::HWND window = nullptr;

@@ -1,0 +1,10 @@
+// The display and drawing's binary.
+#include "dxdraw/window/dxdraw_state.h"
+#include "lib/lib_state.h"
+#include "lib/misc_util.h"
+#include "support/headless_reset.h"
+#include "support/tree_state.h"
+
+int main(int argc, char** argv) {
+  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &DxDrawStateEntries, &LibStateEntries, &SafeRandState>(argc, argv);
+}
