@@ -215,6 +215,31 @@ TEST(DesktopStart, AFailedStartKeepsTheToolkitsReasonAndEndsNothing) {
   EXPECT_EXIT(StartOnAMissingPlatformThenOnAPresentOne(), testing::ExitedWithCode(0), "");
 }
 
+// The toolkit ends the process with exit() when its display goes away, while the desktop runs with
+// its windows: the static destructors that follow must not tear the windows down after the
+// presenter's bindings they unbind from are gone.
+void ExitWhileAWindowIsShown() {
+  Desktop::Options options;
+  options.toolkit_platform = "offscreen";
+  options.clock = &Platform::Headless::VirtualClockMicroseconds;
+  options.pace_frames = false;
+  if (!Desktop::Start(options)) std::_Exit(2);
+  win::WNDCLASSEXW window_class;
+  window_class.lpfnWndProc = &win::DefWindowProcW;
+  window_class.lpszClassName = u"TOVI";
+  if (win::RegisterClassExW(&window_class) == 0) std::_Exit(3);
+  if (!win::CreateWindowExW(0, u"TOVI", u"タイトル", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                            nullptr, nullptr)) {
+    std::_Exit(4);
+  }
+  std::exit(0);
+}
+
+TEST(DesktopStart, AnExitWhileWindowsAreShownEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWhileAWindowIsShown(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DesktopTest, WindowsAreMirroredAndPresentedPixelsReachThem) {
   EXPECT_TRUE(QtDrive::HasWindow(window_));
   PresentTarget* target = FindPresentTarget(window_);

@@ -489,8 +489,10 @@ struct DesktopState {
 };
 
 DesktopState& State() {
-  static DesktopState state;
-  return state;
+  // Never destroyed: when the toolkit ends the process (its display went away) while windows are
+  // shown, they must not be torn down among the static destructors, after the bindings they use.
+  static DesktopState* const state = new DesktopState;
+  return *state;
 }
 
 GameWidget* FindWidget(win::HWND window) { return State().backend ? State().backend->Windows().Find(window) : nullptr; }
