@@ -24,7 +24,6 @@ LRESULT RecordingProc(HWND window, uint32_t message, WPARAM wparam, LPARAM lpara
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetWindows();
     g_received.clear();
     WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &RecordingProc;
