@@ -73,7 +73,8 @@ std::vector<Change> Changes() {
       {"instance_lock.cpp:Platform::State()::state",
        [] { ASSERT_EQ(AcquireInstanceLock("tovi-reset-test"), InstanceLockResult::Acquired); }},
       {"signals.cpp:Platform::g_termination", [] { RequestTermination(); }},
-      {"debug_output.cpp:Platform::g_copy", [] { ASSERT_TRUE(CopyDebugOutputTo(TemporaryFile("tovi-debug-copy").c_str())); }},
+      {"debug_output.cpp:Platform::g_copy",
+       [] { ASSERT_TRUE(CopyDebugOutputTo(TemporaryFile("tovi-debug-copy").c_str())); }},
   };
 }
 

@@ -7,6 +7,6 @@
 #include "support/tree_state.h"
 
 int main(int argc, char** argv) {
-  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &DxDrawStateEntries, &LibStateEntries, &SafeRandState,
-                                   &Platform::PlatformStateEntries>(argc, argv);
+  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &DxDrawStateEntries, &LibStateEntries,
+                                   &SafeRandState, &Platform::PlatformStateEntries>(argc, argv);
 }

@@ -7,7 +7,6 @@
 #include "textscript/textscript_state.h"
 
 int main(int argc, char** argv) {
-  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &TextScript::TextScriptStateEntries, &LibStateEntries, &SafeRandState,
-                                   &Platform::PlatformStateEntries>(
-      argc, argv);
+  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &TextScript::TextScriptStateEntries,
+                                   &LibStateEntries, &SafeRandState, &Platform::PlatformStateEntries>(argc, argv);
 }

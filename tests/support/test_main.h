@@ -47,8 +47,8 @@ struct TestReset {
 int RunAllTests(int argc, char** argv, const TestReset& reset);
 
 // The reset of the program-wide state that the binary's main runs around each test, the platform
-// core's with it, leaving the installed back end: a fixture that stands for a running program ends with it, as the program's shutdown
-// does. Nothing in a binary without one.
+// core's with it, leaving the installed back end: a fixture that stands for a running program ends
+// with it, as the program's shutdown does. Nothing in a binary without one.
 void ResetProgramState();
 
 // The program-wide state as a new process finds it, every tree's (script/app/global_state.h) and

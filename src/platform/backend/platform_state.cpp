@@ -22,7 +22,7 @@ std::vector<StateEntry> PlatformStateEntries() {
   AppendState(entries, MenuState());
   AppendState(entries, MenuItemsState());
   AppendState(entries, InjectedFailureState());
-  AppendState(entries, DisplayState());
+  AppendState(entries, DisplaySettingsState());
   AppendState(entries, InputState());
   AppendState(entries, AudioDeviceState());
   AppendState(entries, InstanceLockState());

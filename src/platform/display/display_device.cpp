@@ -245,7 +245,7 @@ void ResetDisplay() {
   Config().current = current;
 }
 
-std::vector<StateEntry> DisplayState() {
+std::vector<StateEntry> DisplaySettingsState() {
   const auto defaults = [] {
     const DisplayConfig& config = Config();
     const DisplayConfig fresh = DefaultConfig();

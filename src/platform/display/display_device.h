@@ -201,6 +201,6 @@ DisplayDevice* CurrentDisplayDevice();
 void ResetDisplay();
 // The display's settings, as a program-wide state entry: fresh while they are the defaults (the
 // live device is its own: it clears itself when released).
-std::vector<StateEntry> DisplayState();
+std::vector<StateEntry> DisplaySettingsState();
 
 }  // namespace Platform

@@ -46,7 +46,8 @@ void BindPresentTarget(win::HWND window, PresentTarget* target) {
 }
 
 std::vector<StateEntry> PresentTargetState() {
-  return {{"presenter.cpp:Platform::Bindings()::bindings", [] { Bindings().clear(); }, [] { return Bindings().empty(); }}};
+  return {{"presenter.cpp:Platform::Bindings()::bindings", [] { Bindings().clear(); },
+           [] { return Bindings().empty(); }}};
 }
 
 PresentTarget* FindPresentTarget(win::HWND window) {

@@ -48,7 +48,8 @@ std::vector<StateEntry> DebugOutputState() {
       return read();
     };
   };
-  return {{"debug_output.cpp:Platform::g_copy", [] { CopyDebugOutputTo(nullptr); }, locked([] { return g_copy == nullptr; })},
+  return {{"debug_output.cpp:Platform::g_copy", [] { CopyDebugOutputTo(nullptr); },
+           locked([] { return g_copy == nullptr; })},
           {"debug_output.cpp:Platform::g_copy_failed", [] { CopyDebugOutputTo(nullptr); },
            locked([] { return !g_copy_failed; })}};
 }
