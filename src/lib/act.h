@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 struct ACT;
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
 #include "lib/wide.h"
+#include "platform/system/state_entry.h"
 
 constexpr int32_t kErrorTypeError = 0;
 constexpr int32_t kErrorTypeQuit = 1;  // the quit request: unwinds the game, never reported

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 // Thread-safe linear congruential random numbers, 0 to 32767; the seed starts at 1, so the first

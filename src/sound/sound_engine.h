@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
 #include "platform/audio/audio_device.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 #include "sound/sound_channels.h"
 

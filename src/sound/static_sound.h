@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
 #include "platform/audio/audio_device.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 constexpr int kStaticSoundSlots = 128;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
 #include "lib/combase.h"
 #include "platform/audio/audio_device.h"
+#include "platform/system/state_entry.h"
 #include "sound/sound_channels.h"
 
 struct IStreamReader;

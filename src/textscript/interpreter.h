@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 namespace TextScript {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 namespace TextScript {
 

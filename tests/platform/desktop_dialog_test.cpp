@@ -19,6 +19,7 @@
 #include "platform/qt/desktop_dialog.h"
 #include "platform/window/menu.h"
 #include "platform/window/window.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -60,9 +61,6 @@ win::INT_PTR SlotProc(win::HWND dialog, uint32_t message, win::WPARAM wparam, wi
 class DesktopDialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetWindows();
-    Platform::ResetMenuItems();
-    Headless::ResetDialogs();
     QtDrive::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";
@@ -105,13 +103,14 @@ class DesktopDialogTest : public testing::Test {
     };
     RegisterDialogTemplate(dialog);
   }
+  // The windows go while the desktop still lets go of them; what the running desktop left (the
+  // input it took) goes as at the program's shutdown.
   void TearDown() override {
     Platform::ResetWindows();
     Desktop::Stop();
     DeleteFont(g_font);
     g_font = nullptr;
-    Platform::ResetMenuItems();
-    Headless::ResetDialogs();
+    TestSupport::ResetProgramState();
     QtDrive::ResetMessageBoxes();
   }
   void Pump() {

@@ -35,10 +35,6 @@ using namespace Platform;
 class DesktopTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetWindows();
-    Platform::ResetInput();
-    Platform::ResetDisplay();
-    Headless::ResetMessageBoxes();
     QtDrive::ResetMessageBoxes();
     Desktop::Options options;
     options.toolkit_platform = "offscreen";

@@ -15,8 +15,6 @@ using namespace Platform;
 class DisplayDeviceTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetWindows();
-    Platform::ResetDisplay();
     win::WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &win::DefWindowProcW;
     window_class.lpszClassName = u"TEST";

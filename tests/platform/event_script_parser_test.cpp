@@ -12,6 +12,7 @@
 #include "platform/input/input_device.h"
 #include "platform/system/clock.h"
 #include "platform/window/menu.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -28,18 +29,10 @@ win::LRESULT Record(win::HWND window, uint32_t message, win::WPARAM wparam, win:
 
 class EventScriptParserTest : public testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    Platform::ResetWindows();
-    Platform::ResetInput();
-    Platform::ResetMenuItems();
-    Headless::ResetDialogs();
-    Headless::ResetMessageBoxes();
-    Headless::SetClockMicroseconds(0);
-    Headless::SetShotHandler(nullptr);
-    g_messages.clear();
-  }
+  void SetUp() override { g_messages.clear(); }
+  // The tests leave their windows, menus and input as a running program has them; they end as its
+  // shutdown does.
+  void TearDown() override { TestSupport::ResetProgramState(); }
   static std::vector<ScriptedEvent> Parse(const std::string& text, uint32_t start = 0) {
     std::vector<ScriptedEvent> events;
     std::string error;

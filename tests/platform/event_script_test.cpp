@@ -16,9 +16,6 @@ using Headless::ScriptedEvent;
 class EventScriptTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetWindows();
-    Platform::ResetInput();
-    Headless::SetClockMicroseconds(0);
     win::WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &win::DefWindowProcW;
     window_class.lpszClassName = u"TEST";

@@ -12,13 +12,7 @@ namespace {
 using Platform::FailurePoint;
 using Platform::TakeInjectedFailure;
 
-class InjectedFailureTest : public ::testing::Test {
- protected:
-  void SetUp() override { Platform::ClearInjectedFailures(); }
-  void TearDown() override { Platform::ClearInjectedFailures(); }
-};
-
-TEST_F(InjectedFailureTest, EachFailureIsUsedOnceInTheOrderInjected) {
+TEST(InjectedFailureTest, EachFailureIsUsedOnceInTheOrderInjected) {
   constexpr win::HRESULT kFirst = static_cast<win::HRESULT>(0x88760091u);
   constexpr win::HRESULT kSecond = static_cast<win::HRESULT>(0x8876017Cu);
   Platform::FailNext(FailurePoint::DisplaySetDisplayMode, kFirst, 2);
@@ -30,7 +24,7 @@ TEST_F(InjectedFailureTest, EachFailureIsUsedOnceInTheOrderInjected) {
   EXPECT_EQ(TakeInjectedFailure(FailurePoint::DisplaySetDisplayMode), win::S_OK);
 }
 
-TEST_F(InjectedFailureTest, NoTimesInjectsNothingAndClearingForgetsEverything) {
+TEST(InjectedFailureTest, NoTimesInjectsNothingAndClearingForgetsEverything) {
   Platform::FailNext(FailurePoint::AudioLock, win::E_FAIL, 0);
   EXPECT_FALSE(Platform::FailsHere(FailurePoint::AudioLock));
   Platform::FailNext(FailurePoint::AudioLock);
@@ -41,7 +35,7 @@ TEST_F(InjectedFailureTest, NoTimesInjectsNothingAndClearingForgetsEverything) {
 }
 
 // Bitmaps are made on the loading threads too: every injected failure is taken exactly once.
-TEST_F(InjectedFailureTest, ThreadsTakeEachFailureOnce) {
+TEST(InjectedFailureTest, ThreadsTakeEachFailureOnce) {
   constexpr int kFailures = 200;
   Platform::FailNext(FailurePoint::BitmapAllocation, win::E_FAIL, kFailures);
   std::vector<int> failed(4, 0);

@@ -24,7 +24,6 @@ LRESULT RecordingProc(HWND window, uint32_t message, WPARAM wparam, LPARAM lpara
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetWindows();
     g_received.clear();
     WNDCLASSEXW window_class;
     window_class.lpfnWndProc = &RecordingProc;
@@ -141,7 +140,8 @@ TEST_F(WindowTest, ClientAreaFollowsStyleAndMenu) {
   AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, 1, 0);
   HWND window = CreateWindowExW(0, u"TEST", nullptr, WS_OVERLAPPEDWINDOW, 100, 50, outer.right - outer.left,
                                 outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(SetMenu(window, CreateMenu()));
+  const HMENU menu = CreateMenu();
+  ASSERT_TRUE(SetMenu(window, menu));
   RECT client;
   GetClientRect(window, &client);
   EXPECT_EQ(client, (RECT{0, 0, 800, 600}));
@@ -157,6 +157,7 @@ TEST_F(WindowTest, ClientAreaFollowsStyleAndMenu) {
   ClientToScreen(window, &point);
   EXPECT_EQ(point, (POINT{0, 0}));
   EXPECT_FALSE(SetMenu(window, reinterpret_cast<HMENU>(0x1234))) << "not a menu";
+  DestroyMenu(menu);  // a menu taken off its window is no longer destroyed with it
 }
 
 TEST_F(WindowTest, CloseDestroysThroughTheDefaultProcedure) {

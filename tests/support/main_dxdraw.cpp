@@ -2,9 +2,11 @@
 #include "dxdraw/window/dxdraw_state.h"
 #include "lib/lib_state.h"
 #include "lib/misc_util.h"
+#include "platform/backend/platform_state.h"
 #include "support/headless_reset.h"
 #include "support/tree_state.h"
 
 int main(int argc, char** argv) {
-  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &DxDrawStateEntries, &LibStateEntries, &SafeRandState>(argc, argv);
+  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &DxDrawStateEntries, &LibStateEntries,
+                                   &SafeRandState, &Platform::PlatformStateEntries>(argc, argv);
 }

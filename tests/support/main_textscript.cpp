@@ -1,11 +1,12 @@
 // The script engine's binary.
 #include "lib/lib_state.h"
 #include "lib/misc_util.h"
+#include "platform/backend/platform_state.h"
 #include "support/headless_reset.h"
 #include "support/tree_state.h"
 #include "textscript/textscript_state.h"
 
 int main(int argc, char** argv) {
-  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &TextScript::TextScriptStateEntries, &LibStateEntries, &SafeRandState>(
-      argc, argv);
+  return TestSupport::RunTreeTests<&TestSupport::ResetHeadlessPlatform, &TextScript::TextScriptStateEntries,
+                                   &LibStateEntries, &SafeRandState, &Platform::PlatformStateEntries>(argc, argv);
 }

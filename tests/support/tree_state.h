@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 #include "support/test_main.h"
 
 namespace TestSupport {

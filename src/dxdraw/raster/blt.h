@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace DxDraw {

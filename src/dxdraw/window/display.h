@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "lib/state_entry.h"
 #include "platform/display/display_device.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 constexpr int32_t kMaxDisplayDevices = 32;

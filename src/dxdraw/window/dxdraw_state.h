@@ -7,6 +7,6 @@
 
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 std::vector<StateEntry> DxDrawStateEntries();

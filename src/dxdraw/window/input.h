@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 constexpr int32_t kInputCodeCount = 264;

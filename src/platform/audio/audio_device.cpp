@@ -386,6 +386,15 @@ void LoseAudioBuffers() {
 
 bool AudioDeviceExists() { return CurrentDevice() != nullptr; }
 
+std::vector<StateEntry> AudioDeviceState() {
+  return {{"audio_device.cpp:Platform::Globals()::globals",
+           [] {
+             std::lock_guard<std::mutex> guard(Globals().lock);
+             Globals().device.reset();
+           },
+           [] { return CurrentDevice() == nullptr; }}};
+}
+
 int LiveAudioBuffers() {
   std::shared_ptr<DeviceState> device = CurrentDevice();
   if (!device) return 0;

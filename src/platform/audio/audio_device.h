@@ -14,6 +14,7 @@
 #include "platform/audio/audio_format.h"
 #include "platform/audio/audio_output.h"
 #include "platform/system/seam_key.h"
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -118,5 +119,8 @@ void LoseAudioBuffers();
 // Whether a device lives, and its number of live secondary buffers.
 bool AudioDeviceExists();
 int LiveAudioBuffers();
+// The living device, as a program-wide state entry: fresh while there is none (its reset lets go of
+// it; the object itself is its owner's). The output seam is the installed back end's.
+std::vector<StateEntry> AudioDeviceState();
 
 }  // namespace Platform

@@ -5,10 +5,9 @@
 
 namespace Platform {
 
-// Destroys the windows (the classes, the queue, the cursor state and a kept callback exception go
-// with them) and the menus, enables every menu item again, forgets injected failures, restores the
-// display's defaults and releases the input; then installs no back end. A back end's own state is
-// its own to reset (the headless one: Headless::Reset).
+// Resets the core's program-wide state (backend/platform_state.h: the windows go first, while
+// their back end still lets go of them), then installs no back end. A back end's own state is its
+// own to reset (the headless one: Headless::Reset).
 void ResetPlatformForTests();
 
 }  // namespace Platform

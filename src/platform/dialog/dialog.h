@@ -57,6 +57,7 @@
 #include "platform/dialog/button_ids.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/system/seam_key.h"
+#include "platform/system/state_entry.h"
 #include "platform/window/bitmap.h"
 #include "platform/window/window.h"
 
@@ -285,6 +286,9 @@ uint32_t ModalCount();
 // Called when a dialog or message box ends: releases the shared input source, drops queued key,
 // character and mouse messages and counts the modal.
 void FinishModal();
+// The open dialogs and their controls, as a program-wide state entry: fresh while none is open (the
+// modal counter only tells modals apart; the seams are the installed back end's).
+std::vector<StateEntry> OpenDialogState();
 
 // The seam through which a dialog without a view gets its user's actions (the headless back end's
 // held actions): the next action for dialog `dialog_id`, or false when there is none. The dialog

@@ -25,6 +25,22 @@ DialogState* FindDialog(HWND dialog) {
   return found == System().dialogs.end() ? nullptr : found->second;
 }
 
+}  // namespace DialogParts
+
+std::vector<StateEntry> OpenDialogState() {
+  using DialogParts::System;
+  return {{"dialog_controls.cpp:Platform::DialogParts::System()::system",
+           [] {
+             System().controls.clear();
+             System().dialogs.clear();
+             System().open.clear();
+             System().modal_count = 0;
+           },
+           [] { return System().controls.empty() && System().dialogs.empty() && System().open.empty(); }}};
+}
+
+namespace DialogParts {
+
 void NotifyView(HWND dialog, HWND control) {
   DialogState* state = FindDialog(dialog);
   if (System().view && state && state->shown) System().view->Changed(dialog, control);

@@ -1,5 +1,6 @@
 #include "platform/display/display_device.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/system/injected_failure.h"
@@ -242,6 +243,22 @@ void ResetDisplay() {
   DisplayDevice* current = Config().current;
   Config() = DefaultConfig();
   Config().current = current;
+}
+
+std::vector<StateEntry> DisplaySettingsState() {
+  const auto defaults = [] {
+    const DisplayConfig& config = Config();
+    const DisplayConfig fresh = DefaultConfig();
+    const auto same_device = [](const DisplayDeviceInfo& a, const DisplayDeviceInfo& b) {
+      return a.description == b.description && a.driver_name == b.driver_name && a.has_guid == b.has_guid &&
+             a.monitor == b.monitor;
+    };
+    return std::equal(config.devices.begin(), config.devices.end(), fresh.devices.begin(), fresh.devices.end(),
+                      same_device) &&
+           config.modes == fresh.modes && config.desktop == fresh.desktop && config.refused_depths.empty() &&
+           config.missing.empty();
+  };
+  return {{"display_device.cpp:Platform::Config()::config", &ResetDisplay, defaults}};
 }
 
 }  // namespace Platform

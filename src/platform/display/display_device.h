@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 #include "platform/window/window.h"
 
@@ -198,5 +199,8 @@ void MissRuntimeComponent(RuntimeComponent component);
 DisplayDevice* CurrentDisplayDevice();
 // Restores the defaults (devices, modes, refused depths, missing components).
 void ResetDisplay();
+// The display's settings, as a program-wide state entry: fresh while they are the defaults (the
+// live device is its own: it clears itself when released).
+std::vector<StateEntry> DisplaySettingsState();
 
 }  // namespace Platform

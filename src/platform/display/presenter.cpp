@@ -45,6 +45,11 @@ void BindPresentTarget(win::HWND window, PresentTarget* target) {
   }
 }
 
+std::vector<StateEntry> PresentTargetState() {
+  return {{"presenter.cpp:Platform::Bindings()::bindings", [] { Bindings().clear(); },
+           [] { return Bindings().empty(); }}};
+}
+
 PresentTarget* FindPresentTarget(win::HWND window) {
   auto found = Bindings().find(window);
   return found == Bindings().end() ? nullptr : found->second;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 #include "platform/window/bitmap.h"
 
@@ -53,6 +54,8 @@ class FramePacer {
 
 // The window device context stand-in: the target that presents a window's pixels.
 void BindPresentTarget(win::HWND window, PresentTarget* target);  // null target unbinds
+// The bindings, as a program-wide state entry: fresh while no window has a target.
+std::vector<StateEntry> PresentTargetState();
 PresentTarget* FindPresentTarget(win::HWND window);
 
 }  // namespace Platform

@@ -1,5 +1,6 @@
 #include "platform/input/input_device.h"
 
+#include <algorithm>
 #include <bitset>
 
 #include "platform/system/injected_failure.h"
@@ -129,6 +130,16 @@ void ReleaseAll() {
 
 void ResetInput() {
   Source() = SourceState{};
+}
+
+std::vector<StateEntry> InputState() {
+  const auto released = [] {
+    const SourceState& state = Source();
+    const SourceState fresh;
+    return state.keys == fresh.keys && state.taken.none() && std::ranges::equal(state.buttons, fresh.buttons) &&
+           state.dx == 0 && state.dy == 0 && state.wheel == 0 && state.foreground;
+  };
+  return {{"input_device.cpp:Platform::Source()::state", &ResetInput, released}};
 }
 
 }  // namespace Platform

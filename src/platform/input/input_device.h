@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -83,5 +84,7 @@ void ReleaseAll();
 
 // Releases every key and puts the window in the foreground.
 void ResetInput();
+// The input's state, as a program-wide state entry: fresh while everything is released.
+std::vector<StateEntry> InputState();
 
 }  // namespace Platform

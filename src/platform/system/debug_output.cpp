@@ -41,4 +41,17 @@ bool CopyDebugOutputTo(const char* path) {
   return g_copy != nullptr;
 }
 
+std::vector<StateEntry> DebugOutputState() {
+  const auto locked = [](auto read) {
+    return [read] {
+      std::lock_guard<std::mutex> guard(g_lock);
+      return read();
+    };
+  };
+  return {{"debug_output.cpp:Platform::g_copy", [] { CopyDebugOutputTo(nullptr); },
+           locked([] { return g_copy == nullptr; })},
+          {"debug_output.cpp:Platform::g_copy_failed", [] { CopyDebugOutputTo(nullptr); },
+           locked([] { return !g_copy_failed; })}};
+}
+
 }  // namespace Platform

@@ -47,4 +47,9 @@ void ClearInjectedFailures() {
   State().any.store(false, std::memory_order_release);
 }
 
+std::vector<StateEntry> InjectedFailureState() {
+  return {{"injected_failure.cpp:Platform::State()::state", &ClearInjectedFailures,
+           [] { return !State().any.load(std::memory_order_acquire); }}};
+}
+
 }  // namespace Platform

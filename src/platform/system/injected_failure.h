@@ -3,6 +3,7 @@
 // order it was injected.
 #pragma once
 
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace Platform {
@@ -53,5 +54,7 @@ inline bool FailsHere(FailurePoint point) { return win::FAILED(TakeInjectedFailu
 void FailNext(FailurePoint point, win::HRESULT result = win::E_FAIL, int times = 1);
 // Forgets every injected failure.
 void ClearInjectedFailures();
+// The injected failures, as a program-wide state entry: fresh while none is pending.
+std::vector<StateEntry> InjectedFailureState();
 
 }  // namespace Platform

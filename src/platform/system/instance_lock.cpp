@@ -72,4 +72,8 @@ void ReleaseInstanceLock() {
   state.descriptor = -1;
 }
 
+std::vector<StateEntry> InstanceLockState() {
+  return {{"instance_lock.cpp:Platform::State()::state", &ReleaseInstanceLock, [] { return State().descriptor < 0; }}};
+}
+
 }  // namespace Platform

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/system/state_entry.h"
 
 namespace Platform {
 
@@ -18,6 +21,8 @@ enum class InstanceLockResult {
 InstanceLockResult AcquireInstanceLock(const std::string& name, std::string* error = nullptr);
 // Gives the lock up (the file stays, so that its inode stays the one locked).
 void ReleaseInstanceLock();
+// The lock, as a program-wide state entry: fresh while it is not held.
+std::vector<StateEntry> InstanceLockState();
 // The lock file's path for `name`.
 std::string InstanceLockPath(const std::string& name);
 

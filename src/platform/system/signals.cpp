@@ -46,4 +46,8 @@ bool TakeTerminationRequest() { return g_termination.exchange(false, std::memory
 
 void RequestTermination() { g_termination.store(true, std::memory_order_relaxed); }
 
+std::vector<StateEntry> TerminationState() {
+  return {StateVariable("signals.cpp:Platform::g_termination", g_termination, false)};
+}
+
 }  // namespace Platform

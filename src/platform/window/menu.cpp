@@ -293,4 +293,8 @@ void ResetMenus() {
 
 int MenuCount() { return static_cast<int>(Menus().menus.size()); }
 
+std::vector<StateEntry> MenuState() {
+  return {{"menu.cpp:Menus()::system", &ResetMenus, [] { return MenuCount() == 0; }}};
+}
+
 }  // namespace Platform

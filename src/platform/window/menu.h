@@ -81,5 +81,7 @@ bool ChooseMenuCommand(win::HWND window, uint32_t id);
 // Destroys every menu (the enabled states stay: ResetMenuItems clears those).
 void ResetMenus();
 int MenuCount();
+// The menus, as a program-wide state entry.
+std::vector<StateEntry> MenuState();
 
 }  // namespace Platform

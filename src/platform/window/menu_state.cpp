@@ -26,4 +26,14 @@ uint32_t SetMenuItemState(uint32_t id, uint32_t state) {
 
 void ResetMenuItems() { ItemStates().clear(); }
 
+std::vector<StateEntry> MenuItemsState() {
+  const auto all_enabled = [] {
+    for (const auto& [id, state] : ItemStates()) {
+      if (state != win::MF_ENABLED) return false;
+    }
+    return true;
+  };
+  return {{"menu_state.cpp:Platform::ItemStates()::states", &ResetMenuItems, all_enabled}};
+}
+
 }  // namespace Platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace win {
@@ -33,5 +34,7 @@ uint32_t SetMenuItemState(uint32_t id, uint32_t state);
 
 // Every item enabled again.
 void ResetMenuItems();
+// The items' states, as a program-wide state entry: fresh while every item is enabled.
+std::vector<StateEntry> MenuItemsState();
 
 }  // namespace Platform

@@ -716,4 +716,23 @@ int MenuBarDrawCount() { return System().menu_bar_draws; }
 
 int32_t CursorDisplayCount() { return System().cursor_count; }
 
+std::vector<StateEntry> WindowState() {
+  // The handle and draw counters only tell things apart, and classes are registered once by the
+  // program (the dialogs' by the first dialog): they are no part of the check, but the reset
+  // forgets them too.
+  const auto windows_fresh = [] {
+    const WindowSystem& system = System();
+    const WindowSystem fresh;
+    return system.windows.empty() && system.queue.empty() && !system.quit_posted &&
+           system.quit_code == 0 && system.cursor_count == 0 && system.cursor == fresh.cursor &&
+           system.cursor_shown && system.cursor_pos.x == 0 && system.cursor_pos.y == 0 && system.focus == nullptr;
+  };
+  const auto kept_fresh = [] {
+    std::lock_guard<std::mutex> guard(Kept().lock);
+    return Kept().error == nullptr;
+  };
+  return {{"window.cpp:System()::system", &ResetWindows, windows_fresh},
+          {"window.cpp:Kept()::kept", [] { TakeCallbackException(); }, kept_fresh}};
+}
+
 }  // namespace Platform

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/system/state_entry.h"
 #include "platform/system/win_types.h"
 
 namespace win {
@@ -276,5 +277,7 @@ int WindowCount();
 int MenuBarDrawCount();
 // The cursor display counter.
 int32_t CursorDisplayCount();
+// The windows' state and the kept callback exception, as program-wide state entries.
+std::vector<StateEntry> WindowState();
 
 }  // namespace Platform

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 // Every entry, in the order of the reset: what owns objects of other layers first, the game's
 // before the trees below it.

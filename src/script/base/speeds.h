@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 // Bits of the settings-changed word, set by the settings dialogs and read and cleared by the parts
 // of the game that must follow a change.

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 #include "script/save/save_records.h"
 
 // Copies the live variables into TextScript::g_PageSnapshot, keeps the media records with the whole

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/state_entry.h"
+#include "platform/system/state_entry.h"
 
 // At a step back's tear-down: the music and the looping effects that play are carried into the page
 // run again; the voice and the one-shot effects stop.

@@ -20,8 +20,6 @@ constexpr int64_t kFrameMicroseconds = 16667;
 class InputTest : public testing::Test {
  protected:
   void SetUp() override {
-    Platform::ResetInput();
-    Headless::ResetMessageBoxes();
     ASSERT_EQ(InitDirectInput(DxInputParams{}), 1);
   }
   void TearDown() override {

@@ -19,6 +19,7 @@
 #include "platform/qt/desktop_dialog.h"
 #include "platform/window/menu.h"
 #include "platform/window/window.h"
+#include "support/test_main.h"
 
 namespace win {
 std::ostream& operator<<(std::ostream& out, const RECT& rect) {
@@ -95,10 +96,12 @@ class WindowManagerTest : public testing::Test {
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return Framed(); })) << "the window manager did not frame the window";
   }
+  // The windows go while the desktop still lets go of them; the rest (the menu bar) as at the
+  // program's shutdown.
   void TearDown() override {
     Platform::ResetWindows();
     Desktop::Stop();
-    Headless::ResetDialogs();
+    TestSupport::ResetProgramState();
     QtDrive::ResetMessageBoxes();
   }
 

@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/platform_state.h"
 #include "script/app/global_state.h"
 
 namespace {
@@ -162,40 +164,22 @@ const std::map<std::string, std::string> kNotState = {
     {"run_records.cpp:g_menu_lines", "the run's records"},
     {"run_records.cpp:g_sound_lines", "the run's records"},
     {"run_records.cpp:g_target", "the run's records"},
-};
-
-// The platform core keeps its state to itself and resets it with its own test reset (the headless
-// platform's), which every test main runs; its variables join no tree's owner.
-constexpr std::string_view kPlatformReason = "reset by the platform's own test reset";
-const std::set<std::string> kPlatformState = {
-    "backend.cpp:Platform::g_backend",
-    "clock.cpp:Platform::g_source",
-    "debug_output.cpp:Platform::g_copy",
-    "debug_output.cpp:Platform::g_copy_failed",
-    "debug_output.cpp:Platform::g_lock",
-    "dialog_controls.cpp:Platform::DialogParts::System()::system",
-    "dialog_template.cpp:Platform::Templates()::templates",
-    "audio_device.cpp:Platform::Globals()::globals",
-    "display_device.cpp:Platform::Config()::config",
-    "font.cpp:Platform::Library()::library",
-    "font.cpp:Platform::g_font_config_shared",
-    "font.cpp:Platform::InitFontConfig()::ready",
-    "injected_failure.cpp:Platform::State()::state",
-    "input_device.cpp:Platform::Source()::state",
-    "instance_lock.cpp:Platform::State()::state",
-    "mapped_file.cpp:Platform::MappingGranularity()::granularity",
-    "menu.cpp:Menus()::system",
-    "menu_state.cpp:Platform::ItemStates()::states",
-    "message_box.cpp:Platform::State()::state",
-    "message_box.cpp:Platform::g_main_thread",
-    "presenter.cpp:Platform::Bindings()::bindings",
-    "signals.cpp:Platform::g_termination",
-    "signals.cpp:Platform::InstallTerminationHandlers()::installed",
-    "text_codec.cpp:Platform::FromCp932()::converter",
-    "text_codec.cpp:Platform::ToCp932()::converter",
-    "window.cpp:Kept()::kept",
-    "window.cpp:System()::system",
-    "window.cpp:win::GetStockBrush()::stock_brushes",
+    // The platform core. The installed back end and its seams: each run's entry and each test main
+    // install theirs, and ResetPlatformForTests installs none.
+    {"backend.cpp:Platform::g_backend", "the installed back end, which its run or test main installs"},
+    {"clock.cpp:Platform::g_source", "the installed back end's clock, set only with it"},
+    {"message_box.cpp:Platform::State()::state", "the installed back end's box handler, set only with it"},
+    {"message_box.cpp:Platform::g_main_thread", "the main thread's id, set when the process starts"},
+    {"debug_output.cpp:Platform::g_lock", "the debug output's lock"},
+    {"dialog_template.cpp:Platform::Templates()::templates", "the dialog templates, registered once by the program"},
+    {"font.cpp:Platform::Library()::library", "the font library's handle, made once for the process"},
+    {"font.cpp:Platform::InitFontConfig()::ready", "fontconfig's start, once for the process"},
+    {"font.cpp:Platform::g_font_config_shared", "set once the desktop toolkit uses fontconfig, for the process"},
+    {"mapped_file.cpp:Platform::MappingGranularity()::granularity", "the system's page granularity, read once"},
+    {"signals.cpp:Platform::InstallTerminationHandlers()::installed", "the handlers, installed once for the process"},
+    {"text_codec.cpp:Platform::FromCp932()::converter", "a text codec's converter, made once"},
+    {"text_codec.cpp:Platform::ToCp932()::converter", "a text codec's converter, made once"},
+    {"window.cpp:win::GetStockBrush()::stock_brushes", "the stock brushes' addresses, never written"},
 };
 
 std::vector<std::string> Split(std::string_view text, char separator) {
@@ -229,14 +213,15 @@ TEST(StateInventory, NamesAreTheSymbolTablesOwn) {
 
 TEST(StateInventory, EveryVariableOfTheProgramIsAnEntryOrAnException) {
   std::set<std::string> entries;
-  for (const auto list : {GlobalStateEntries(), RunSeededStateEntries()}) {
+  const std::vector<StateEntry> platform = Platform::PlatformStateEntries();
+  for (const std::span<const StateEntry> list : {GlobalStateEntries(), RunSeededStateEntries(), std::span(platform)}) {
     for (const StateEntry& entry : list) EXPECT_TRUE(entries.insert(entry.name).second) << entry.name << ": an entry twice";
   }
   std::set<std::string> defined;
   for (const Variable& variable : ProgramVariables()) {
     defined.insert(variable.name);
     const bool entry = entries.contains(variable.name);
-    const bool exception = kNotState.contains(variable.name) || kPlatformState.contains(variable.name);
+    const bool exception = kNotState.contains(variable.name);
     EXPECT_TRUE(entry || exception) << variable.library << ": " << variable.name
                                     << " is neither an entry of its tree's program-wide state nor an exception";
     EXPECT_FALSE(entry && exception) << variable.name << ": an entry and an exception";
@@ -247,9 +232,6 @@ TEST(StateInventory, EveryVariableOfTheProgramIsAnEntryOrAnException) {
   for (const std::string& name : entries) EXPECT_TRUE(defined.contains(name)) << "entry " << name << " is no variable";
   if (!TOVI_KEEPS_EVERY_VARIABLE) return;
   for (const auto& [name, reason] : kNotState) EXPECT_TRUE(defined.contains(name)) << "exception " << name << " is no variable";
-  for (const std::string& name : kPlatformState) {
-    EXPECT_TRUE(defined.contains(name)) << "platform state " << name << " (" << kPlatformReason << ") is no variable";
-  }
 }
 
 }  // namespace
