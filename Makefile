@@ -13,8 +13,8 @@ RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 TSAN_DIR := build/tsan
 # The tests that run threads of their own: the sound engine's service thread and the audio output
-# (with the sound engine's leak probe, which its label runs too).
-TSAN_TARGETS := test_sound test_platform_audio leak_probe_sound
+# (with the sound engine's and the platform's leak probes, which their labels run too).
+TSAN_TARGETS := test_sound test_platform_audio leak_probe_sound leak_probe_platform
 
 export ASAN_OPTIONS := abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
