@@ -38,11 +38,8 @@ namespace GameBench {
 namespace {
 
 constexpr const char16_t* kClassName = u"TOVIBENCH";
-// The headless program's frame step.
-constexpr uint32_t kFrameMs = 17;
-
 intptr_t ClockTask(ACT*, uint32_t message, intptr_t, intptr_t) {
-  if (message == ACTMSG_RUN) Platform::Headless::AdvanceClock(kFrameMs);
+  if (message == ACTMSG_RUN) Platform::Headless::AdvanceClock(Platform::Headless::kFrameMs);
   return 0;
 }
 
